@@ -1,0 +1,178 @@
+#include "base/modErrorService.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace velmora::modErrorService {
+namespace {
+
+constexpr int64_t kFloodIntervalMs = 100;
+constexpr int64_t kLogSizeLimit = 0x100000;
+constexpr const char* kCrLf = "\r\n";
+
+struct State {
+  Environment environment = DefaultEnvironment();
+  bool floodGuardOff = false;
+  int64_t lastErrorTick = 0;
+  std::string logFolder;
+  int64_t logSizeLimit = 0;
+  uint64_t entryCounter = 0;
+};
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+std::string Hex4(int32_t number) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04X", static_cast<uint32_t>(number));
+  const std::string hex = buffer;
+  return hex.substr(hex.size() - 4);
+}
+
+std::string Formatted(const char* format, const std::tm& time) {
+  char buffer[32];
+  const size_t length = std::strftime(buffer, sizeof buffer, format, &time);
+  return std::string(buffer, length);
+}
+
+std::string Counter10(uint64_t counter) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%010llu", static_cast<unsigned long long>(counter));
+  return buffer;
+}
+
+std::string ProgramBaseName(const Environment& environment) {
+  return std::filesystem::path(environment.ProgramFile()).stem().string();
+}
+
+std::string ProgramFolder(const Environment& environment) {
+  return std::filesystem::path(environment.ProgramFile()).parent_path().string();
+}
+
+std::string WithSeparator(std::string folder) {
+  if (folder.empty() || (folder.back() != '/' && folder.back() != '\\')) folder += '/';
+  return folder;
+}
+
+int64_t ExistingSize(const std::string& fileName) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(fileName, error);
+  return error ? 0 : static_cast<int64_t>(size);
+}
+
+bool WriteTo(const std::string& fileName, const std::string& entry, std::ios::openmode mode) {
+  std::ofstream file(fileName, std::ios::binary | mode);
+  if (!file) return false;
+  file << entry << kCrLf;
+  return static_cast<bool>(file);
+}
+
+}  // namespace
+
+Environment DefaultEnvironment() {
+  Environment environment;
+  environment.TickCount = [] {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  };
+  environment.LocalTime = [] {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+  };
+  environment.ProgramFile = [] {
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("VelmoraST") : path.string();
+  };
+  environment.FallbackFolder = [] {
+    std::error_code error;
+    const auto folder = std::filesystem::temp_directory_path(error);
+    return error ? std::string("/tmp") : folder.string();
+  };
+  environment.ProcessId = [] { return static_cast<uint32_t>(getpid()); };
+  environment.ThreadId = [] { return static_cast<uint32_t>(gettid()); };
+  return environment;
+}
+
+void Reset(Environment environment) {
+  TheState() = State{};
+  TheState().environment = std::move(environment);
+}
+
+int32_t ReportError(int32_t& number, std::string& description, int32_t& line,
+                    int32_t& lastDllError, std::string& source, std::string& component,
+                    std::string& procedure, std::string& extra) {
+  State& state = TheState();
+  if (!state.floodGuardOff) {
+    const int64_t tick = state.environment.TickCount();
+    if (tick - kFloodIntervalMs < state.lastErrorTick) return Leave;
+    state.lastErrorTick = tick;
+  }
+
+  std::string text;
+  text += "Error No.\t" + Hex4(number) + kCrLf;
+  text += "Error Description\t" + description + kCrLf;
+  text += "Error Source\t" + source + kCrLf;
+  text += "Components\t" + component + kCrLf;
+  text += "Procedure\t" + procedure + kCrLf;
+  text += "Line No.\t" + std::to_string(line) + kCrLf;
+  text += "Last DLL Error No.\t" + std::to_string(lastDllError) + kCrLf;
+  if (!extra.empty()) {
+    text += std::string("Additional Debug String :") + kCrLf;
+    text += extra + kCrLf;
+  }
+  text += kCrLf;
+  WriteErrorLog(text);
+  return Resume;
+}
+
+void WriteErrorLog(const std::string& text) {
+  try {
+    State& state = TheState();
+    const Environment& environment = state.environment;
+    if (state.logFolder.empty()) state.logFolder = ProgramFolder(environment);
+    state.logFolder = WithSeparator(state.logFolder);
+
+    const std::tm now = environment.LocalTime();
+    const std::string baseName = ProgramBaseName(environment);
+    const std::string date = Formatted("%Y%m%d", now);
+    const std::string threadId = std::to_string(environment.ThreadId());
+    const std::string fileName = state.logFolder + "vlmErrorLog-" + baseName + "-" + date + "-" +
+                                 Counter10(state.entryCounter) + "-" + threadId + ".log";
+    ++state.entryCounter;
+
+    std::string entry = text;
+    entry += "Date\t" + Formatted("%Y-%m-%d", now) + kCrLf;
+    entry += "Time\t" + Formatted("%H:%M:%S", now) + kCrLf;
+    entry += "Process\t" + std::to_string(environment.ProcessId()) + kCrLf;
+    entry += "Tread\t" + threadId + kCrLf;
+    entry += kCrLf;
+    entry += std::string(45, '=') + kCrLf;
+
+    const int64_t existing = ExistingSize(fileName);
+    if (state.logSizeLimit == 0) state.logSizeLimit = kLogSizeLimit;
+    // An entry that would push the file over the limit lands in the emptied file.
+    const auto mode = existing + static_cast<int64_t>(entry.size()) > state.logSizeLimit
+                          ? std::ios::trunc
+                          : std::ios::app;
+    if (WriteTo(fileName, entry, mode)) return;
+
+    const std::string fallback = WithSeparator(environment.FallbackFolder()) + "vlmErrorLog-" +
+                                 baseName + "-" + date + "-" + threadId + ".log";
+    WriteTo(fallback, entry, std::ios::app);
+  } catch (...) {
+    // The log of failures must never become a failure itself.
+  }
+}
+
+}  // namespace velmora::modErrorService

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/Bytes.h"
+
+namespace velmora {
+
+// Conversions between UTF-8 text and the byte forms the system speaks: the ANSI code page
+// (Windows-1252) and UTF-16LE code units.
+class CodePage {
+ public:
+  // Windows-1252 bytes as UTF-8; the five unassigned bytes become U+0081, U+008D, U+008F,
+  // U+0090 and U+009D, as Windows maps them.
+  static std::string AnsiToUtf8(std::string_view bytes);
+
+  // UTF-8 as Windows-1252 bytes; a character the code page lacks, or a byte that is no valid
+  // UTF-8, becomes `replacement`.
+  static Bytes Utf8ToAnsi(std::string_view text, char replacement = '?');
+
+  // UTF-8 as UTF-16 code units, low byte first; invalid UTF-8 becomes U+FFFD.
+  static Bytes Utf8ToUtf16Le(std::string_view text);
+
+  // UTF-16LE code units as UTF-8; an unpaired surrogate or an odd last byte becomes U+FFFD.
+  static std::string Utf16LeToUtf8(std::string_view bytes);
+};
+
+}  // namespace velmora

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "base/modErrorService.h"
+#include "support/ErrorLogSandbox.h"
+
+namespace velmora {
+namespace {
+
+using testing::ErrorLogSandbox;
+
+const std::string kFooter =
+    "Date\t2024-01-31\r\n"
+    "Time\t09:05:07\r\n"
+    "Process\t4321\r\n"
+    "Tread\t1234\r\n"
+    "\r\n"
+    "=============================================\r\n"
+    "\r\n";
+
+struct Failure {
+  int32_t number = 91;
+  std::string description = "Object variable or With block variable not set";
+  int32_t line = 0;
+  int32_t lastDllError = 0;
+  std::string source = "VelmoraST";
+  std::string component = "clsTests";
+  std::string procedure = "Assume";
+  std::string extra;
+
+  int32_t Report() {
+    return modErrorService::ReportError(number, description, line, lastDllError, source,
+                                        component, procedure, extra);
+  }
+};
+
+class ErrorServiceTest : public ::testing::Test {
+ protected:
+  ErrorLogSandbox sandbox_;
+};
+
+TEST_F(ErrorServiceTest, EntryIsWrittenByteForByte) {
+  Failure failure;
+  failure.line = 120;
+  failure.lastDllError = 87;
+  EXPECT_EQ(failure.Report(), modErrorService::Resume);
+
+  const auto files = ErrorLogSandbox::LogFiles(sandbox_.ProgramFolder());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(files[0]).filename(),
+            "vlmErrorLog-VelmoraST-20240131-0000000000-1234.log");
+  EXPECT_EQ(ErrorLogSandbox::Contents(files[0]),
+            "Error No.\t005B\r\n"
+            "Error Description\tObject variable or With block variable not set\r\n"
+            "Error Source\tVelmoraST\r\n"
+            "Components\tclsTests\r\n"
+            "Procedure\tAssume\r\n"
+            "Line No.\t120\r\n"
+            "Last DLL Error No.\t87\r\n"
+            "\r\n" +
+                kFooter);
+}
+
+TEST_F(ErrorServiceTest, ExtraTextGetsItsOwnLines) {
+  Failure failure;
+  failure.extra = "C:\\Velmora\\sv.ini";
+  failure.Report();
+  const std::string entry = sandbox_.Entries().at(0);
+  EXPECT_NE(entry.find("Last DLL Error No.\t0\r\n"
+                       "Additional Debug String :\r\n"
+                       "C:\\Velmora\\sv.ini\r\n"
+                       "\r\n"
+                       "Date\t"),
+            std::string::npos)
+      << entry;
+}
+
+TEST_F(ErrorServiceTest, EntryWithoutExtraTextHasNoDebugStringLine) {
+  Failure failure;
+  failure.Report();
+  EXPECT_EQ(sandbox_.Entries().at(0).find("Additional Debug String"), std::string::npos);
+}
+
+TEST_F(ErrorServiceTest, ErrorNumberIsLastFourHexDigits) {
+  const struct {
+    int32_t number;
+    const char* logged;
+  } cases[] = {
+      {0, "0000"},         {91, "005B"},      {0xABCDE, "BCDE"},
+      {9999999, "967F"},  // 0x98967F
+      {static_cast<int32_t>(0x80040001), "0001"},
+      {-1, "FFFF"},
+  };
+  for (const auto& c : cases) {
+    Failure failure;
+    failure.number = c.number;
+    failure.Report();
+  }
+  const auto entries = sandbox_.Entries();
+  ASSERT_EQ(entries.size(), std::size(cases));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].substr(0, 16), std::string("Error No.\t") + cases[i].logged + "\r\n")
+        << cases[i].number;
+  }
+}
+
+TEST_F(ErrorServiceTest, EachEntryGoesToANewFileCountedFromZero) {
+  Failure first;
+  Failure second;
+  first.Report();
+  second.Report();
+  const auto files = ErrorLogSandbox::LogFiles(sandbox_.ProgramFolder());
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(files[0]).filename(),
+            "vlmErrorLog-VelmoraST-20240131-0000000000-1234.log");
+  EXPECT_EQ(std::filesystem::path(files[1]).filename(),
+            "vlmErrorLog-VelmoraST-20240131-0000000001-1234.log");
+}
+
+TEST_F(ErrorServiceTest, FloodGuardLeavesWithoutLoggingWithin100Ms) {
+  sandbox_.SetAutoAdvance(0);
+  Failure failure;
+  EXPECT_EQ(failure.Report(), modErrorService::Resume);
+  sandbox_.Advance(50);
+  EXPECT_EQ(failure.Report(), modErrorService::Leave);
+  EXPECT_EQ(sandbox_.Entries().size(), 1u);
+
+  // Measured from the last logged failure, not from the refused one.
+  sandbox_.Advance(50);
+  EXPECT_EQ(failure.Report(), modErrorService::Resume);
+  sandbox_.Advance(99);
+  EXPECT_EQ(failure.Report(), modErrorService::Leave);
+  sandbox_.Advance(51);
+  EXPECT_EQ(failure.Report(), modErrorService::Resume);
+  EXPECT_EQ(sandbox_.Entries().size(), 3u);
+}
+
+TEST_F(ErrorServiceTest, WriteErrorLogAppendsTheFooterToAnyText) {
+  modErrorService::WriteErrorLog("MD5 failed\r\n");
+  EXPECT_EQ(sandbox_.Entries().at(0), "MD5 failed\r\n" + kFooter);
+}
+
+TEST_F(ErrorServiceTest, ExistingFileIsAppendedTo) {
+  const std::string name =
+      sandbox_.ProgramFolder() + "/vlmErrorLog-VelmoraST-20240131-0000000000-1234.log";
+  std::ofstream(name, std::ios::binary) << "earlier process\r\n";
+  modErrorService::WriteErrorLog("x\r\n");
+  EXPECT_EQ(ErrorLogSandbox::Contents(name), "earlier process\r\nx\r\n" + kFooter);
+}
+
+TEST(ErrorServiceLimit, FileThatWouldExceedOneMebibyteIsEmptiedFirst) {
+  const std::string entry = "x\r\n" + kFooter;
+  // The limit counts the entry without its closing CRLF.
+  const size_t atLimit = 0x100000 - (entry.size() - 2);
+  const struct {
+    size_t existing;
+    size_t expected;
+  } cases[] = {{atLimit, atLimit + entry.size()}, {atLimit + 1, entry.size()}};
+  for (const auto& c : cases) {
+    ErrorLogSandbox sandbox;
+    const std::string name =
+        sandbox.ProgramFolder() + "/vlmErrorLog-VelmoraST-20240131-0000000000-1234.log";
+    std::ofstream(name, std::ios::binary) << std::string(c.existing, 'a');
+    modErrorService::WriteErrorLog("x\r\n");
+    EXPECT_EQ(std::filesystem::file_size(name), c.expected) << c.existing;
+  }
+}
+
+TEST_F(ErrorServiceTest, UnwritableFolderFallsBackToFileWithoutCounter) {
+  std::filesystem::remove_all(sandbox_.ProgramFolder());
+  Failure failure;
+  failure.Report();
+  const auto files = ErrorLogSandbox::LogFiles(sandbox_.FallbackFolder());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(files[0]).filename(), "vlmErrorLog-VelmoraST-20240131-1234.log");
+  EXPECT_EQ(ErrorLogSandbox::Contents(files[0]).substr(0, 16), "Error No.\t005B\r\n");
+}
+
+}  // namespace
+}  // namespace velmora
