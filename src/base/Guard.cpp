@@ -38,7 +38,9 @@ Facts FactsOf(std::exception_ptr failure, const std::string& project) {
 }  // namespace
 
 Guard::Guard(std::string component, std::string routine, std::string project)
-    : component_(std::move(component)), routine_(std::move(routine)), project_(std::move(project)) {}
+    : component_(std::move(component)),
+      routine_(std::move(routine)),
+      project_(std::move(project)) {}
 
 bool Guard::HandleFailure(std::exception_ptr failure) {
   Facts facts = FactsOf(failure, project_);
@@ -47,9 +49,9 @@ bool Guard::HandleFailure(std::exception_ptr failure) {
     pleaseTerminate_();
   }
   int32_t line = 0;
-  const int answer = modErrorService::ReportError(facts.number, facts.description, line,
-                                                  facts.lastDllError, facts.source, component_,
-                                                  routine_, extra_);
+  const int answer =
+      modErrorService::ReportError(facts.number, facts.description, line, facts.lastDllError,
+                                   facts.source, component_, routine_, extra_);
   return ActOn(answer);
 }
 

@@ -21,7 +21,7 @@ class Guard {
 
   // For classes: `owner->Events.PleaseTerminate` is raised on a termination request.
   template <class Owner>
-    requires requires(Owner* owner) { owner->Events.PleaseTerminate; }
+  requires requires(Owner* owner) { owner->Events.PleaseTerminate; }
   Guard(std::string component, std::string routine, Owner* owner)
       : Guard(std::move(component), std::move(routine)) {
     pleaseTerminate_ = [owner] {

@@ -4,8 +4,8 @@ namespace velmora {
 namespace {
 
 constexpr unsigned char kLatin1Lead = 0xC3;
-constexpr unsigned char kLatin1UpperFirst = 0x80;  // U+00C0 as the second UTF-8 byte
-constexpr unsigned char kLatin1UpperLast = 0x9E;   // U+00DE
+constexpr unsigned char kLatin1UpperFirst = 0x80;    // U+00C0 as the second UTF-8 byte
+constexpr unsigned char kLatin1UpperLast = 0x9E;     // U+00DE
 constexpr unsigned char kMultiplicationSign = 0x97;  // U+00D7 has no lower case
 constexpr unsigned char kCaseDistance = 0x20;
 

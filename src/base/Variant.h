@@ -19,8 +19,8 @@ class Variant {
   Variant() = default;
   Variant(bool value) : value_(value) {}
   template <class Integer>
-    requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>)
-  Variant(Integer value) : value_(static_cast<int64_t>(value)) {}
+  requires(std::is_integral_v<Integer> && !std::is_same_v<Integer, bool>) Variant(Integer value)
+      : value_(static_cast<int64_t>(value)) {}
   Variant(double value) : value_(value) {}
   Variant(const char* value) : value_(std::string(value)) {}
   Variant(std::string value) : value_(std::move(value)) {}

@@ -109,9 +109,9 @@ void Reset(Environment environment) {
   TheState().environment = std::move(environment);
 }
 
-int32_t ReportError(int32_t& number, std::string& description, int32_t& line,
-                    int32_t& lastDllError, std::string& source, std::string& component,
-                    std::string& procedure, std::string& extra) {
+int32_t ReportError(int32_t& number, std::string& description, int32_t& line, int32_t& lastDllError,
+                    std::string& source, std::string& component, std::string& procedure,
+                    std::string& extra) {
   State& state = TheState();
   if (!state.floodGuardOff) {
     const int64_t tick = state.environment.TickCount();

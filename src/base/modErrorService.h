@@ -11,19 +11,19 @@ namespace velmora::modErrorService {
 enum Answer : int32_t { Retry = 0, Resume = 1, Leave = 2, Terminate = 3 };
 
 // Logs one failure and answers what the failing routine does next (only Resume or Leave).
-int32_t ReportError(int32_t& number, std::string& description, int32_t& line,
-                    int32_t& lastDllError, std::string& source, std::string& component,
-                    std::string& procedure, std::string& extra);
+int32_t ReportError(int32_t& number, std::string& description, int32_t& line, int32_t& lastDllError,
+                    std::string& source, std::string& component, std::string& procedure,
+                    std::string& extra);
 
 // Appends one entry with the given text to the error log. Failures of the log itself are silent.
 void WriteErrorLog(const std::string& text);
 
 // What the service reads of its process. The defaults read the real process; tests replace them.
 struct Environment {
-  std::function<int64_t()> TickCount;          // monotonic milliseconds
-  std::function<std::tm()> LocalTime;          // the current local date and time
-  std::function<std::string()> ProgramFile;    // full path of the program file
-  std::function<std::string()> FallbackFolder; // where entries go when the log cannot be opened
+  std::function<int64_t()> TickCount;           // monotonic milliseconds
+  std::function<std::tm()> LocalTime;           // the current local date and time
+  std::function<std::string()> ProgramFile;     // full path of the program file
+  std::function<std::string()> FallbackFolder;  // where entries go when the log cannot be opened
   std::function<uint32_t()> ProcessId;
   std::function<uint32_t()> ThreadId;
 };

@@ -63,7 +63,8 @@ void MinSortStringBounds(std::vector<std::string>& array, int32_t first, int32_t
   }
 }
 
-void SwapStr(std::string& a, std::string& b) { std::swap(a, b); }
+void SwapStr(std::string& a, std::string& b) {
+  std::swap(a, b);
+}
 
 }  // namespace velmora::modQuickSort
-

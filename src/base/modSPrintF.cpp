@@ -44,10 +44,10 @@ Replacement Replace(std::string_view specifier, const std::vector<Variant>& para
   if (specifier == "(") return {"[", false};
   if (specifier == "\\") return {"\\", false};
   if (index < 0 || index >= static_cast<int64_t>(params.size())) {
-    throw VbError(kMissingValue,
-                  "Missing value in printf-call for format string '[" + std::string(specifier) +
-                      "]'!",
-                  "printf");
+    throw VbError(
+        kMissingValue,
+        "Missing value in printf-call for format string '[" + std::string(specifier) + "]'!",
+        "printf");
   }
   const Variant& value = params[static_cast<size_t>(index)];
   if (specifier == "*") return {value.ToText(decimalSeparator)};

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "base/Variant.h"
@@ -15,6 +16,7 @@ std::string mmSPrintF(std::string_view iFormatSpecifier, const std::vector<Varia
                       std::string_view decimalSeparator = ".");
 
 template <class... Values>
+  requires(std::is_constructible_v<Variant, const Values&> && ...)
 std::string mmSPrintF(std::string_view iFormatSpecifier, const Values&... iParams) {
   return mmSPrintF(iFormatSpecifier, std::vector<Variant>{Variant(iParams)...});
 }

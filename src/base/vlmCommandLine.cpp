@@ -50,7 +50,9 @@ bool ToBoolean(std::string_view token) {
 
 }  // namespace
 
-vlmCommandLine::vlmCommandLine() { INIT(""); }
+vlmCommandLine::vlmCommandLine() {
+  INIT("");
+}
 
 void vlmCommandLine::INIT(std::string iCommandLine) {
   Guard guard{kComponent, "INIT", this};

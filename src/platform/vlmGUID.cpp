@@ -38,7 +38,9 @@ std::string HexOf(const uint8_t* bytes, size_t count, bool reversed) {
 
 }  // namespace
 
-vlmGUID::vlmGUID() { NewGUID(kCanonical); }
+vlmGUID::vlmGUID() {
+  NewGUID(kCanonical);
+}
 
 std::string vlmGUID::NewGUID(int32_t FormatSpecifier) {
   Guard guard{"vlmGUID", "NewGUID", this};
@@ -51,7 +53,9 @@ std::string vlmGUID::NewGUID(int32_t FormatSpecifier) {
   return ToString(FormatSpecifier);
 }
 
-std::unique_ptr<vlmGUID> vlmGUID::NewGUIDObj() const { return std::make_unique<vlmGUID>(); }
+std::unique_ptr<vlmGUID> vlmGUID::NewGUIDObj() const {
+  return std::make_unique<vlmGUID>();
+}
 
 std::string vlmGUID::ToString(int32_t FormatSpecifier) const {
   const std::string groups[] = {HexOf(&bytes_[0], 4, true), HexOf(&bytes_[4], 2, true),
@@ -69,6 +73,8 @@ std::string vlmGUID::ToString(int32_t FormatSpecifier) const {
   }
 }
 
-std::string vlmGUID::ToHex() const { return HexOf(bytes_.data(), bytes_.size(), false); }
+std::string vlmGUID::ToHex() const {
+  return HexOf(bytes_.data(), bytes_.size(), false);
+}
 
 }  // namespace velmora

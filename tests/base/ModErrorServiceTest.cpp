@@ -32,8 +32,8 @@ struct Failure {
   std::string extra;
 
   int32_t Report() {
-    return modErrorService::ReportError(number, description, line, lastDllError, source,
-                                        component, procedure, extra);
+    return modErrorService::ReportError(number, description, line, lastDllError, source, component,
+                                        procedure, extra);
   }
 };
 
@@ -89,7 +89,9 @@ TEST_F(ErrorServiceTest, ErrorNumberIsLastFourHexDigits) {
     int32_t number;
     const char* logged;
   } cases[] = {
-      {0, "0000"},         {91, "005B"},      {0xABCDE, "BCDE"},
+      {0, "0000"},
+      {91, "005B"},
+      {0xABCDE, "BCDE"},
       {9999999, "967F"},  // 0x98967F
       {static_cast<int32_t>(0x80040001), "0001"},
       {-1, "FFFF"},

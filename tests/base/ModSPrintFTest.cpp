@@ -55,7 +55,8 @@ TEST_F(SPrintFTest, VariadicValues) {
 }
 
 TEST_F(SPrintFTest, PicturesUseTheGivenDecimalSeparator) {
-  EXPECT_EQ(mmSPrintF("[0.00] [*]", {1.5, 2.25}, ","), "1,50 2,25");
+  const std::vector<Variant> values = {1.5, 2.25};
+  EXPECT_EQ(mmSPrintF("[0.00] [*]", values, ","), "1,50 2,25");
 }
 
 TEST_F(SPrintFTest, FailuresAreLoggedAndGiveTheSpecifiedResult) {
@@ -65,19 +66,27 @@ TEST_F(SPrintFTest, FailuresAreLoggedAndGiveTheSpecifiedResult) {
     const char* expected;
     const char* logged;
   } cases[] = {
-      {"ab[*", {1}, "",
+      {"ab[*",
+       {1},
+       "",
        "Error No.\t0001\r\n"
        "Error Description\tMissing ']' after '[' at position 3!\r\n"
        "Error Source\tprintf\r\n"
        "Components\tmodSPrintF\r\n"
        "Procedure\tmmSPrintF\r\n"},
-      {"[*] [*]", {1}, "",
+      {"[*] [*]",
+       {1},
+       "",
        "Error No.\t0002\r\n"
        "Error Description\tMissing value in printf-call for format string '[*]'!\r\n"
        "Error Source\tprintf\r\n"},
-      {"[1:*]", {}, "",
+      {"[1:*]",
+       {},
+       "",
        "Error Description\tMissing value in printf-call for format string '[*]'!\r\n"},
-      {"x[=1+1]y[*]", {7}, "x=1+1y7",
+      {"x[=1+1]y[*]",
+       {7},
+       "x=1+1y7",
        "Error No.\t0003\r\n"
        "Error Description\tNo script code allowed in placeholder string. Use the msprintf "
        "COM-component instead.\r\n"

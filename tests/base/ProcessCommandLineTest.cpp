@@ -10,10 +10,9 @@ namespace {
 
 TEST(ProcessCommandLine, JoinedArgumentsSplitBackIntoTheSameWords) {
   testing::ErrorLogSandbox sandbox;
-  const std::vector<std::string> arguments = {
-      "/silent", "two words", "a=b", "say \"hi\"", "", "Grüße"};
-  EXPECT_EQ(JoinArguments(arguments),
-            R"(/silent "two words" "a=b" "say ""hi""" "" Grüße)");
+  const std::vector<std::string> arguments = {"/silent",    "two words", "a=b",
+                                              "say \"hi\"", "",          "Grüße"};
+  EXPECT_EQ(JoinArguments(arguments), R"(/silent "two words" "a=b" "say ""hi""" "" Grüße)");
 
   vlmCommandLine line;
   line.INIT(JoinArguments(arguments));

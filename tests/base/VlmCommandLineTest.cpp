@@ -81,8 +81,8 @@ TEST_F(CommandLineTest, SwitchValuesAreBooleans) {
     const char* text;
     bool value;
   } cases[] = {
-      {"-s 0", false}, {"-s 1", true},        {"-s 2.5", true},  {"-s FALSE", false},
-      {"-s True", true}, {"-s 0.0", false},     {"-s=0", false},   {"-s \" 0 \"", false},
+      {"-s 0", false},   {"-s 1", true},    {"-s 2.5", true}, {"-s FALSE", false},
+      {"-s True", true}, {"-s 0.0", false}, {"-s=0", false},  {"-s \" 0 \"", false},
   };
   for (const auto& c : cases) {
     line_.INIT(c.text);

@@ -21,10 +21,10 @@ TEST(CodePage, AnsiBytesMapToWindowsCharacters) {
     unsigned char byte;
     const char* utf8;
   } cases[] = {
-      {0x41, "A"},          {0x80, "\u20AC"},     {0x81, "\u0081"},     {0x8A, "\u0160"},
-      {0x8D, "\u008D"},     {0x8F, "\u008F"},     {0x90, "\u0090"},     {0x9D, "\u009D"},
-      {0x9F, "\u0178"},     {0xA0, "\u00A0"},     {0xC4, "\u00C4"},     {0xDF, "\u00DF"},
-      {0xE4, "\u00E4"},     {0xFF, "\u00FF"},     {0x96, "\u2013"},     {0x99, "\u2122"},
+      {0x41, "A"},      {0x80, "\u20AC"}, {0x81, "\u0081"}, {0x8A, "\u0160"},
+      {0x8D, "\u008D"}, {0x8F, "\u008F"}, {0x90, "\u0090"}, {0x9D, "\u009D"},
+      {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xC4, "\u00C4"}, {0xDF, "\u00DF"},
+      {0xE4, "\u00E4"}, {0xFF, "\u00FF"}, {0x96, "\u2013"}, {0x99, "\u2122"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CodePage::AnsiToUtf8(Bytes(1, static_cast<char>(c.byte))), c.utf8) << int(c.byte);
@@ -37,13 +37,16 @@ TEST(CodePage, CharactersOutsideTheCodePageBecomeTheReplacementByte) {
     char replacement;
     Bytes ansi;
   } cases[] = {
-      {"Grüße €5", '?', "Gr\xFC\xDF" "e \x80" "5"},
+      {"Grüße €5", '?',
+       "Gr\xFC\xDF"
+       "e \x80"
+       "5"},
       {"日本", '?', "??"},
       {"a日b", '\0', "a\0b"s},
-      {"\u0080", '?', "?"},       // a C1 control that Windows-1252 assigns elsewhere
-      {"\xFF", '?', "?"},          // no UTF-8 at all
-      {"\xC0\x80", '?', "??"},     // overlong
-      {"\xE2\x82", '?', "??"},     // cut short
+      {"\u0080", '?', "?"},          // a C1 control that Windows-1252 assigns elsewhere
+      {"\xFF", '?', "?"},            // no UTF-8 at all
+      {"\xC0\x80", '?', "??"},       // overlong
+      {"\xE2\x82", '?', "??"},       // cut short
       {"\xED\xA0\x80", '?', "???"},  // an encoded surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(CodePage::Utf8ToAnsi(c.utf8, c.replacement), c.ansi);
@@ -62,15 +65,20 @@ TEST(CodePage, BrokenUtf16BecomesReplacementCharacters) {
     Bytes utf16;
     std::string utf8;
   } cases[] = {
-      {"\x3D\xD8"s, "\uFFFD"},               // high surrogate at the end
-      {"\x3D\xD8" "a\0"s, "\uFFFD" "a"},     // high surrogate before a plain unit
-      {"\x00\xDE"s, "\uFFFD"},               // lone low surrogate
-      {"a\0b"s, "a\uFFFD"},                  // odd last byte
+      {"\x3D\xD8"s, "\uFFFD"},  // high surrogate at the end
+      {"\x3D\xD8"
+       "a\0"s,
+       "\uFFFD"
+       "a"},                    // high surrogate before a plain unit
+      {"\x00\xDE"s, "\uFFFD"},  // lone low surrogate
+      {"a\0b"s, "a\uFFFD"},     // odd last byte
   };
   for (const auto& c : cases) EXPECT_EQ(CodePage::Utf16LeToUtf8(c.utf16), c.utf8);
 }
 
-Bytes Unit(uint32_t unit) { return {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)}; }
+Bytes Unit(uint32_t unit) {
+  return {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+}
 
 TEST(CodePage, RandomTextRoundTripsThroughUtf16) {
   std::mt19937 random(7);

@@ -34,7 +34,9 @@ ErrorLogSandbox::ErrorLogSandbox()
   modErrorService::Reset(std::move(environment));
 }
 
-ErrorLogSandbox::~ErrorLogSandbox() { modErrorService::Reset(modErrorService::DefaultEnvironment()); }
+ErrorLogSandbox::~ErrorLogSandbox() {
+  modErrorService::Reset(modErrorService::DefaultEnvironment());
+}
 
 std::vector<std::string> ErrorLogSandbox::LogFiles(const std::string& folder) {
   std::vector<std::string> files;
