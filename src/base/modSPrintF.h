@@ -16,8 +16,8 @@ std::string mmSPrintF(std::string_view iFormatSpecifier, const std::vector<Varia
                       std::string_view decimalSeparator = ".");
 
 template <class... Values>
-  requires(std::is_constructible_v<Variant, const Values&> && ...)
-std::string mmSPrintF(std::string_view iFormatSpecifier, const Values&... iParams) {
+requires(std::is_constructible_v<Variant, const Values&>&&...) std::string
+    mmSPrintF(std::string_view iFormatSpecifier, const Values&... iParams) {
   return mmSPrintF(iFormatSpecifier, std::vector<Variant>{Variant(iParams)...});
 }
 
