@@ -1,0 +1,179 @@
+// Codec throughput next to its peers: OpenSSL's Base64 and memcpy of the same bytes.
+// After the runs, prints the ratios the encoder is held to.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+
+#include "codec/vlmCodeBase64.h"
+#include "codec/vlmCodeHex.h"
+#include "codec/vlmCompZlib.h"
+#include "codec/vlmHashMD5API.h"
+
+namespace {
+
+using velmora::Bytes;
+
+const Bytes& Data(int64_t size) {
+  static std::map<int64_t, Bytes> cache;
+  auto& data = cache[size];
+  if (data.empty()) {
+    std::mt19937 random(42);
+    data.resize(static_cast<size_t>(size));
+    // Half random, half text-like, so zlib has something to find.
+    for (size_t i = 0; i < data.size(); ++i) {
+      data[i] = static_cast<char>(i % 2 ? random() : 'a' + random() % 8);
+    }
+  }
+  return data;
+}
+
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(1 << 10)->Arg(1 << 20)->Arg(64 << 20)->Unit(benchmark::kMicrosecond);
+}
+
+void Base64Encode(benchmark::State& state) {
+  velmora::vlmCodeBase64 base64;
+  const Bytes& data = Data(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(base64.EnCodeB2S(data));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(Base64Encode)->Apply(Sizes);
+
+void OpenSslEncodeBlock(benchmark::State& state) {
+  const Bytes& data = Data(state.range(0));
+  for (auto _ : state) {
+    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                    reinterpret_cast<const unsigned char*>(data.data()),
+                    static_cast<int>(data.size()));
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(OpenSslEncodeBlock)->Apply(Sizes);
+
+void Memcpy(benchmark::State& state) {
+  const Bytes& data = Data(state.range(0));
+  for (auto _ : state) {
+    std::string out(data.size(), '\0');
+    std::memcpy(out.data(), data.data(), data.size());
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(Memcpy)->Apply(Sizes);
+
+void Base64Decode(benchmark::State& state) {
+  velmora::vlmCodeBase64 base64;
+  const std::string text = base64.EnCodeB2S(Data(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(base64.DeCodeS2B(text));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(Base64Decode)->Apply(Sizes);
+
+void OpenSslDecodeBlock(benchmark::State& state) {
+  std::string text(4 * ((state.range(0) + 2) / 3) + 1, '\0');
+  const Bytes& data = Data(state.range(0));
+  EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                  reinterpret_cast<const unsigned char*>(data.data()),
+                  static_cast<int>(data.size()));
+  text.pop_back();
+  for (auto _ : state) {
+    Bytes out(text.size() / 4 * 3, '\0');
+    EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+    benchmark::DoNotOptimize(out);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(OpenSslDecodeBlock)->Apply(Sizes);
+
+void HexEncode(benchmark::State& state) {
+  velmora::vlmCodeHex hex;
+  const Bytes& data = Data(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(hex.EnCodeB2S(data));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(HexEncode)->Apply(Sizes);
+
+void Md5(benchmark::State& state) {
+  velmora::vlmHashMD5API md5;
+  const Bytes& data = Data(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(md5.HashBA(data));
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(Md5)->Apply(Sizes);
+
+void ZlibCompress(benchmark::State& state) {
+  velmora::vlmCompZlib zlib;
+  const Bytes& data = Data(state.range(0));
+  for (auto _ : state) {
+    Bytes packed = data;
+    zlib.CompressBA(packed, 0);
+    benchmark::DoNotOptimize(packed);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ZlibCompress)->Apply(Sizes);
+
+void ZlibDecompress(benchmark::State& state) {
+  velmora::vlmCompZlib zlib;
+  Bytes packed = Data(state.range(0));
+  zlib.CompressBA(packed, 0);
+  for (auto _ : state) {
+    Bytes data = packed;
+    zlib.DeCompressBA(data);
+    benchmark::DoNotOptimize(data);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(ZlibDecompress)->Apply(Sizes);
+
+// Keeps the real time per run name ("Base64Encode/1048576") for the ratio table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration)
+        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatios() const {
+    std::printf("\nRatios (time of ours / time of the peer; below 1 means faster):\n");
+    for (const char* size : {"1024", "1048576", "67108864"}) {
+      Ratio("Base64Encode", "OpenSslEncodeBlock", size);
+      Ratio("Base64Encode", "Memcpy", size);
+      Ratio("Base64Decode", "OpenSslDecodeBlock", size);
+    }
+  }
+
+ private:
+  void Ratio(const std::string& ours, const std::string& peer, const std::string& size) const {
+    const auto a = times_.find(ours + "/" + size);
+    const auto b = times_.find(peer + "/" + size);
+    if (a == times_.end() || b == times_.end()) return;
+    std::printf("  %-14s / %-20s %9s bytes: %6.2f\n", ours.c_str(), peer.c_str(), size.c_str(),
+                a->second / b->second);
+  }
+
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}
