@@ -5,14 +5,13 @@
 
 #include "base/Guard.h"
 #include "base/VbError.h"
+#include "codec/Base64Kernel.h"
 #include "codec/CodePage.h"
 
 namespace velmora {
 namespace {
 
-constexpr size_t kLineLength = 74;
-// 111 bytes make 148 characters: exactly two lines.
-constexpr size_t kBlockBytes = 111;
+using base64::kLineLength;
 constexpr unsigned char kLastDropped = 30;
 
 size_t EncodedLength(size_t bytes) {
@@ -21,13 +20,9 @@ size_t EncodedLength(size_t bytes) {
   return characters + 2 * breaks;
 }
 
-uint32_t Group(const unsigned char* in) {
-  return in[0] | in[1] << 8 | in[2] << 16;
-}
-
 }  // namespace
 
-vlmCodeBase64::vlmCodeBase64() {
+vlmCodeBase64::vlmCodeBase64() : useAvx2_(base64::HaveAvx2()) {
   InitRadixTable(std::string(kStandardAlphabet));
 }
 
@@ -55,49 +50,44 @@ std::string vlmCodeBase64::EnCodeB2S(const Bytes& Data) {
   std::string text(EncodedLength(Data.size()), '\0');
   const auto* in = reinterpret_cast<const unsigned char*>(Data.data());
   char* out = text.data();
-  const auto put = [&](uint32_t group) {
-    std::memcpy(out, &pairs_[group & 0xFFF], 2);
-    std::memcpy(out + 2, &pairs_[group >> 12], 2);
-    out += 4;
-  };
-  const auto lineBreak = [&] {
-    out[0] = '\r';
-    out[1] = '\n';
-    out += 2;
+  const auto put = [&](const char* characters, size_t count) {
+    std::memcpy(out, characters, count);
+    out += count;
   };
 
-  // Whole blocks, each followed by more output and so by a line break.
-  size_t left = Data.size();
-  for (; left > kBlockBytes; left -= kBlockBytes, in += kBlockBytes) {
-    for (size_t g = 0; g < 18; ++g) put(Group(in + 3 * g));
-    const uint32_t split = Group(in + 54);
-    std::memcpy(out, &pairs_[split & 0xFFF], 2);
-    out += 2;
-    lineBreak();
-    std::memcpy(out, &pairs_[split >> 12], 2);
-    out += 2;
-    for (size_t g = 19; g < 37; ++g) put(Group(in + 3 * g));
-    lineBreak();
+  // Whole blocks, each followed by more output and so by a line break after both lines.
+  const size_t blocks = Data.empty() ? 0 : (Data.size() - 1) / base64::kBlockBytes;
+  char block[base64::kBlockCharacters];
+  if (useAvx2_) {
+    base64::EncodeBlocksAvx2(encode_, in, blocks, out);
+    out += blocks * base64::kBlockLines;
+    in += blocks * base64::kBlockBytes;
+  } else {
+    for (size_t i = 0; i < blocks; ++i, in += base64::kBlockBytes) {
+      base64::EncodeBlockScalar(pairs_, in, block);
+      put(block, kLineLength);
+      put("\r\n", 2);
+      put(block + kLineLength, kLineLength);
+      put("\r\n", 2);
+    }
   }
+  const size_t left = Data.size() - blocks * base64::kBlockBytes;
 
   // The rest starts a line: at most 148 characters, broken once after 74.
-  char tail[4 * kBlockBytes / 3];
-  size_t tailLength = 0;
-  for (size_t i = 0; i < left; i += 3) {
-    unsigned char group[3] = {0, 0, 0};
-    std::memcpy(group, in + i, std::min<size_t>(3, left - i));
-    const uint32_t value = Group(group);
-    std::memcpy(tail + tailLength, &pairs_[value & 0xFFF], 2);
-    std::memcpy(tail + tailLength + 2, &pairs_[value >> 12], 2);
-    tailLength += 4;
-  }
+  unsigned char last[base64::kBlockBytes] = {};
+  std::memcpy(last, in, left);
+  base64::EncodeBlockScalar(pairs_, last, block);
+  const size_t characters = 4 * ((left + 2) / 3);
   if (left % 3 != 0) {
-    tail[tailLength - 1] = '=';
-    if (left % 3 == 1) tail[tailLength - 2] = '=';
+    block[characters - 1] = '=';
+    if (left % 3 == 1) block[characters - 2] = '=';
   }
-  for (size_t i = 0; i < tailLength; ++i) {
-    if (i == kLineLength) lineBreak();
-    *out++ = tail[i];
+  if (characters > kLineLength) {
+    put(block, kLineLength);
+    put("\r\n", 2);
+    put(block + kLineLength, characters - kLineLength);
+  } else {
+    put(block, characters);
   }
   return text;
 }

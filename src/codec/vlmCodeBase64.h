@@ -33,6 +33,7 @@ class vlmCodeBase64 : public IVLMCode {
   void Base64DeCodeFASTBA(const std::string& Text, Bytes& Data);
 
  private:
+  const bool useAvx2_;
   std::array<char, 64> encode_{};
   std::array<uint8_t, 256> decode_{};
   // Two output characters for each 12-bit value, the first in the low byte.
