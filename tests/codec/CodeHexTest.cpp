@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace velmora {
 namespace {
 
@@ -39,6 +41,18 @@ TEST(vlmCodeHex, DecodesPairsUpToTheFirstNonDigit) {
   };
   vlmCodeHex hex;
   for (const auto& c : cases) EXPECT_EQ(hex.DeCodeS2B(c.text), c.bytes) << c.text;
+}
+
+TEST(vlmCodeHex, RandomBytesRoundTrip) {
+  std::mt19937 random(4);
+  vlmCodeHex hex;
+  for (size_t size = 0; size < 3000; size += 53) {
+    Bytes data(size, '\0');
+    for (auto& c : data) c = static_cast<char>(random());
+    const std::string text = hex.EnCodeB2S(data);
+    ASSERT_EQ(text.size(), 2 * size);
+    ASSERT_EQ(hex.DeCodeS2B(text), data) << size;
+  }
 }
 
 TEST(vlmCodeHex, TextModes) {

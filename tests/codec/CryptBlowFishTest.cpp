@@ -91,6 +91,23 @@ TEST(vlmCryptBlowFish, ContainerSizes) {
   EXPECT_EQ(cipher.SizeEstimate(1000), 12);
 }
 
+TEST(vlmCryptBlowFish, RandomBytesRoundTrip) {
+  std::mt19937 random(6);
+  vlmCryptBlowFish cipher;
+  for (size_t size = 0; size < 600; size += 7) {
+    Bytes key(1 + random() % 20, '\0');
+    for (auto& c : key) c = static_cast<char>(random());
+    Bytes data(size, '\0');
+    for (auto& c : data) c = static_cast<char>(random());
+    Bytes packed = data;
+    cipher.EncryptByte(packed, CodePage::AnsiToUtf8(key));
+    ASSERT_EQ(packed.size() % 8, 0u);
+    vlmCryptBlowFish other;
+    other.DecryptByte(packed, CodePage::AnsiToUtf8(key));
+    ASSERT_EQ(packed, data) << size;
+  }
+}
+
 TEST(vlmCryptBlowFish, ContainerLayoutUnderCbc) {
   vlmCryptBlowFish cipher;
   Bytes data = "hello";
