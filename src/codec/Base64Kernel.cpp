@@ -7,8 +7,6 @@
 namespace velmora::base64 {
 namespace {
 
-constexpr size_t kVectorBytes = 24;  // input bytes per vector step
-constexpr size_t kVectorSteps = 4;   // 96 of the block's 111 bytes
 constexpr size_t kGroups = kBlockBytes / 3;
 
 uint32_t Group(const unsigned char* in) {
