@@ -145,4 +145,21 @@ std::string CodePage::Utf16LeToUtf8(std::string_view bytes) {
   return text;
 }
 
+std::u16string CodePage::Utf8ToUtf16(std::string_view text) {
+  const Bytes bytes = Utf8ToUtf16Le(text);
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return units;
+}
+
+std::string CodePage::Utf16ToUtf8(std::u16string_view units) {
+  Bytes bytes;
+  bytes.reserve(units.size() * 2);
+  for (const char16_t unit : units) AppendUnit(bytes, unit);
+  return Utf16LeToUtf8(bytes);
+}
+
 }  // namespace velmora

@@ -24,6 +24,10 @@ class CodePage {
 
   // UTF-16LE code units as UTF-8; an unpaired surrogate or an odd last byte becomes U+FFFD.
   static std::string Utf16LeToUtf8(std::string_view bytes);
+
+  // The same between UTF-8 and UTF-16 code units held as such.
+  static std::u16string Utf8ToUtf16(std::string_view text);
+  static std::string Utf16ToUtf8(std::u16string_view units);
 };
 
 }  // namespace velmora

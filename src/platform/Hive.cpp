@@ -437,7 +437,6 @@ std::optional<Hive> Hive::Parse(std::string_view text, uint64_t now) {
 
   Hive hive;
   hive.root_ = std::make_unique<HiveKey>(u"");
-  hive.root_->modified = now;
   hive.preamble_ = std::string(text);
   HiveKey* key = nullptr;
   bool anyKey = false;
@@ -471,6 +470,7 @@ std::optional<Hive> Hive::Parse(std::string_view text, uint64_t now) {
     }
   }
   if (key) UpdateTime(chain, modified);
+  if (hive.root_->modified == 0) hive.root_->modified = now;
   return hive;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "base/modErrorService.h"
 
@@ -48,8 +46,7 @@ std::vector<std::string> ErrorLogSandbox::LogFiles(const std::string& folder) {
 }
 
 std::string ErrorLogSandbox::Contents(const std::string& file) {
-  std::ifstream stream(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  return ReadFile(file);
 }
 
 std::vector<std::string> ErrorLogSandbox::Entries() const {

@@ -18,4 +18,7 @@ class TempFolder {
   std::string path_;
 };
 
+// The whole contents of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 }  // namespace velmora::testing

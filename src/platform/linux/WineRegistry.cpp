@@ -1,0 +1,378 @@
+#include "platform/linux/WineRegistry.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "codec/CodePage.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMaxLinkDepth = 16;
+constexpr std::u16string_view kLinkValue = u"SymbolicLinkValue";
+constexpr std::u16string_view kRegistryPrefix = u"\\Registry\\";
+
+std::vector<std::u16string> SplitPath(std::u16string_view path) {
+  std::vector<std::u16string> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t stop = path.find(u'\\', start);
+    if (stop == std::u16string_view::npos) stop = path.size();
+    if (stop > start) names.emplace_back(path.substr(start, stop - start));
+    start = stop + 1;
+  }
+  return names;
+}
+
+std::vector<std::u16string> Names(std::string_view path) {
+  return SplitPath(CodePage::Utf8ToUtf16(path));
+}
+
+std::vector<std::u16string> Joined(std::vector<std::u16string> head,
+                                   const std::vector<std::u16string>& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+bool SameName(std::u16string_view left, std::u16string_view right) {
+  return HiveKey::CompareNames(left, right) == 0;
+}
+
+std::u16string LinkTarget(const HiveKey& key) {
+  const HiveValue* value = key.FindValue(kLinkValue);
+  if (!value) return {};
+  std::u16string target;
+  for (size_t i = 0; i + 1 < value->data.size(); i += 2) {
+    target += static_cast<char16_t>(static_cast<unsigned char>(value->data[i]) |
+                                    static_cast<unsigned char>(value->data[i + 1]) << 8);
+  }
+  return target;
+}
+
+}  // namespace
+
+WineRegistry::WineRegistry(std::string machineRoot)
+    : machineRoot_(std::move(machineRoot)),
+      machine_(machineRoot_ + "/system.reg", "\\\\Machine",
+               machineRoot_ + "/.velmora-registry.lock"),
+      user_(machineRoot_ + "/user.reg", std::string("\\\\User\\\\") + kUserSid,
+            machineRoot_ + "/.velmora-registry.lock"),
+      default_(machineRoot_ + "/userdef.reg", "\\\\User\\\\.Default",
+               machineRoot_ + "/.velmora-registry.lock") {}
+
+HiveFile& WineRegistry::File(HiveId hive) {
+  switch (hive) {
+    case HiveId::User:
+      return user_;
+    case HiveId::Default:
+      return default_;
+    default:
+      return machine_;
+  }
+}
+
+WineRegistry::Resolved WineRegistry::Resolve(int32_t root, std::string_view path) {
+  const auto names = Names(path);
+  const auto classes = SplitPath(u"Software\\Classes");
+  Resolved resolved;
+  switch (root) {
+    case hkey::LocalMachine:
+      resolved.locations = {{HiveId::Machine, names}};
+      break;
+    case hkey::CurrentUser:
+      resolved.locations = {{HiveId::User, names}};
+      break;
+    case hkey::ClassesRoot:
+      resolved.locations = {{HiveId::User, Joined(classes, names)},
+                            {HiveId::Machine, Joined(classes, names)}};
+      break;
+    case hkey::CurrentConfig:
+      resolved.locations = {
+          {HiveId::Machine,
+           Joined(SplitPath(u"System\\CurrentControlSet\\Hardware Profiles\\Current"), names)}};
+      break;
+    case hkey::Users:
+      if (names.empty()) {
+        resolved.locations = {{HiveId::Users, {}}};
+      } else if (SameName(names[0], u".Default")) {
+        resolved.locations = {{HiveId::Default, {names.begin() + 1, names.end()}}};
+      } else if (SameName(names[0], CodePage::Utf8ToUtf16(kUserSid))) {
+        resolved.locations = {{HiveId::User, {names.begin() + 1, names.end()}}};
+      } else {
+        resolved.error = winerror::FileNotFound;
+      }
+      break;
+    case hkey::PerformanceData:
+    case hkey::DynData:
+      resolved.error = winerror::FileNotFound;
+      break;
+    default:
+      resolved.error = winerror::InvalidParameter;
+      break;
+  }
+  for (auto& location : resolved.locations) location = FollowLinks(std::move(location), 0);
+  return resolved;
+}
+
+WineRegistry::Location WineRegistry::FollowLinks(Location location, int depth) {
+  if (location.hive == HiveId::Users) return location;
+  const HiveKey* key = &File(location.hive).Current().Root();
+  for (size_t i = 0; i < location.names.size(); ++i) {
+    key = key->Find(location.names[i]);
+    if (!key) return location;
+    if (!key->isLink || depth >= kMaxLinkDepth) continue;
+    const std::u16string target = LinkTarget(*key);
+    if (target.size() <= kRegistryPrefix.size() ||
+        !SameName(std::u16string_view(target).substr(0, kRegistryPrefix.size()), kRegistryPrefix)) {
+      continue;
+    }
+    const std::vector<std::u16string> rest(location.names.begin() + i + 1, location.names.end());
+    auto targetNames = SplitPath(std::u16string_view(target).substr(kRegistryPrefix.size()));
+    if (!targetNames.empty() && SameName(targetNames[0], u"Machine")) {
+      targetNames.erase(targetNames.begin());
+      return FollowLinks({HiveId::Machine, Joined(targetNames, rest)}, depth + 1);
+    }
+    if (targetNames.size() >= 2 && SameName(targetNames[0], u"User")) {
+      const HiveId hive = SameName(targetNames[1], u".Default") ? HiveId::Default : HiveId::User;
+      targetNames.erase(targetNames.begin(), targetNames.begin() + 2);
+      return FollowLinks({hive, Joined(targetNames, rest)}, depth + 1);
+    }
+  }
+  return location;
+}
+
+const HiveKey* WineRegistry::Find(const Location& location) {
+  if (location.hive == HiveId::Users) return nullptr;
+  const HiveKey* key = &File(location.hive).Current().Root();
+  for (const auto& name : location.names) {
+    key = key->Find(name);
+    if (!key) return nullptr;
+  }
+  return key;
+}
+
+std::vector<const HiveKey*> WineRegistry::ExistingKeys(const Resolved& resolved) {
+  std::vector<const HiveKey*> keys;
+  for (const auto& location : resolved.locations) {
+    if (const HiveKey* key = Find(location)) keys.push_back(key);
+  }
+  return keys;
+}
+
+const WineRegistry::Location& WineRegistry::WriteTarget(const Resolved& resolved) {
+  if (resolved.locations.size() == 2 && Find(resolved.locations[0]) &&
+      !Find(resolved.locations[1])) {
+    return resolved.locations[0];
+  }
+  return resolved.locations.back();
+}
+
+bool WineRegistry::WineServerRunning() const {
+  struct stat info {};
+  if (stat(machineRoot_.c_str(), &info) != 0) return false;
+  char path[256];
+  std::snprintf(path, sizeof path, "/tmp/.wine-%u/server-%llx-%llx/lock",
+                static_cast<unsigned>(getuid()), static_cast<unsigned long long>(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 1;
+  const bool held = fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+  close(fd);
+  return held;
+}
+
+int32_t WineRegistry::RefuseWhileServerRuns() {
+  if (!WineServerRunning()) return winerror::Success;
+  denialReason_ =
+      "A running Windows program (the Wine server of this machine) holds the registry; "
+      "close it and try again.";
+  return winerror::AccessDenied;
+}
+
+int32_t WineRegistry::Modify(const Location& location,
+                             const std::function<int32_t(HiveKey&)>& change, bool createMissing) {
+  if (location.hive == HiveId::Users) return winerror::AccessDenied;
+  if (const int32_t refused = RefuseWhileServerRuns()) return refused;
+  return File(location.hive).Modify([&](Hive& hive) {
+    HiveKey* key = &hive.Root();
+    for (const auto& name : location.names) {
+      HiveKey* next = key->Find(name);
+      if (!next && !createMissing) return winerror::FileNotFound;
+      if (!next) {
+        next = &key->Add(name);
+        next->modified = Hive::Now();
+      }
+      key = next;
+    }
+    return change(*key);
+  });
+}
+
+int32_t WineRegistry::OpenKey(int32_t root, std::string_view path) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  if (resolved.locations.front().hive == HiveId::Users) return winerror::Success;
+  return ExistingKeys(resolved).empty() ? winerror::FileNotFound : winerror::Success;
+}
+
+int32_t WineRegistry::CreateKey(int32_t root, std::string_view path) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  if (!ExistingKeys(resolved).empty() || resolved.locations.front().hive == HiveId::Users) {
+    return winerror::Success;
+  }
+  return Modify(
+      WriteTarget(resolved), [](HiveKey&) { return winerror::Success; }, true);
+}
+
+int32_t WineRegistry::DeleteKey(int32_t root, std::string_view path) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  for (const auto& location : resolved.locations) {
+    const HiveKey* key = Find(location);
+    if (!key) continue;
+    if (!key->Subkeys().empty() || location.names.empty()) return winerror::AccessDenied;
+    Location parent = location;
+    const std::u16string name = parent.names.back();
+    parent.names.pop_back();
+    return Modify(
+        parent,
+        [&](HiveKey& above) {
+          above.modified = Hive::Now();
+          return above.Remove(name) ? winerror::Success : winerror::FileNotFound;
+        },
+        false);
+  }
+  return winerror::FileNotFound;
+}
+
+int32_t WineRegistry::QueryInfo(int32_t root, std::string_view path, RegistryKeyInfo& info) {
+  info = {};
+  std::string name;
+  for (uint32_t index = 0; EnumKey(root, path, index, name) == winerror::Success; ++index) {
+    ++info.subkeys;
+    info.longestSubkeyName =
+        std::max<uint32_t>(info.longestSubkeyName, CodePage::Utf8ToUtf16(name).size());
+  }
+  uint32_t type = 0;
+  Bytes data;
+  for (uint32_t index = 0; EnumValue(root, path, index, name, type, data) == winerror::Success;
+       ++index) {
+    ++info.values;
+    info.longestValueName =
+        std::max<uint32_t>(info.longestValueName, CodePage::Utf8ToUtf16(name).size());
+    info.longestData = std::max<uint32_t>(info.longestData, data.size());
+  }
+  return OpenKey(root, path);
+}
+
+int32_t WineRegistry::EnumKey(int32_t root, std::string_view path, uint32_t index,
+                              std::string& name) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  std::vector<std::u16string> names;
+  if (resolved.locations.front().hive == HiveId::Users) {
+    names = {u".Default", CodePage::Utf8ToUtf16(kUserSid)};
+  } else {
+    const auto keys = ExistingKeys(resolved);
+    if (keys.empty()) return winerror::FileNotFound;
+    for (const HiveKey* key : keys) {
+      for (const auto& subkey : key->Subkeys()) names.push_back(subkey->Name());
+    }
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return HiveKey::CompareNames(a, b) < 0; });
+    names.erase(std::unique(names.begin(), names.end(), SameName), names.end());
+  }
+  if (index >= names.size()) return winerror::NoMoreItems;
+  name = CodePage::Utf16ToUtf8(names[index]);
+  return winerror::Success;
+}
+
+int32_t WineRegistry::QueryValue(int32_t root, std::string_view path, std::string_view name,
+                                 uint32_t& type, Bytes& data) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  const auto keys = ExistingKeys(resolved);
+  if (keys.empty()) return winerror::FileNotFound;
+  const std::u16string wanted = CodePage::Utf8ToUtf16(name);
+  for (const HiveKey* key : keys) {
+    if (const HiveValue* value = key->FindValue(wanted)) {
+      type = value->type;
+      data = value->data;
+      return winerror::Success;
+    }
+  }
+  return winerror::FileNotFound;
+}
+
+int32_t WineRegistry::SetValue(int32_t root, std::string_view path, std::string_view name,
+                               uint32_t type, const Bytes& data) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  const auto keys = ExistingKeys(resolved);
+  if (keys.empty()) return winerror::FileNotFound;
+  return Modify(
+      WriteTarget(resolved),
+      [&](HiveKey& key) {
+        key.SetValue(CodePage::Utf8ToUtf16(name), type, data);
+        key.modified = Hive::Now();
+        return winerror::Success;
+      },
+      false);
+}
+
+int32_t WineRegistry::DeleteValue(int32_t root, std::string_view path, std::string_view name) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  const std::u16string wanted = CodePage::Utf8ToUtf16(name);
+  for (const auto& location : resolved.locations) {
+    const HiveKey* key = Find(location);
+    if (!key || !key->FindValue(wanted)) continue;
+    return Modify(
+        location,
+        [&](HiveKey& target) {
+          target.RemoveValue(wanted);
+          target.modified = Hive::Now();
+          return winerror::Success;
+        },
+        false);
+  }
+  return winerror::FileNotFound;
+}
+
+int32_t WineRegistry::EnumValue(int32_t root, std::string_view path, uint32_t index,
+                                std::string& name, uint32_t& type, Bytes& data) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  const auto keys = ExistingKeys(resolved);
+  if (keys.empty()) return winerror::FileNotFound;
+  std::vector<const HiveValue*> values;
+  for (const HiveKey* key : keys) {
+    for (const auto& value : key->Values()) values.push_back(&value);
+  }
+  // Earlier keys win: the user's classes hide the machine's values of the same name.
+  std::stable_sort(values.begin(), values.end(), [](const HiveValue* a, const HiveValue* b) {
+    return HiveKey::CompareNames(a->name, b->name) < 0;
+  });
+  values.erase(std::unique(values.begin(), values.end(),
+                           [](const HiveValue* a, const HiveValue* b) {
+                             return SameName(a->name, b->name);
+                           }),
+               values.end());
+  if (index >= values.size()) return winerror::NoMoreItems;
+  name = CodePage::Utf16ToUtf8(values[index]->name);
+  type = values[index]->type;
+  data = values[index]->data;
+  return winerror::Success;
+}
+
+}  // namespace velmora
