@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+
+namespace velmora {
+
+// "reg query|add|delete|export" over the machine's registry, with the syntax, messages and exit
+// codes of the Windows command (0 success, 1 failure), for support staff and scripts.
+class RegCommand {
+ public:
+  explicit RegCommand(Registry& registry) : registry_(registry) {}
+
+  // `arguments` start with the operation ("query", "add", ...). Questions ("overwrite?") are
+  // read from `in`; /f answers them in advance.
+  int Run(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
+          std::ostream& err);
+
+ private:
+  struct Options;
+
+  int Query(const Options& options, std::ostream& out, std::ostream& err);
+  int Add(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+  int Delete(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+  int Export(const Options& options, std::istream& in, std::ostream& out, std::ostream& err);
+
+  void QueryKey(int32_t root, const std::string& rootName, const std::string& path,
+                const Options& options, std::ostream& out, size_t& matches);
+  void ExportKey(int32_t root, const std::string& rootName, const std::string& path,
+                 std::string& text);
+
+  Registry& registry_;
+};
+
+}  // namespace velmora

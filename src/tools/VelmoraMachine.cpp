@@ -1,0 +1,36 @@
+// VelmoraMachine: the machine view from the command line, for support staff and scripts.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/Machine.h"
+#include "platform/linux/WineRegistry.h"
+#include "tools/RegCommand.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: VelmoraMachine reg query|add|delete|export KEY [options]\n"
+    "  The options are those of the Windows command reg, for example:\n"
+    "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
+    "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velmora;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.empty() || arguments[0] != "reg") {
+    std::cerr << kUsage;
+    return 1;
+  }
+  const Machine::Environment environment = Machine::HostEnvironment();
+  const Machine machine(Machine::ChooseRoot(environment), environment.login);
+  if (!machine.EnsureCreated(RegionalSettings::FromHost())) {
+    std::cerr << "ERROR: The machine root " << machine.Root() << " cannot be created.\n";
+    return 1;
+  }
+  WineRegistry registry(machine.Root());
+  RegCommand command(registry);
+  return command.Run({arguments.begin() + 1, arguments.end()}, std::cin, std::cout, std::cerr);
+}

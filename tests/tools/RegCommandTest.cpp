@@ -1,0 +1,178 @@
+#include "tools/RegCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "codec/CodePage.h"
+#include "platform/Hive.h"
+#include "platform/Machine.h"
+#include "platform/linux/WineRegistry.h"
+#include "support/TempFolder.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::string_literals;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class RegCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Machine(folder_.Path(), "anna").EnsureCreated(RegionalSettings{}));
+  }
+
+  Outcome Reg(const std::vector<std::string>& arguments, const std::string& answers = "") {
+    std::istringstream in(answers);
+    std::ostringstream out;
+    std::ostringstream err;
+    RegCommand command(registry_);
+    const int code = command.Run(arguments, in, out, err);
+    return {code, out.str(), err.str()};
+  }
+
+  Bytes Stored(int32_t root, const std::string& path, const std::string& name) {
+    uint32_t type = 0;
+    Bytes data;
+    return registry_.QueryValue(root, path, name, type, data) == 0 ? data : "<missing>";
+  }
+
+  testing::TempFolder folder_;
+  WineRegistry registry_{folder_.Path()};
+};
+
+TEST_F(RegCommandTest, AddStoresEveryType) {
+  const struct {
+    std::vector<std::string> arguments;
+    Bytes stored;
+  } cases[] = {
+      {{"/v", "KDNR", "/t", "REG_SZ", "/d", "12345"}, CodePage::Utf8ToUtf16Le("12345") + "\0\0"s},
+      {{"/v", "Count", "/t", "reg_dword", "/d", "0x1A"}, "\x1a\0\0\0"s},
+      {{"/v", "Dec", "/t", "REG_DWORD", "/d", "300"}, "\x2c\x01\0\0"s},
+      {{"/v", "Q", "/t", "REG_QWORD", "/d", "1"}, "\x01\0\0\0\0\0\0\0"s},
+      {{"/v", "Bin", "/t", "REG_BINARY", "/d", "00ff10"}, "\x00\xff\x10"s},
+      {{"/v", "Multi", "/t", "REG_MULTI_SZ", "/d", "a\\0b"},
+       CodePage::Utf8ToUtf16Le("a") + "\0\0"s + CodePage::Utf8ToUtf16Le("b") + "\0\0\0\0"s},
+      {{"/v", "Sep", "/t", "REG_MULTI_SZ", "/s", "#", "/d", "x#y"},
+       CodePage::Utf8ToUtf16Le("x") + "\0\0"s + CodePage::Utf8ToUtf16Le("y") + "\0\0\0\0"s},
+      {{"/ve", "/d", "standard"}, CodePage::Utf8ToUtf16Le("standard") + "\0\0"s},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = {"add", "HKLM\\Software\\Velmora\\Sortiva"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back("/f");
+    const Outcome outcome = Reg(arguments);
+    EXPECT_EQ(outcome.code, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "The operation completed successfully.\n");
+    const std::string name = c.arguments[0] == "/ve" ? "" : c.arguments[1];
+    EXPECT_EQ(Stored(hkey::LocalMachine, "Software\\Velmora\\Sortiva", name), c.stored) << name;
+  }
+  const std::string hive = testing::ReadFile(folder_.Path() + "/system.reg");
+  const auto parsed = Hive::Parse(hive, 0);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->Serialize(), hive);
+}
+
+TEST_F(RegCommandTest, RefusesBadInput) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"add", "HKXX\\Software"}, "ERROR: Invalid key name.\nType \"REG ADD /?\" for usage.\n"},
+      {{"add", "HKLM\\S", "/v", "x", "/t", "REG_DWORD", "/d", "abc", "/f"},
+       "ERROR: Invalid syntax.\nType \"REG ADD /?\" for usage.\n"},
+      {{"add", "HKLM\\S", "/v", "x", "/t", "REG_DWORD", "/d", "4294967296", "/f"},
+       "ERROR: Invalid syntax.\nType \"REG ADD /?\" for usage.\n"},
+      {{"add", "HKLM\\S", "/t", "REG_FLOAT", "/f"},
+       "ERROR: Invalid syntax.\nType \"REG ADD /?\" for usage.\n"},
+      {{"query", "HKLM\\S", "/bogus"},
+       "ERROR: Invalid syntax.\nType \"REG QUERY /?\" for usage.\n"},
+      {{"query"}, "ERROR: Invalid syntax.\nType \"REG QUERY /?\" for usage.\n"},
+      {{"query", "HKLM\\Software\\Missing"},
+       "ERROR: The system was unable to find the specified registry key or value.\n"},
+      {{"delete", "HKCU\\Missing", "/f"},
+       "ERROR: The system was unable to find the specified registry key or value.\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = Reg(c.arguments);
+    EXPECT_EQ(outcome.code, 1) << c.message;
+    EXPECT_EQ(outcome.err, c.message);
+  }
+}
+
+TEST_F(RegCommandTest, QueryListsValuesAndSubkeys) {
+  Reg({"add", "HKCU\\Software\\V", "/v", "Name", "/d", "Wert", "/f"});
+  Reg({"add", "HKCU\\Software\\V", "/v", "Num", "/t", "REG_DWORD", "/d", "26", "/f"});
+  Reg({"add", "HKCU\\Software\\V\\Sub", "/ve", "/d", "x", "/f"});
+  EXPECT_EQ(Reg({"query", "HKCU\\Software\\V"}).out,
+            "\nHKEY_CURRENT_USER\\Software\\V\n"
+            "    Name    REG_SZ    Wert\n"
+            "    Num    REG_DWORD    0x1a\n"
+            "\nHKEY_CURRENT_USER\\Software\\V\\Sub\n");
+  EXPECT_EQ(Reg({"query", "HKEY_CURRENT_USER\\Software\\V", "/v", "num"}).out,
+            "\nHKEY_CURRENT_USER\\Software\\V\n    Num    REG_DWORD    0x1a\n");
+  EXPECT_EQ(Reg({"query", "HKCU\\Software\\V", "/s"}).out,
+            "\nHKEY_CURRENT_USER\\Software\\V\n"
+            "    Name    REG_SZ    Wert\n"
+            "    Num    REG_DWORD    0x1a\n"
+            "\nHKEY_CURRENT_USER\\Software\\V\\Sub\n"
+            "    (Default)    REG_SZ    x\n");
+  EXPECT_EQ(Reg({"query", "HKCU\\Software\\V", "/v", "Gone"}).code, 1);
+}
+
+TEST_F(RegCommandTest, QuestionsWithoutForce) {
+  Reg({"add", "HKCU\\Q", "/v", "v", "/d", "old", "/f"});
+  Outcome outcome = Reg({"add", "HKCU\\Q", "/v", "v", "/d", "new"}, "no\n");
+  EXPECT_EQ(outcome.out,
+            "Value v exists, overwrite (Yes/No)? The operation was canceled by the user.\n");
+  EXPECT_EQ(Stored(hkey::CurrentUser, "Q", "v"), CodePage::Utf8ToUtf16Le("old") + "\0\0"s);
+  outcome = Reg({"add", "HKCU\\Q", "/v", "v", "/d", "new"}, "yes\n");
+  EXPECT_EQ(Stored(hkey::CurrentUser, "Q", "v"), CodePage::Utf8ToUtf16Le("new") + "\0\0"s);
+
+  outcome = Reg({"delete", "HKCU\\Q", "/v", "v"}, "");
+  EXPECT_NE(Stored(hkey::CurrentUser, "Q", "v"), "<missing>");
+  outcome = Reg({"delete", "HKCU\\Q", "/v", "v"}, "y\n");
+  EXPECT_EQ(outcome.code, 0);
+  EXPECT_EQ(Stored(hkey::CurrentUser, "Q", "v"), "<missing>");
+}
+
+TEST_F(RegCommandTest, DeleteRemovesKeyTreesAndValues) {
+  Reg({"add", "HKCU\\T\\A\\B", "/v", "x", "/d", "1", "/f"});
+  Reg({"add", "HKCU\\T\\C", "/f"});
+  Reg({"add", "HKCU\\T", "/v", "one", "/d", "1", "/f"});
+  Reg({"add", "HKCU\\T", "/v", "two", "/d", "2", "/f"});
+  EXPECT_EQ(Reg({"delete", "HKCU\\T", "/va", "/f"}).code, 0);
+  EXPECT_EQ(Stored(hkey::CurrentUser, "T", "one"), "<missing>");
+  EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "T\\A\\B"), 0);
+  EXPECT_EQ(Reg({"delete", "HKCU\\T", "/f"}).code, 0);
+  EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "T"), winerror::FileNotFound);
+}
+
+TEST_F(RegCommandTest, ExportWritesARegistryEditorFile) {
+  Reg({"add", "HKCU\\Software\\E", "/v", "Path", "/d", "C:\\x \"y\"", "/f"});
+  Reg({"add", "HKCU\\Software\\E", "/v", "N", "/t", "REG_DWORD", "/d", "1", "/f"});
+  Reg({"add", "HKCU\\Software\\E\\Sub", "/v", "B", "/t", "REG_BINARY", "/d", "0102", "/f"});
+  const std::string file = folder_.Path() + "/out.reg";
+  const Outcome outcome = Reg({"export", "HKCU\\Software\\E", file});
+  EXPECT_EQ(outcome.code, 0) << outcome.err;
+  const std::string bytes = testing::ReadFile(file);
+  ASSERT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+  EXPECT_EQ(CodePage::Utf16LeToUtf8(bytes.substr(2)),
+            "Windows Registry Editor Version 5.00\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\E]\r\n"
+            "\"N\"=dword:00000001\r\n"
+            "\"Path\"=\"C:\\\\x \\\"y\\\"\"\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\E\\Sub]\r\n"
+            "\"B\"=hex:01,02\r\n\r\n");
+  EXPECT_EQ(Reg({"export", "HKCU\\Software\\E", file}, "n\n").out,
+            "File " + file +
+                " already exists. Overwrite (Yes/No)? The operation was canceled by the user.\n");
+}
+
+}  // namespace
+}  // namespace velmora
