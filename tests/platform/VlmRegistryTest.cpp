@@ -312,6 +312,55 @@ TEST_F(VlmRegistryTest, ErrorTexts) {
   EXPECT_EQ(registry_.LastErrorString(), "");
 }
 
+// A registry that refuses everything with one code, for the error texts.
+class RefusingRegistry : public Registry {
+ public:
+  RefusingRegistry(int32_t code, std::string reason) : code_(code), reason_(std::move(reason)) {}
+  int32_t OpenKey(int32_t, std::string_view) override { return 0; }
+  int32_t CreateKey(int32_t, std::string_view) override { return 0; }
+  int32_t DeleteKey(int32_t, std::string_view) override { return code_; }
+  int32_t QueryInfo(int32_t, std::string_view, RegistryKeyInfo&) override { return code_; }
+  int32_t EnumKey(int32_t, std::string_view, uint32_t, std::string&) override { return code_; }
+  int32_t QueryValue(int32_t, std::string_view, std::string_view, uint32_t&, Bytes&) override {
+    return code_;
+  }
+  int32_t SetValue(int32_t, std::string_view, std::string_view, uint32_t, const Bytes&) override {
+    return code_;
+  }
+  int32_t DeleteValue(int32_t, std::string_view, std::string_view) override { return code_; }
+  int32_t EnumValue(int32_t, std::string_view, uint32_t, std::string&, uint32_t&, Bytes&) override {
+    return code_;
+  }
+  std::string LastDenialReason() const override { return reason_; }
+
+ private:
+  int32_t code_;
+  std::string reason_;
+};
+
+TEST(vlmRegistryErrors, MessagesForTheCodes) {
+  const struct {
+    int32_t code;
+    std::string reason;
+    std::string text;
+  } cases[] = {
+      {5, "", "Access is denied.\r\n"},
+      {5, "A running Windows program holds the registry.",
+       "Access is denied. A running Windows program holds the registry.\r\n"},
+      {259, "", "No more data is available.\r\n"},
+      {1234, "", "System error code:  1234"},
+  };
+  for (const auto& c : cases) {
+    RefusingRegistry refusing(c.code, c.reason);
+    vlmRegistry registry(refusing);
+    bool success = true;
+    registry.Value("x", "", {.Success = &success}, "y");
+    EXPECT_FALSE(success);
+    EXPECT_EQ(registry.LastErrorCode(), c.code);
+    EXPECT_EQ(registry.LastErrorString(), c.text);
+  }
+}
+
 TEST(MainKeyFromName, Words) {
   const struct {
     const char* word;

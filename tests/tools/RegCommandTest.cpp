@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <sstream>
+#include <tuple>
 
 #include "codec/CodePage.h"
 #include "platform/Hive.h"
@@ -172,6 +176,37 @@ TEST_F(RegCommandTest, ExportWritesARegistryEditorFile) {
   EXPECT_EQ(Reg({"export", "HKCU\\Software\\E", file}, "n\n").out,
             "File " + file +
                 " already exists. Overwrite (Yes/No)? The operation was canceled by the user.\n");
+}
+
+// The program itself on a fresh default machine: add, then query.
+TEST(VelmoraMachine, AddThenQueryOnAFreshDefaultMachine) {
+  testing::TempFolder home;
+  const std::string run = "env -u WINEPREFIX HOME='" + home.Path() + "' XDG_DATA_HOME='" +
+                          home.Path() + "/data' " VELMORA_MACHINE " reg ";
+  const auto shell = [](const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pipe ? pclose(pipe) : -1;
+    return std::make_pair(WEXITSTATUS(status), output);
+  };
+  auto [code, output] =
+      shell(run + "add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f");
+  EXPECT_EQ(code, 0) << output;
+  std::tie(code, output) = shell(run + "query \"HKLM\\Software\\Velmora\\Sortiva\"");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(output,
+            "\nHKEY_LOCAL_MACHINE\\Software\\Velmora\\Sortiva\n    KDNR    REG_SZ    12345\n");
+  std::tie(code, output) = shell(run + "query \"HKLM\\Software\\Nothing\"");
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(output, "ERROR: The system was unable to find the specified registry key or value.\n");
+
+  const std::string hive = testing::ReadFile(home.Path() + "/data/velmora/machine/system.reg");
+  const auto parsed = Hive::Parse(hive, 0);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->Serialize(), hive);
+  EXPECT_NE(hive.find("[Software\\\\Velmora\\\\Sortiva]"), std::string::npos);
 }
 
 }  // namespace
