@@ -5,12 +5,15 @@
 
 #include "platform/Machine.h"
 #include "platform/linux/WineRegistry.h"
+#include "tools/MachineCommand.h"
 #include "tools/RegCommand.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: VelmoraMachine reg query|add|delete|export KEY [options]\n"
+    "       VelmoraMachine path WINPATH|HOSTPATH\n"
+    "       VelmoraMachine ver FILE\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -20,7 +23,8 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   using namespace velmora;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.empty() || arguments[0] != "reg") {
+  const std::string command = arguments.empty() ? "" : arguments[0];
+  if (command != "reg" && command != "path" && command != "ver") {
     std::cerr << kUsage;
     return 1;
   }
@@ -30,7 +34,10 @@ int main(int argc, char** argv) {
     std::cerr << "ERROR: The machine root " << machine.Root() << " cannot be created.\n";
     return 1;
   }
+  const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+  const PathMap paths(machine.Root());
+  if (command == "path") return MachineCommand(paths).Path(rest, std::cout, std::cerr);
+  if (command == "ver") return MachineCommand(paths).Version(rest, std::cout, std::cerr);
   WineRegistry registry(machine.Root());
-  RegCommand command(registry);
-  return command.Run({arguments.begin() + 1, arguments.end()}, std::cin, std::cout, std::cerr);
+  return RegCommand(registry).Run(rest, std::cin, std::cout, std::cerr);
 }

@@ -1,0 +1,49 @@
+#include "tools/MachineCommand.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+
+#include "platform/modMainFiles.h"
+#include "platform/vlmFileUtility.h"
+
+namespace velmora {
+
+int MachineCommand::Path(const std::vector<std::string>& arguments, std::ostream& out,
+                         std::ostream& err) const {
+  if (arguments.size() != 1) {
+    err << "Usage: VelmoraMachine path WINPATH|HOSTPATH\n";
+    return 1;
+  }
+  const std::string& path = arguments[0];
+  const auto other = path.starts_with("/") ? paths_.ToWindows(path) : paths_.ToHost(path);
+  if (!other) {
+    err << "ERROR: " << path << " lies on no drive of this machine.\n";
+    return 1;
+  }
+  out << *other << "\n";
+  return 0;
+}
+
+int MachineCommand::Version(const std::vector<std::string>& arguments, std::ostream& out,
+                            std::ostream& err) const {
+  if (arguments.size() != 1) {
+    err << "Usage: VelmoraMachine ver FILE\n";
+    return 1;
+  }
+  const auto windows = arguments[0].starts_with("/") ? paths_.ToWindows(arguments[0])
+                                                     : std::optional<std::string>(arguments[0]);
+  const auto host = windows ? paths_.ToHost(*windows) : std::nullopt;
+  if (!host || !std::filesystem::is_regular_file(*host)) {
+    err << "ERROR: The file " << arguments[0] << " does not exist.\n";
+    return 1;
+  }
+  // The name padded or cut to eight characters, as the installation test lists system files.
+  std::string name = vlmFileUtility::FileName(*windows);
+  name.resize(8, ' ');
+  out << name << " : " << modMain::FileVersion(paths_, *windows, 1) << " "
+      << modMain::FileLanguage(paths_, *windows) << " \n";
+  return 0;
+}
+
+}  // namespace velmora

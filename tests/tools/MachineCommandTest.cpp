@@ -1,0 +1,73 @@
+#include "tools/MachineCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "fixtures/PeFixture.h"
+#include "platform/Machine.h"
+#include "platform/modMainFiles.h"
+#include "support/TempFolder.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::string_literals;
+
+class MachineCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
+    testing::PeFixture fixture;
+    fixture.version = {5, 1, 2600, 0};
+    fixture.language = 0x0407;
+    fixture.codePage = 1252;
+    std::ofstream(root_ + "/drive_c/windows/system32/advapi32.dll", std::ios::binary)
+        << fixture.Build();
+    std::ofstream(root_ + "/drive_c/windows/system32/gdi32.dll", std::ios::binary)
+        << fixture.Build();
+    std::ofstream(root_ + "/drive_c/readme.txt") << "no program";
+  }
+
+  std::pair<int, std::string> Run(bool version, const std::string& argument) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const MachineCommand command(paths_);
+    const int code =
+        version ? command.Version({argument}, out, err) : command.Path({argument}, out, err);
+    return {code, out.str() + err.str()};
+  }
+
+  testing::TempFolder folder_;
+  std::string root_ = folder_.Path() + "/machine";
+  PathMap paths_{root_};
+};
+
+TEST_F(MachineCommandTest, PathsBothWays) {
+  EXPECT_EQ(Run(false, "C:\\Windows\\System32"),
+            std::make_pair(0, root_ + "/dosdevices/c:/windows/system32\n"));
+  EXPECT_EQ(Run(false, root_ + "/drive_c/users/anna"), std::make_pair(0, "C:\\users\\anna\n"s));
+  EXPECT_EQ(Run(false, "Q:\\x"),
+            std::make_pair(1, "ERROR: Q:\\x lies on no drive of this machine.\n"s));
+}
+
+TEST_F(MachineCommandTest, VersionLinesAsTheReportShowsThem) {
+  EXPECT_EQ(Run(true, "C:\\WINDOWS\\system32\\ADVAPI32.DLL"),
+            std::make_pair(0, "ADVAPI32 : FileVer 0005.0001.2600.0000 040704E4 \n"s));
+  EXPECT_EQ(Run(true, root_ + "/drive_c/windows/system32/gdi32.dll"),
+            std::make_pair(0, "gdi32.dl : FileVer 0005.0001.2600.0000 040704E4 \n"s));
+  EXPECT_EQ(Run(true, "C:\\readme.txt"), std::make_pair(0, "readme.t :  No Version Info. \n"s));
+  EXPECT_EQ(Run(true, "C:\\missing.dll").first, 1);
+}
+
+TEST_F(MachineCommandTest, FileLanguageMessages) {
+  EXPECT_EQ(modMain::FileLanguage(paths_, "C:\\windows\\system32\\advapi32.dll"), "040704E4");
+  EXPECT_EQ(modMain::FileLanguage(paths_, "C:\\readme.txt"), "No Version Info.");
+  EXPECT_EQ(modMain::FileLanguage(paths_, "C:\\missing.dll"), "No Version Info.");
+  EXPECT_EQ(modMain::FileVersion(paths_, "C:\\windows\\system32\\advapi32.dll", 0),
+            "0005.0001.2600.0000");
+}
+
+}  // namespace
+}  // namespace velmora
