@@ -4,8 +4,10 @@
 #include <optional>
 #include <ostream>
 
+#include "platform/MachineSettings.h"
 #include "platform/modMainFiles.h"
 #include "platform/vlmFileUtility.h"
+#include "platform/vlmSysInfo.h"
 
 namespace velmora {
 
@@ -43,6 +45,37 @@ int MachineCommand::Version(const std::vector<std::string>& arguments, std::ostr
   name.resize(8, ' ');
   out << name << " : " << modMain::FileVersion(paths_, *windows, 1) << " "
       << modMain::FileLanguage(paths_, *windows) << " \n";
+  return 0;
+}
+
+int MachineCommand::SystemInfo(std::ostream& out) const {
+  vlmSysInfo info(facts_, registry_, paths_);
+  const WindowsVersion version = MachineSettings::Version(registry_);
+  const RegionalSettings regional = MachineSettings::Regional(registry_);
+  const auto line = [&](const char* caption, const std::string& value) {
+    std::string padded = caption;
+    padded.resize(22, ' ');
+    out << padded << ": " << value << "\n";
+  };
+  line("Computer name", info.ComputerName());
+  line("User", info.ComputerUser());
+  line("Windows directory", info.WindowsDirectory());
+  line("System directory", info.WindowsSystemDirectory());
+  line("Temporary directory", info.WindowsTempPath());
+  line("Physical memory", info.MemoryStr(vlmSysInfo::TotalPhysical));
+  line("Available memory", info.MemoryStr(vlmSysInfo::AvailablePhysical));
+  line("Page file", info.MemoryStr(vlmSysInfo::TotalPageFile));
+  line("Available virtual", info.MemoryStr(vlmSysInfo::AvailableVirtual));
+  line("Free space on C:", info.DriveSpaceFreeStr("C"));
+  line("Windows version", std::to_string(version.major) + "." + std::to_string(version.minor) +
+                              "." + std::to_string(version.build) +
+                              (version.servicePack.empty() ? "" : " " + version.servicePack) +
+                              (version.platformId == 2 ? " (NT)" : " (9x)"));
+  line("Locale", regional.localeName);
+  line("Decimal separator", regional.decimal);
+  line("Short date", regional.shortDate);
+  line("Long date", regional.longDate);
+  line("Time format", regional.timeFormat);
   return 0;
 }
 

@@ -5,23 +5,30 @@
 #include <vector>
 
 #include "platform/PathMap.h"
+#include "platform/Registry.h"
+#include "platform/SystemFacts.h"
 
 namespace velmora {
 
-// "VelmoraMachine path" and "VelmoraMachine ver": the path mapping and file versions of the
-// machine from the command line. Exit codes 0 success, 1 failure.
+// "VelmoraMachine path", "ver" and "sysinfo": the path mapping, file versions and system data
+// of the machine from the command line. Exit codes 0 success, 1 failure.
 class MachineCommand {
  public:
-  explicit MachineCommand(const PathMap& paths) : paths_(paths) {}
+  MachineCommand(const PathMap& paths, Registry& registry, const SystemFacts& facts)
+      : paths_(paths), registry_(registry), facts_(facts) {}
 
   // "path WINPATH|HOSTPATH" prints the other form.
   int Path(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) const;
   // "ver FILE" (a Windows or a host path) prints the file's version line as the report shows it.
   int Version(const std::vector<std::string>& arguments, std::ostream& out,
               std::ostream& err) const;
+  // "sysinfo": name, user, folders, memory, free space, Windows version, regional formats.
+  int SystemInfo(std::ostream& out) const;
 
  private:
   const PathMap& paths_;
+  Registry& registry_;
+  const SystemFacts& facts_;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/Machine.h"
+#include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
 #include "tools/MachineCommand.h"
 #include "tools/RegCommand.h"
@@ -14,6 +15,7 @@ constexpr const char* kUsage =
     "Usage: VelmoraMachine reg query|add|delete|export KEY [options]\n"
     "       VelmoraMachine path WINPATH|HOSTPATH\n"
     "       VelmoraMachine ver FILE\n"
+    "       VelmoraMachine sysinfo\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -24,7 +26,7 @@ int main(int argc, char** argv) {
   using namespace velmora;
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command = arguments.empty() ? "" : arguments[0];
-  if (command != "reg" && command != "path" && command != "ver") {
+  if (command != "reg" && command != "path" && command != "ver" && command != "sysinfo") {
     std::cerr << kUsage;
     return 1;
   }
@@ -36,8 +38,11 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   const PathMap paths(machine.Root());
-  if (command == "path") return MachineCommand(paths).Path(rest, std::cout, std::cerr);
-  if (command == "ver") return MachineCommand(paths).Version(rest, std::cout, std::cerr);
   WineRegistry registry(machine.Root());
+  const LinuxSystemFacts facts;
+  const MachineCommand machineCommand(paths, registry, facts);
+  if (command == "path") return machineCommand.Path(rest, std::cout, std::cerr);
+  if (command == "ver") return machineCommand.Version(rest, std::cout, std::cerr);
+  if (command == "sysinfo") return machineCommand.SystemInfo(std::cout);
   return RegCommand(registry).Run(rest, std::cin, std::cout, std::cerr);
 }

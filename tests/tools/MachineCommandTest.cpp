@@ -7,6 +7,8 @@
 
 #include "fixtures/PeFixture.h"
 #include "platform/Machine.h"
+#include "platform/linux/LinuxSystemFacts.h"
+#include "platform/linux/WineRegistry.h"
 #include "platform/modMainFiles.h"
 #include "support/TempFolder.h"
 
@@ -33,7 +35,7 @@ class MachineCommandTest : public ::testing::Test {
   std::pair<int, std::string> Run(bool version, const std::string& argument) {
     std::ostringstream out;
     std::ostringstream err;
-    const MachineCommand command(paths_);
+    const MachineCommand command(paths_, registry_, facts_);
     const int code =
         version ? command.Version({argument}, out, err) : command.Path({argument}, out, err);
     return {code, out.str() + err.str()};
@@ -42,6 +44,8 @@ class MachineCommandTest : public ::testing::Test {
   testing::TempFolder folder_;
   std::string root_ = folder_.Path() + "/machine";
   PathMap paths_{root_};
+  WineRegistry registry_{root_};
+  LinuxSystemFacts facts_;
 };
 
 TEST_F(MachineCommandTest, PathsBothWays) {
@@ -59,6 +63,20 @@ TEST_F(MachineCommandTest, VersionLinesAsTheReportShowsThem) {
             std::make_pair(0, "gdi32.dl : FileVer 0005.0001.2600.0000 040704E4 \n"s));
   EXPECT_EQ(Run(true, "C:\\readme.txt"), std::make_pair(0, "readme.t :  No Version Info. \n"s));
   EXPECT_EQ(Run(true, "C:\\missing.dll").first, 1);
+}
+
+TEST_F(MachineCommandTest, SystemInformation) {
+  std::ostringstream out;
+  EXPECT_EQ(MachineCommand(paths_, registry_, facts_).SystemInfo(out), 0);
+  const std::string text = out.str();
+  for (const char* expected :
+       {"Computer name         : ", "User                  : ",
+        "Windows directory     : C:\\windows\n", "System directory      : C:\\windows\\system32\n",
+        "Temporary directory   : C:\\users\\anna\\Temp\\\n", "Physical memory       : ",
+        "Free space on C:      : ", "Windows version       : 10.0.19045 (NT)\n",
+        "Decimal separator     : .\n"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
 }
 
 TEST_F(MachineCommandTest, FileLanguageMessages) {
