@@ -109,6 +109,10 @@ void Reset(Environment environment) {
   TheState().environment = std::move(environment);
 }
 
+void SetFallbackFolder(std::string folder) {
+  TheState().environment.FallbackFolder = [folder = std::move(folder)] { return folder; };
+}
+
 int32_t ReportError(int32_t& number, std::string& description, int32_t& line, int32_t& lastDllError,
                     std::string& source, std::string& component, std::string& procedure,
                     std::string& extra) {

@@ -33,4 +33,8 @@ Environment DefaultEnvironment();
 // Replaces the environment and starts the module state afresh, as a new process would.
 void Reset(Environment environment);
 
+// Where entries go when the log file cannot be opened: the root of the machine's C: drive once
+// the machine is known.
+void SetFallbackFolder(std::string folder);
+
 }  // namespace velmora::modErrorService

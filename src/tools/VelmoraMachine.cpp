@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/modErrorService.h"
 #include "platform/Machine.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
   const PathMap paths(machine.Root());
+  if (const auto drive = paths.ToHost("C:\\")) modErrorService::SetFallbackFolder(*drive);
   WineRegistry registry(machine.Root());
   const LinuxSystemFacts facts;
   const MachineCommand machineCommand(paths, registry, facts);

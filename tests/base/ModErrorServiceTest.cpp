@@ -6,6 +6,7 @@
 
 #include "base/modErrorService.h"
 #include "support/ErrorLogSandbox.h"
+#include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
@@ -179,6 +180,15 @@ TEST_F(ErrorServiceTest, UnwritableFolderFallsBackToFileWithoutCounter) {
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(std::filesystem::path(files[0]).filename(), "vlmErrorLog-VelmoraST-20240131-1234.log");
   EXPECT_EQ(ErrorLogSandbox::Contents(files[0]).substr(0, 16), "Error No.\t005B\r\n");
+}
+
+TEST_F(ErrorServiceTest, FallbackFolderCanBeMovedToTheMachinesDrive) {
+  testing::TempFolder drive;
+  modErrorService::SetFallbackFolder(drive.Path());
+  std::filesystem::remove_all(sandbox_.ProgramFolder());
+  modErrorService::WriteErrorLog("x\r\n");
+  EXPECT_EQ(ErrorLogSandbox::LogFiles(drive.Path()).size(), 1u);
+  EXPECT_TRUE(ErrorLogSandbox::LogFiles(sandbox_.FallbackFolder()).empty());
 }
 
 }  // namespace
