@@ -8,6 +8,7 @@
 #include "platform/MachineSettings.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
+#include "platform/modMainMemory.h"
 #include "platform/modMainRegistry.h"
 #include "support/TempFolder.h"
 
@@ -82,7 +83,8 @@ TEST_F(SysInfoTest, MemorySaturatesAt32Bits) {
   EXPECT_EQ(info.Memory(vlmSysInfo::TotalVirtual), 0x7FFE0000u);
   EXPECT_EQ(info.Memory(vlmSysInfo::AvailableVirtual), 0x7FFE0000u - (100u << 20));
   EXPECT_EQ(info.Memory(99), info.Memory(vlmSysInfo::AvailableVirtual));
-  facts_.memory = MemoryFacts{2ull << 30, 1536ull << 20, 0, 0, 0};
+  facts_.memory = MemoryFacts{3ull << 30, 1536ull << 20, 0, 0, 0};
+  EXPECT_EQ(info.Memory(vlmSysInfo::TotalPhysical), 3u << 30);
   EXPECT_EQ(info.Memory(vlmSysInfo::AvailablePhysical), 1536u << 20);
   EXPECT_EQ(info.MemoryStr(vlmSysInfo::AvailablePhysical), "1,50 GByte");
   facts_.memory.reset();
@@ -96,14 +98,15 @@ TEST_F(SysInfoTest, ReadableSizesWithTheMachinesSeparator) {
     const char* text;
   } cases[] = {
       {512, "512 Byte"},    {900, "900 Byte"},          {1000, "0,98 kByte"},
-      {1536, "1,50 kByte"}, {5ull << 40, "5,00 TByte"}, {5000ull << 40, "5000,00 TByte"},
+      {1536, "1,50 kByte"}, {1ull << 40, "1,00 TByte"}, {1ull << 60, "1048576,00 TByte"},
   };
   for (const auto& c : cases) {
     facts_.free = c.bytes;
     EXPECT_EQ(info.DriveSpaceFreeStr("C"), c.text) << c.bytes;
   }
   facts_.free = 7;
-  EXPECT_EQ(info.DriveSpaceFree("c:\\"), 7u);
+  EXPECT_EQ(info.DriveSpaceFree("c"), 7u);
+  EXPECT_EQ(info.DriveSpaceFree("C:\\Windows"), 7u);
   EXPECT_EQ(info.DriveSpaceFree("Q"), 0u);
   EXPECT_EQ(info.DriveSpaceFree(""), 0u);
 }
@@ -164,6 +167,18 @@ TEST_F(SysInfoTest, SecurityZoneSettings) {
     EXPECT_EQ(modMain::IESecSetting(registry_, hkey::CurrentUser, c.setting, 3), c.label)
         << std::hex << c.setting;
   }
+}
+
+TEST(MemoryReaders, ReadWhatAnAddressHolds) {
+  const uint32_t word = 0x12345678;
+  EXPECT_EQ(modMain::PointerToDWord(&word), 0x12345678u);
+  EXPECT_EQ(modMain::PointerToStringW(u"Gr\u00FC\u00DFe"), "Grüße");
+  EXPECT_EQ(modMain::GetPointerToByteStringW(u"x"), "x");
+  EXPECT_EQ(modMain::PointerToStringW(nullptr), "");
+  const char* ansi = "K\xE4se";
+  EXPECT_EQ(modMain::PointerToStringA(ansi), "Käse");
+  const char* none = nullptr;
+  EXPECT_EQ(modMain::PointerToStringA(none), "");
 }
 
 TEST_F(SysInfoTest, FileOfAComClass) {

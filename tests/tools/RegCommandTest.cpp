@@ -181,8 +181,9 @@ TEST_F(RegCommandTest, ExportWritesARegistryEditorFile) {
 // The program itself on a fresh default machine: add, then query.
 TEST(VelmoraMachine, AddThenQueryOnAFreshDefaultMachine) {
   testing::TempFolder home;
-  const std::string run = "env -u WINEPREFIX HOME='" + home.Path() + "' XDG_DATA_HOME='" +
-                          home.Path() + "/data' " VELMORA_MACHINE " reg ";
+  const std::string program = "env -u WINEPREFIX HOME='" + home.Path() + "' XDG_DATA_HOME='" +
+                              home.Path() + "/data' " VELMORA_MACHINE " ";
+  const std::string run = program + "reg ";
   const auto shell = [](const std::string& command) {
     std::string output;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -202,7 +203,15 @@ TEST(VelmoraMachine, AddThenQueryOnAFreshDefaultMachine) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(output, "ERROR: The system was unable to find the specified registry key or value.\n");
 
-  const std::string hive = testing::ReadFile(home.Path() + "/data/velmora/machine/system.reg");
+  const std::string machine = home.Path() + "/data/velmora/machine";
+  std::tie(code, output) = shell(program + "path \"C:\\Windows\"");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(output, machine + "/dosdevices/c:/windows\n");
+  std::tie(code, output) = shell(program + "sysinfo");
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(output.find("Windows version       : 10.0.19045 (NT)"), std::string::npos) << output;
+
+  const std::string hive = testing::ReadFile(machine + "/system.reg");
   const auto parsed = Hive::Parse(hive, 0);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->Serialize(), hive);
