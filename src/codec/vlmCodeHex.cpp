@@ -14,17 +14,6 @@ int HexDigit(char16_t c) {
   return -1;
 }
 
-// The characters of a text as UTF-16 code units, which is what the pairs count.
-std::u16string CodeUnits(const std::string& text) {
-  const Bytes utf16 = CodePage::Utf8ToUtf16Le(text);
-  std::u16string units(utf16.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(static_cast<unsigned char>(utf16[2 * i]) |
-                                     static_cast<unsigned char>(utf16[2 * i + 1]) << 8);
-  }
-  return units;
-}
-
 }  // namespace
 
 vlmCodeHex::vlmCodeHex() {
@@ -43,7 +32,8 @@ std::string vlmCodeHex::EnCodeB2S(const Bytes& Data) {
 }
 
 Bytes vlmCodeHex::DeCodeS2B(const std::string& Text) {
-  const std::u16string units = CodeUnits(Text);
+  // Pairs count UTF-16 code units, as the platform's characters.
+  const std::u16string units = CodePage::Utf8ToUtf16(Text);
   Bytes data(units.size() / 2, '\0');
   for (size_t i = 0; i < data.size(); ++i) {
     int value = 0;

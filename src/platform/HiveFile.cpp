@@ -1,5 +1,7 @@
 #include "platform/HiveFile.h"
 
+#include "platform/AtomicFile.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -33,17 +35,6 @@ class FileLock {
  private:
   int fd_;
 };
-
-bool WriteAll(int fd, const std::string& text) {
-  size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t result = write(fd, text.data() + written, text.size() - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return false;
-    written += static_cast<size_t>(result);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -91,16 +82,7 @@ int32_t HiveFile::Modify(const std::function<int32_t(Hive&)>& change) {
 }
 
 bool HiveFile::Save(const Hive& hive) {
-  const std::string temporary = path_ + ".velmora-new";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, hive.Serialize()) && fsync(fd) == 0;
-  close(fd);
-  if (!written || rename(temporary.c_str(), path_.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
+  return WriteFileAtomically(path_, hive.Serialize());
 }
 
 }  // namespace velmora

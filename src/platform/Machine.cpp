@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "codec/CodePage.h"
+#include "platform/AtomicFile.h"
 #include "platform/Hive.h"
 #include "platform/linux/WineRegistry.h"
 
@@ -83,24 +84,6 @@ Hive UserHive(const std::string& login, const RegionalSettings& regional, uint64
   international.SetValue(u"sThousand", regType::Sz, Sz(regional.thousand));
   international.SetValue(u"sTimeFormat", regType::Sz, Sz(regional.timeFormat));
   return hive;
-}
-
-bool WriteAtomically(const fs::path& path, const std::string& text) {
-  const fs::path temporary = path.string() + ".velmora-new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.flush();
-    if (!file) return false;
-  }
-  const int fd = open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    fsync(fd);
-    close(fd);
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  return !error;
 }
 
 void Link(const fs::path& link, const fs::path& target) {
@@ -257,9 +240,9 @@ bool Machine::Create(const RegionalSettings& regional) const {
   Link(root / "dosdevices" / "z:", "/");
   const uint64_t now = Hive::Now();
   // system.reg last: its presence marks the machine as complete.
-  return WriteAtomically(root / "userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize()) &&
-         WriteAtomically(root / "user.reg", UserHive(login_, regional, now).Serialize()) &&
-         WriteAtomically(root / "system.reg", MachineHive(login_, now).Serialize());
+  return WriteFileAtomically(root / "userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize()) &&
+         WriteFileAtomically(root / "user.reg", UserHive(login_, regional, now).Serialize()) &&
+         WriteFileAtomically(root / "system.reg", MachineHive(login_, now).Serialize());
 }
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "codec/CodePage.h"
+#include "platform/AtomicFile.h"
 
 namespace velmora {
 namespace {
@@ -47,35 +48,10 @@ std::optional<fs::file_type> FirstMatch(const PathMap& paths, const std::string&
   return first->status(error).type();
 }
 
-bool WriteAll(int fd, const Bytes& data) {
-  size_t written = 0;
-  while (written < data.size()) {
-    const ssize_t result = write(fd, data.data() + written, data.size() - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) return false;
-    written += static_cast<size_t>(result);
-  }
-  return true;
-}
-
-// Replaces a file by another one whole: temporary file, fsync, rename.
-bool ReplaceFile(const std::string& host, const Bytes& data) {
-  const std::string temporary = host + ".velmora-new";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, data) && fsync(fd) == 0;
-  close(fd);
-  if (!written || rename(temporary.c_str(), host.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool WriteAt(const std::string& host, int64_t offset, const Bytes& data) {
   const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  const bool written = lseek(fd, offset, SEEK_SET) == offset && WriteAll(fd, data);
+  const bool written = lseek(fd, offset, SEEK_SET) == offset && WriteFully(fd, data);
   close(fd);
   return written;
 }
@@ -217,7 +193,7 @@ void vlmFileUtility::WriteBytes(const std::string& PathName, int32_t& Length, in
                  : data.substr(0, std::min<size_t>(data.size(), static_cast<size_t>(Length)));
   if (Length == -1) {
     // The new contents replace the file whole, or nothing changes.
-    if (ReplaceFile(*host, part)) Start = static_cast<int32_t>(part.size()) + 1;
+    if (WriteFileAtomically(*host, part)) Start = static_cast<int32_t>(part.size()) + 1;
     return;
   }
   if (Start == -1) Start = static_cast<int32_t>(FileSize(*host)) + 1;

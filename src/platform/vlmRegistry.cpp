@@ -245,12 +245,17 @@ bool vlmRegistry::ValueBoolean(const std::string& ValueName, bool Default, const
   return false;
 }
 
-void vlmRegistry::ValueBoolean(const std::string& ValueName, bool Default, const Args& args,
-                               bool NewValue) {
+void vlmRegistry::WriteText(const std::string& ValueName, const std::string& Default,
+                            const Args& args, const std::string& text) {
   int32_t textType = 1;
   Args write = args;
   write.ValueType = &textType;
-  Value(ValueName, Default ? "True" : "False", write, NewValue ? "TRUE" : "FALSE");
+  Value(ValueName, Default, write, text);
+}
+
+void vlmRegistry::ValueBoolean(const std::string& ValueName, bool Default, const Args& args,
+                               bool NewValue) {
+  WriteText(ValueName, Default ? "True" : "False", args, NewValue ? "TRUE" : "FALSE");
 }
 
 double vlmRegistry::ReadNumber(const std::string& ValueName, const std::string& Default,
@@ -279,10 +284,7 @@ int32_t vlmRegistry::ValueLong(const std::string& ValueName, int32_t Default, co
 
 void vlmRegistry::ValueLong(const std::string& ValueName, int32_t Default, const Args& args,
                             int32_t NewValue) {
-  int32_t textType = 1;
-  Args write = args;
-  write.ValueType = &textType;
-  Value(ValueName, std::to_string(Default), write, std::to_string(NewValue));
+  WriteText(ValueName, std::to_string(Default), args, std::to_string(NewValue));
 }
 
 double vlmRegistry::ValueDouble(const std::string& ValueName, double Default, const Args& args) {
@@ -291,11 +293,8 @@ double vlmRegistry::ValueDouble(const std::string& ValueName, double Default, co
 
 void vlmRegistry::ValueDouble(const std::string& ValueName, double Default, const Args& args,
                               double NewValue) {
-  int32_t textType = 1;
-  Args write = args;
-  write.ValueType = &textType;
-  Value(ValueName, Variant(Default).ToText(decimalSeparator_), write,
-        Variant(NewValue).ToText(decimalSeparator_));
+  WriteText(ValueName, Variant(Default).ToText(decimalSeparator_), args,
+            Variant(NewValue).ToText(decimalSeparator_));
 }
 
 std::string vlmRegistry::ValuePrivate(const std::string& ValueName, const std::string& Default,

@@ -87,6 +87,9 @@ class vlmRegistry {
   static bool zzzMainKeyValid(int32_t MainKey);
   void zzzSetErrorCode(int32_t code);
   int32_t zzzDelKeyHelper(int32_t MainKey, const std::string& KeyPath);
+  // Numbers and booleans are always stored as text.
+  void WriteText(const std::string& ValueName, const std::string& Default, const Args& args,
+                 const std::string& text);
   double ReadNumber(const std::string& ValueName, const std::string& Default, const Args& args,
                     bool decimalPointInSalvage, double fallback);
 

@@ -11,6 +11,7 @@
 
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
+#include "platform/AtomicFile.h"
 #include "platform/HiveKey.h"
 
 namespace velmora {
@@ -259,20 +260,6 @@ void AppendExportValue(const std::string& name, uint32_t type, const Bytes& data
   out += line + "\r\n";
 }
 
-bool WriteUtf16File(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".velmora-new";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    file << "\xFF\xFE" << CodePage::Utf8ToUtf16Le(text);
-    file.flush();
-    if (!file) return false;
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-  return !error;
-}
-
 }  // namespace
 
 int RegCommand::Run(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out,
@@ -500,7 +487,7 @@ int RegCommand::Export(const Options& options, std::istream& in, std::ostream& o
   }
   std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
   ExportKey(options.root, options.rootName, options.path, text);
-  if (!WriteUtf16File(options.file, text)) {
+  if (!WriteFileAtomically(options.file, "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text))) {
     err << "ERROR: Unable to write to the file " << options.file << ".\n";
     return 1;
   }

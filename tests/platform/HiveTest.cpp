@@ -55,13 +55,7 @@ const std::string kWineHive = R"HIVE(WINE REGISTRY Version 2
 )HIVE";
 
 std::u16string U16(const std::string& utf8) {
-  const Bytes bytes = CodePage::Utf8ToUtf16Le(utf8);
-  std::u16string units(bytes.size() / 2, u'\0');
-  for (size_t i = 0; i < units.size(); ++i) {
-    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-  }
-  return units;
+  return CodePage::Utf8ToUtf16(utf8);
 }
 
 Bytes Sz(const std::string& utf8) {
