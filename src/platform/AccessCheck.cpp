@@ -1,5 +1,8 @@
 #include "platform/AccessCheck.h"
 
+#include <grp.h>
+#include <pwd.h>
+
 #include <algorithm>
 
 #include "base/TextCompare.h"
@@ -103,6 +106,14 @@ std::optional<Sid> AccessCheck::LookupAccountName(std::string_view name, std::st
     }
   }
   if (!login.empty() && wanted == FoldCase(login)) return sids::WineUser();
+  // Other host accounts as Samba names Unix users and groups.
+  const std::string host(account);
+  if (const passwd* user = getpwnam(host.c_str())) {
+    return Sid(22, {1, static_cast<uint32_t>(user->pw_uid)});
+  }
+  if (const group* found = getgrnam(host.c_str())) {
+    return Sid(22, {2, static_cast<uint32_t>(found->gr_gid)});
+  }
   return {};
 }
 

@@ -41,8 +41,9 @@ class AccessCheck {
   // The rights the list gives one SID (and Everyone); all rights without a list.
   static uint32_t EffectiveRights(const SecurityDescriptor& descriptor, const Sid& sid);
 
-  // The SID of an account name: the well-known accounts in English and German, and the
-  // machine's user by the host login. Case does not matter.
+  // The SID of an account name: the well-known accounts in English and German (case does not
+  // matter), the machine's user by the host login, and other host users and groups as Samba
+  // names them (S-1-22-1-uid, S-1-22-2-gid).
   static std::optional<Sid> LookupAccountName(std::string_view name, std::string_view login);
 };
 
