@@ -1,12 +1,17 @@
 #include "tools/MachineCommand.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 
 #include "platform/MachineSettings.h"
+#include "platform/SecurityStore.h"
 #include "platform/modMainFiles.h"
 #include "platform/vlmFileUtility.h"
+#include "platform/vlmRegistry.h"
+#include "platform/vlmSecurityCheck.h"
+#include "platform/vlmSecurityDescriptor.h"
 #include "platform/vlmSysInfo.h"
 
 namespace velmora {
@@ -76,6 +81,44 @@ int MachineCommand::SystemInfo(std::ostream& out) const {
   line("Short date", regional.shortDate);
   line("Long date", regional.longDate);
   line("Time format", regional.timeFormat);
+  return 0;
+}
+
+int MachineCommand::Security(const std::vector<std::string>& arguments,
+                             const std::string& machineRoot, std::ostream& out,
+                             std::ostream& err) const {
+  if (arguments.size() != 1) {
+    err << "Usage: VelmoraMachine sd KEY|FILE\n";
+    return 1;
+  }
+  const SecurityStore store(machineRoot);
+  const vlmSecurityDescriptor descriptors(registry_, paths_, store, facts_.UserName());
+  vlmSecurityCheck check(registry_, paths_, store, machineRoot);
+  const std::string& target = arguments[0];
+  const size_t slash = target.find('\\');
+  const int32_t root = MainKeyFromName(target.substr(0, slash));
+  Bytes descriptor;
+  uint32_t rights = 0;
+  if (root != -1) {
+    const std::string path = slash == std::string::npos ? "" : target.substr(slash + 1);
+    descriptor = descriptors.SecurityDescriptorFromRegistry(path, root);
+    rights = check.CheckRegistryAccess(path, AccessCheck::kMaximumAllowed, "", true, root);
+  } else {
+    const auto windows =
+        target.starts_with("/") ? paths_.ToWindows(target) : std::optional<std::string>(target);
+    if (windows) {
+      descriptor = descriptors.SecurityDescriptorFromFile(*windows);
+      rights = check.CheckFileAccess(*windows, AccessCheck::kMaximumAllowed, "", true);
+    }
+  }
+  if (descriptor.empty()) {
+    err << "ERROR: " << target << " does not exist.\n";
+    return 1;
+  }
+  char mask[16];
+  std::snprintf(mask, sizeof mask, "0x%08x", rights);
+  out << "SDDL   : " << vlmSecurityDescriptor::FormatSecurityDescriptor(descriptor) << "\n"
+      << "Rights : " << mask << "\n";
   return 0;
 }
 

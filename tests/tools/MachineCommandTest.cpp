@@ -79,6 +79,19 @@ TEST_F(MachineCommandTest, SystemInformation) {
   }
 }
 
+TEST_F(MachineCommandTest, SecurityDescriptorsAndRights) {
+  const MachineCommand command(paths_, registry_, facts_);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(command.Security({"HKLM\\Software\\Microsoft"}, root_, out, err), 0);
+  EXPECT_EQ(out.str(), "SDDL   : O:BAG:BAD:(A;CI;KR;;;BU)(A;CI;KA;;;BA)\nRights : 0x000f003f\n");
+  out.str("");
+  EXPECT_EQ(command.Security({"C:\\readme.txt"}, root_, out, err), 0);
+  EXPECT_EQ(out.str().rfind("SDDL   : O:S-1-5-21-0-0-0-1000G:", 0), 0u) << out.str();
+  EXPECT_EQ(command.Security({"HKLM\\Software\\Missing"}, root_, out, err), 1);
+  EXPECT_EQ(command.Security({"C:\\missing.txt"}, root_, out, err), 1);
+}
+
 TEST_F(MachineCommandTest, FileLanguageMessages) {
   EXPECT_EQ(modMain::FileLanguage(paths_, "C:\\windows\\system32\\advapi32.dll"), "040704E4");
   EXPECT_EQ(modMain::FileLanguage(paths_, "C:\\readme.txt"), "No Version Info.");
