@@ -6,7 +6,7 @@ BUILD="$ROOT/build"
 
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libssl-dev libacl1-dev libpam0g-dev)
+  zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin)
 
 install_missing() {
   local missing=()

@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "base/TextCompare.h"
 #include "codec/CodePage.h"
 #include "platform/AccessCheck.h"
 #include "platform/vlmSecurityDescriptor.h"
@@ -96,8 +97,43 @@ bool Grant(const std::string& host, acl_type_t type, const Principal& principal,
 }  // namespace
 
 privAdmin::privAdmin(Registry& registry, const PathMap& paths, const SecurityStore& store,
-                     std::string login)
-    : registry_(registry), paths_(paths), store_(store), login_(std::move(login)) {}
+                     const Shares& shares, std::string login, std::string computerName)
+    : registry_(registry),
+      paths_(paths),
+      store_(store),
+      shares_(shares),
+      login_(std::move(login)),
+      computerName_(std::move(computerName)) {}
+
+bool privAdmin::IsThisComputer(const std::string& ServerName) const {
+  std::string name = ServerName;
+  while (name.starts_with("\\")) name.erase(0, 1);
+  return name.empty() || name == "." || CompareText(name, computerName_, TextCompareMode) == 0;
+}
+
+bool privAdmin::Failed(int32_t code, const std::string& ServerName,
+                       std::string* ErrorDescription) const {
+  if (code != 0 && ErrorDescription) *ErrorDescription = ShareError(code, ServerName);
+  return code != 0;
+}
+
+bool privAdmin::ShareAdd(const std::string& ServerName, std::string& Path, std::string& ShareName,
+                         const std::string& /*Password*/, const std::string& Remark,
+                         std::string* ErrorDescription) {
+  ShareDel(ServerName, ShareName);
+  for (std::string* text : {&ShareName, &Path}) {
+    for (auto& c : *text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  const int32_t code =
+      IsThisComputer(ServerName) ? shares_.Add(ShareName, Path, Remark) : Shares::kNotFound;
+  return !Failed(code, ServerName, ErrorDescription);
+}
+
+bool privAdmin::ShareDel(const std::string& ServerName, const std::string& ShareName,
+                         std::string* ErrorDescription) {
+  const int32_t code = IsThisComputer(ServerName) ? shares_.Delete(ShareName) : Shares::kNotFound;
+  return !Failed(code, ServerName, ErrorDescription);
+}
 
 std::optional<std::vector<Ace>> privAdmin::GrantedList(const std::optional<std::vector<Ace>>& old,
                                                        const Sid& sid, uint32_t mask) {

@@ -11,11 +11,13 @@
 #include "platform/Registry.h"
 #include "platform/SecurityDescriptor.h"
 #include "platform/SecurityStore.h"
+#include "platform/Shares.h"
 
 namespace velmora {
 
-// Rights administration: grants an account rights on a registry key (in the security store)
-// or on a file or folder (as a POSIX access list entry), and the texts of share errors.
+// Shares and rights administration: creates and removes disk shares of this computer (Samba
+// user shares), grants an account rights on a registry key (in the security store) or on a
+// file or folder (as a POSIX access list entry).
 class privAdmin {
  public:
   struct EventList {
@@ -24,7 +26,19 @@ class privAdmin {
   EventList Events;
 
   privAdmin(Registry& registry, const PathMap& paths, const SecurityStore& store,
-            std::string login);
+            const Shares& shares, std::string login, std::string computerName);
+
+  static constexpr const char* kDefaultRemark =
+      "Automatic Share - inserted by a program that needs this ... please don't modify";
+
+  // Replaces a share of the same name; name and path come back in upper case. Shares have no
+  // passwords on this platform, so `Password` is not used. Another computer than this one
+  // answers "not found".
+  bool ShareAdd(const std::string& ServerName, std::string& Path, std::string& ShareName,
+                const std::string& Password = "", const std::string& Remark = kDefaultRemark,
+                std::string* ErrorDescription = nullptr);
+  bool ShareDel(const std::string& ServerName, const std::string& ShareName,
+                std::string* ErrorDescription = nullptr);
 
   bool SetRegAccess(const std::string& UserName, int32_t MainKey, const std::string& KeyPath,
                     uint32_t Mask);
@@ -45,10 +59,15 @@ class privAdmin {
                            uint32_t remarkAddress, uint32_t pathAddress);
 
  private:
+  bool IsThisComputer(const std::string& ServerName) const;
+  bool Failed(int32_t code, const std::string& ServerName, std::string* ErrorDescription) const;
+
   Registry& registry_;
   const PathMap& paths_;
   const SecurityStore& store_;
+  const Shares& shares_;
   std::string login_;
+  std::string computerName_;
 };
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 
 #include "platform/MachineSettings.h"
 #include "platform/SecurityStore.h"
+#include "platform/Shares.h"
 #include "platform/modMainFiles.h"
 #include "platform/vlmFileUtility.h"
 #include "platform/vlmRegistry.h"
@@ -81,6 +82,17 @@ int MachineCommand::SystemInfo(std::ostream& out) const {
   line("Short date", regional.shortDate);
   line("Long date", regional.longDate);
   line("Time format", regional.timeFormat);
+  return 0;
+}
+
+int MachineCommand::ListShares(std::ostream& out) const {
+  const Shares shares(paths_);
+  std::vector<ShareInfo> list;
+  modMain::EnumShares(shares, list, "", modMain::LocalMachineName(facts_));
+  if (!shares.SambaInstalled()) out << "Samba is not installed: this computer shares nothing.\n";
+  for (const auto& share : list) {
+    out << share.NetName << "\t" << share.Path << "\t" << share.Remark << "\n";
+  }
   return 0;
 }
 

@@ -24,6 +24,8 @@ class MachineCommand {
               std::ostream& err) const;
   // "sysinfo": name, user, folders, memory, free space, Windows version, regional formats.
   int SystemInfo(std::ostream& out) const;
+  // "shares": the disk shares of this computer, one line each.
+  int ListShares(std::ostream& out) const;
   // "sd KEY|FILE": the descriptor as SDDL and the rights the machine's user has.
   int Security(const std::vector<std::string>& arguments, const std::string& machineRoot,
                std::ostream& out, std::ostream& err) const;

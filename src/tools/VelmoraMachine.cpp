@@ -18,6 +18,7 @@ constexpr const char* kUsage =
     "       VelmoraMachine ver FILE\n"
     "       VelmoraMachine sysinfo\n"
     "       VelmoraMachine sd KEY|FILE\n"
+    "       VelmoraMachine shares\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command = arguments.empty() ? "" : arguments[0];
   if (command != "reg" && command != "path" && command != "ver" && command != "sysinfo" &&
-      command != "sd") {
+      command != "sd" && command != "shares") {
     std::cerr << kUsage;
     return 1;
   }
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   if (command == "path") return machineCommand.Path(rest, std::cout, std::cerr);
   if (command == "ver") return machineCommand.Version(rest, std::cout, std::cerr);
   if (command == "sysinfo") return machineCommand.SystemInfo(std::cout);
+  if (command == "shares") return machineCommand.ListShares(std::cout);
   if (command == "sd") return machineCommand.Security(rest, machine.Root(), std::cout, std::cerr);
   return RegCommand(registry).Run(rest, std::cin, std::cout, std::cerr);
 }

@@ -40,7 +40,8 @@ class PrivAdminTest : public ::testing::Test {
   WineRegistry registry_{root_};
   PathMap paths_{root_};
   SecurityStore store_{root_};
-  privAdmin admin_{registry_, paths_, store_, "anna"};
+  Shares shares_{paths_, folder_.Path() + "/smb.conf"};
+  privAdmin admin_{registry_, paths_, store_, shares_, "anna", "BUERO-PC"};
 };
 
 TEST_F(PrivAdminTest, SetRegAccessLeavesTwoEntriesAfterTheOthers) {

@@ -7,6 +7,7 @@
 
 #include "fixtures/PeFixture.h"
 #include "platform/Machine.h"
+#include "platform/Shares.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/modMainFiles.h"
@@ -90,6 +91,14 @@ TEST_F(MachineCommandTest, SecurityDescriptorsAndRights) {
   EXPECT_EQ(out.str().rfind("SDDL   : O:S-1-5-21-0-0-0-1000G:", 0), 0u) << out.str();
   EXPECT_EQ(command.Security({"HKLM\\Software\\Missing"}, root_, out, err), 1);
   EXPECT_EQ(command.Security({"C:\\missing.txt"}, root_, out, err), 1);
+}
+
+TEST_F(MachineCommandTest, SharesListOrExplain) {
+  std::ostringstream out;
+  EXPECT_EQ(MachineCommand(paths_, registry_, facts_).ListShares(out), 0);
+  if (!Shares(paths_).SambaInstalled()) {
+    EXPECT_EQ(out.str(), "Samba is not installed: this computer shares nothing.\n");
+  }
 }
 
 TEST_F(MachineCommandTest, FileLanguageMessages) {
