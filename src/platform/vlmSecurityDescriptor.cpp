@@ -1,5 +1,7 @@
 #include "platform/vlmSecurityDescriptor.h"
 
+#include <acl/libacl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +26,38 @@ Sid UserSid(uid_t uid) {
   return uid == getuid() ? sids::WineUser() : Sid(22, {1, static_cast<uint32_t>(uid)});
 }
 
+// The named users and groups of a POSIX access list, as allow entries (the mask entry limits
+// them, as the kernel applies it).
+void AddNamedAclEntries(const std::string& hostPath, std::vector<Ace>& dacl) {
+  acl_t acl = acl_get_file(hostPath.c_str(), ACL_TYPE_ACCESS);
+  if (!acl) return;
+  mode_t mask = 7;
+  std::vector<std::pair<Sid, mode_t>> named;
+  acl_entry_t entry = nullptr;
+  for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1;
+       which = ACL_NEXT_ENTRY) {
+    acl_tag_t tag;
+    acl_permset_t permissions;
+    if (acl_get_tag_type(entry, &tag) != 0 || acl_get_permset(entry, &permissions) != 0) continue;
+    const mode_t bits = (acl_get_perm(permissions, ACL_READ) == 1 ? 4 : 0) |
+                        (acl_get_perm(permissions, ACL_WRITE) == 1 ? 2 : 0) |
+                        (acl_get_perm(permissions, ACL_EXECUTE) == 1 ? 1 : 0);
+    if (tag == ACL_MASK) mask = bits;
+    if (tag != ACL_USER && tag != ACL_GROUP) continue;
+    void* qualifier = acl_get_qualifier(entry);
+    if (!qualifier) continue;
+    const auto id = *static_cast<id_t*>(qualifier);
+    acl_free(qualifier);
+    named.emplace_back(tag == ACL_USER ? UserSid(id) : Sid(22, {2, static_cast<uint32_t>(id)}),
+                       bits);
+  }
+  acl_free(acl);
+  for (const auto& [sid, bits] : named) {
+    if (const uint32_t rights = RightsOf(bits & mask))
+      dacl.push_back({Ace::kAllow, 0, rights, sid});
+  }
+}
+
 }  // namespace
 
 vlmSecurityDescriptor::vlmSecurityDescriptor(Registry& registry, const PathMap& paths,
@@ -44,6 +78,7 @@ std::optional<SecurityDescriptor> vlmSecurityDescriptor::ForHostFile(const std::
     if (const uint32_t rights = RightsOf(bits))
       descriptor.dacl->push_back({Ace::kAllow, 0, rights, sid});
   }
+  AddNamedAclEntries(hostPath, *descriptor.dacl);
   return descriptor;
 }
 

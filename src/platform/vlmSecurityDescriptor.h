@@ -17,7 +17,8 @@ namespace velmora {
 // layout, their SDDL text, and account SIDs. A key's descriptor comes from the security store;
 // a file's is made from the host file's owner, group and mode: owner and group as Samba names
 // Unix accounts (S-1-22-1-uid, S-1-22-2-gid; the machine's user is the Wine user), one allow
-// entry each for owner, group and Everyone with the rights their mode bits give.
+// entry each for owner, group and Everyone with the rights their mode bits give, then one for
+// each named user and group of its POSIX access list.
 class vlmSecurityDescriptor {
  public:
   struct EventList {

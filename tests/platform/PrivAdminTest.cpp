@@ -10,6 +10,7 @@
 
 #include "platform/Machine.h"
 #include "platform/linux/WineRegistry.h"
+#include "platform/vlmSecurityDescriptor.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -79,6 +80,11 @@ TEST_F(PrivAdminTest, SetFileAccessWritesPosixEntries) {
   }
   EXPECT_NE(AclText(file, ACL_TYPE_ACCESS).find("u:nobody:rwx"), std::string::npos)
       << AclText(file, ACL_TYPE_ACCESS);
+  // The grant shows in the file's descriptor as an entry for the account.
+  EXPECT_NE(
+      vlmSecurityDescriptor::ForHostFile(file)->ToSddl().find("(A;;0x1201bf;;;S-1-22-1-65534)"),
+      std::string::npos)
+      << vlmSecurityDescriptor::ForHostFile(file)->ToSddl();
 
   const std::string folder = root_ + "/drive_c/Daten";
   fs::create_directories(folder);
