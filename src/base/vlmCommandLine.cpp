@@ -5,6 +5,7 @@
 #include "base/Guard.h"
 #include "base/ProcessCommandLine.h"
 #include "base/Subscript.h"
+#include "base/Trim.h"
 #include "base/VbError.h"
 
 namespace velmora {
@@ -26,15 +27,9 @@ size_t FirstCharacterLength(std::string_view text) {
   return std::min(length, text.size());
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // Numbers are true unless zero; "true" and "false" in any case; anything else is no boolean.
 bool ToBoolean(std::string_view token) {
-  const std::string_view text = Trimmed(token);
+  const std::string_view text = Trim(token);
   const std::string folded = FoldCase(text);
   if (folded == "true") return true;
   if (folded == "false") return false;
@@ -89,7 +84,7 @@ std::string vlmCommandLine::zzzGetNextPart(std::string& text) {
     }
   }
   const size_t rest = std::min(position + 1, text.size());
-  text = std::string(Trimmed(std::string_view(text).substr(rest)));
+  text = std::string(Trim(std::string_view(text).substr(rest)));
   return token;
 }
 

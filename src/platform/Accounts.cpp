@@ -3,70 +3,24 @@
 #include <grp.h>
 #include <pwd.h>
 
-#include <fstream>
-
 #include "base/TextCompare.h"
+#include "base/Trim.h"
+#include "platform/IniFile.h"
 
 namespace velmora {
-namespace {
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-// "name = value" lines of an INI-like file, section by section ("[section]"); comments start
-// with "#" or ";".
-template <class Visit>
-void ForEachSetting(const std::string& path, Visit visit) {
-  std::ifstream file(path);
-  std::string line;
-  std::string section;
-  while (std::getline(file, line)) {
-    line = Trimmed(line);
-    if (line.empty() || line[0] == '#' || line[0] == ';') continue;
-    if (line.front() == '[' && line.back() == ']') {
-      section = FoldCase(Trimmed(line.substr(1, line.size() - 2)));
-      continue;
-    }
-    const size_t equals = line.find('=');
-    if (equals == std::string::npos) continue;
-    visit(section, FoldCase(Trimmed(line.substr(0, equals))), Trimmed(line.substr(equals + 1)));
-  }
-}
-
-}  // namespace
-
 Accounts::Accounts(ConfigFiles files) : files_(std::move(files)) {}
 
 std::string Accounts::SambaSetting(const std::string& name) const {
-  std::string value;
-  ForEachSetting(files_.samba,
-                 [&](const std::string& section, const std::string& key, const std::string& found) {
-                   if (section == "global" && key == name) value = found;
-                 });
-  return value;
+  return IniFile::FromFile(files_.samba).Value("global", name);
 }
 
 std::string Accounts::KerberosRealm() const {
-  std::string realm;
-  ForEachSetting(files_.kerberos,
-                 [&](const std::string& section, const std::string& key, const std::string& found) {
-                   if (section == "libdefaults" && key == "default_realm") realm = found;
-                 });
-  return realm;
+  return IniFile::FromFile(files_.kerberos).Value("libdefaults", "default_realm");
 }
 
 std::string Accounts::SssdDomain() const {
-  std::string domain;
-  ForEachSetting(files_.sssd,
-                 [&](const std::string& section, const std::string& key, const std::string& found) {
-                   if (section == "sssd" && key == "domains" && domain.empty()) {
-                     domain = Trimmed(found.substr(0, found.find(',')));
-                   }
-                 });
-  return domain;
+  const std::string domains = IniFile::FromFile(files_.sssd).Value("sssd", "domains");
+  return std::string(Trim(std::string_view(domains).substr(0, domains.find(','))));
 }
 
 int Accounts::JoinStatus() const {
@@ -108,11 +62,7 @@ std::vector<std::string> Accounts::DomainGroups(const std::string& user) const {
 
 std::string Accounts::DomainControllerName() const {
   if (JoinStatus() != kDomain) return {};
-  std::string kdc;
-  ForEachSetting(files_.kerberos,
-                 [&](const std::string& section, const std::string& key, const std::string& found) {
-                   if (section == "realms" && key == "kdc" && kdc.empty()) kdc = found;
-                 });
+  std::string kdc = IniFile::FromFile(files_.kerberos).Value("realms", "kdc");
   if (kdc.empty()) return {};
   kdc = kdc.substr(0, kdc.find(':'));
   return "\\\\" + kdc;

@@ -1,19 +1,12 @@
 #include "platform/vlmNTMsg.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <map>
-#include <vector>
 
-#include "platform/AtomicFile.h"
-
-extern char** environ;
+#include "base/Trim.h"
+#include "platform/linux/HostProgram.h"
 
 namespace velmora {
 namespace {
@@ -21,12 +14,6 @@ namespace {
 constexpr int32_t kNotSupported = 50;
 constexpr int32_t kInvalidParameter = 87;
 constexpr int32_t kRecipientNotFound = 2273;
-
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 std::string FindProgram(const char* name) {
   const char* path = std::getenv("PATH");
@@ -42,48 +29,12 @@ std::string FindProgram(const char* name) {
   return {};
 }
 
-// A reader that quits early must not end this process: SIGPIPE is held back for the write and a
-// pending one is taken away afterwards.
-void WriteWithoutSigpipe(int fd, const std::string& data) {
-  sigset_t pipeSignal;
-  sigset_t previous;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-  WriteFully(fd, data);
-  const timespec noWait{0, 0};
-  sigtimedwait(&pipeSignal, nullptr, &noWait);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
 // smbclient -M RECIPIENT -N, the message on its standard input.
 int32_t SendWithSmbClient(const std::string& program, const std::string& recipient,
                           const std::string& message) {
-  int input[2];
-  if (pipe(input) != 0) return kNotSupported;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-  posix_spawn_file_actions_addclose(&actions, input[1]);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> words = {program, "-M", recipient, "-N"};
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(input[0]);
-  if (spawned != 0) {
-    close(input[1]);
-    return kNotSupported;
-  }
-  WriteWithoutSigpipe(input[1], message);
-  close(input[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kRecipientNotFound;
+  const int code = RunHostProgram({program, "-M", recipient, "-N"}, message, nullptr);
+  if (code < 0) return kNotSupported;
+  return code == 0 ? 0 : kRecipientNotFound;
 }
 
 }  // namespace
@@ -98,13 +49,15 @@ vlmNTMsg::Sender vlmNTMsg::SmbClientSender() {
 }
 
 std::string vlmNTMsg::NetSendMessage(const std::string& SendTo, const std::string& Message) {
-  std::string rest = Trimmed(SendTo);
+  std::string rest = std::string(Trim(SendTo));
   if (rest.empty()) return zz_GetNetSendMessageStatus(kInvalidParameter);
   int32_t code = kInvalidParameter;
   while (!rest.empty()) {
     const size_t separator = rest.find(';');
-    const std::string recipient = Trimmed(rest.substr(0, separator));
-    rest = separator == std::string::npos ? "" : Trimmed(rest.substr(separator + 1));
+    const std::string recipient = std::string(Trim(std::string_view(rest).substr(0, separator)));
+    rest = separator == std::string::npos
+               ? ""
+               : std::string(Trim(std::string_view(rest).substr(separator + 1)));
     code = sender_(recipient, Message);
   }
   return zz_GetNetSendMessageStatus(code);

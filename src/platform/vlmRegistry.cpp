@@ -8,6 +8,7 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "base/Trim.h"
 #include "base/Variant.h"
 #include "base/VbError.h"
 #include "codec/CodePage.h"
@@ -22,12 +23,6 @@ constexpr int32_t kUnsupportedType = -1;
 
 bool IsHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  const size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 bool StartsWithHexMarker(std::string_view text) {
@@ -50,7 +45,7 @@ std::optional<double> HexLiteral(std::string_view digits) {
 // A number as the platform's numeric test accepts it: an optionally signed decimal number
 // with an optional point and exponent, or "&H" and hexadecimal digits; blanks around.
 std::optional<double> Numeric(std::string_view text) {
-  text = TrimBlanks(text);
+  text = Trim(text);
   if (StartsWithHexMarker(text)) return HexLiteral(text.substr(2));
   std::string_view number = text;
   if (!number.empty() && (number[0] == '+' || number[0] == '-')) number.remove_prefix(1);
@@ -104,7 +99,7 @@ std::string DataText(uint32_t type, const Bytes& data) {
 
 // "&H" and up to six digits (or eight without the marker) as a 32-bit number.
 uint32_t DwordFromText(const std::string& text) {
-  const std::u16string units = CodePage::Utf8ToUtf16(TrimBlanks(text));
+  const std::u16string units = CodePage::Utf8ToUtf16(Trim(text));
   std::string literal = CodePage::Utf16ToUtf8(std::u16string_view(units).substr(0, 8));
   if (!StartsWithHexMarker(literal)) literal = "&H" + literal;
   uint32_t value = 0;
