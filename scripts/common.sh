@@ -6,7 +6,8 @@ BUILD="$ROOT/build"
 
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin)
+  zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin
+  libcpp-httplib-dev libsqlite3-dev)
 
 install_missing() {
   local missing=()

@@ -1,0 +1,217 @@
+#include "ServerApp.h"
+
+#include <httplib.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "FormData.h"
+#include "base/Trim.h"
+#include "codec/CodePage.h"
+#include "codec/Ed25519.h"
+#include "codec/vlmCodeBase64.h"
+#include "codec/vlmCodeHex.h"
+#include "codec/vlmCompZlib.h"
+#include "codec/vlmHashMD5API.h"
+
+namespace velmora::server {
+namespace {
+
+constexpr const char* kPlain = "text/plain; charset=windows-1252";
+constexpr const char* kStartPage =
+    "<html><head><title>Velmora</title></head><body>Velmora service</body></html>";
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A download name: letters, digits, ".", "-", "_", not starting with "."; nothing else can
+// name a file of the downloads folder.
+bool SafeDownloadName(const std::string& name) {
+  if (name.empty() || name[0] == '.' || name.size() > 200) return false;
+  for (const char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_') {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The query as the tool's client encodes it ("+" for a blank, Windows-1252 escapes).
+FormData Query(const httplib::Request& request) {
+  const size_t mark = request.target.find('?');
+  if (mark == std::string::npos) return {};
+  return FormData::Parse(std::string_view(request.target).substr(mark + 1)).value_or(FormData());
+}
+
+void Refuse(httplib::Response& response, int status, const std::string& message) {
+  response.status = status;
+  response.set_content(message, kPlain);
+}
+
+// The file-name field: leading "{...}" tags, then the name.
+struct TaggedName {
+  bool base64 = false;
+  bool zlib = false;
+  std::string name;
+};
+
+TaggedName SplitTags(const std::string& field) {
+  TaggedName tagged;
+  std::string_view rest = field;
+  while (rest.starts_with("{")) {
+    const size_t close = rest.find('}');
+    if (close == std::string_view::npos) break;
+    const std::string_view tag = rest.substr(1, close - 1);
+    if (tag == "B64") tagged.base64 = true;
+    if (tag == "ZLIB") tagged.zlib = true;
+    rest.remove_prefix(close + 1);
+  }
+  tagged.name = std::string(rest);
+  return tagged;
+}
+
+// The file bytes a file post carries; nothing when the payload does not decode.
+std::optional<Bytes> DecodeFile(const Bytes& content, const TaggedName& tags) {
+  Bytes data = content;
+  if (tags.base64) {
+    const std::string text = CodePage::AnsiToUtf8(data);
+    data = vlmCodeBase64().DeCodeS2B(text);
+    // The codec accepts anything; the encoding checks that the text was Base64 at all.
+    if (!content.empty() && data.empty()) return {};
+  }
+  if (tags.zlib) {
+    vlmCompZlib zlib;
+    zlib.DeCompressBA(data);
+    if (data.empty()) return {};
+  }
+  return data;
+}
+
+}  // namespace
+
+ServerApp::ServerApp(Options options)
+    : options_(std::move(options)), submissions_(options_.dataFolder) {
+  if (!options_.signingKeyFile.empty()) {
+    signingKey_ = std::string(Trim(ReadWhole(options_.signingKeyFile), " \r\n\t"));
+  }
+}
+
+std::string ServerApp::Signature(const std::string& reportText, const std::string& key) {
+  return vlmCodeHex().EnCode(vlmHashMD5API().Hash(reportText + key), true);
+}
+
+void ServerApp::Register(httplib::Server& server) {
+  server.set_payload_max_length(kMaxBody);
+  server.set_read_timeout(30, 0);
+  server.set_write_timeout(30, 0);
+  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
+    std::time_t now = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
+    std::cerr << stamp << " " << request.remote_addr << " " << request.method << " " << request.path
+              << " " << response.status << " " << response.body.size() << "\n";
+  });
+
+  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(kStartPage, "text/html");
+  });
+
+  server.Get("/kr32/post.asp", [](const httplib::Request& request, httplib::Response& response) {
+    const FormData query = Query(request);
+    if (query.Empty()) {
+      response.set_content("ERROR : No Request", kPlain);
+    } else if (query.Value("onlinetest") == "onlinetest") {
+      response.set_content("<condition>ok</condition>", kPlain);
+    } else {
+      response.set_content("ERROR : Unknown Request", kPlain);
+    }
+  });
+
+  server.Get(
+      "/kr32/svdata.asp", [this](const httplib::Request& request, httplib::Response& response) {
+        const FormData query = Query(request);
+        const std::string customer = CodePage::AnsiToUtf8(query.Value("CustomerID").value_or(""));
+        const std::string path = CodePage::AnsiToUtf8(query.Value("SVData").value_or(""));
+        if (customer.empty()) return Refuse(response, 400, "ERROR : CustomerID is missing");
+        const std::lock_guard lock(mutex_);
+        if (query.Value("SetThis") == "1") submissions_.SetDefaultPath(customer, path);
+        response.set_content(CodePage::Utf8ToAnsi(submissions_.DefaultPath(customer).value_or("")),
+                             kPlain);
+      });
+
+  server.Get("/downloads/SVData.txt", [this](const httplib::Request&, httplib::Response& response) {
+    if (options_.statusFile.empty() || !std::filesystem::is_regular_file(options_.statusFile)) {
+      return Refuse(response, 404, "Not Found");
+    }
+    response.set_content(ReadWhole(options_.statusFile), kPlain);
+  });
+
+  server.Get("/DownloadSpeedTest.txt",
+             [this](const httplib::Request&, httplib::Response& response) {
+               std::string body(options_.speedTestBytes, 'x');
+               for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i % 26);
+               response.set_content(std::move(body), "text/plain");
+             });
+
+  server.Get(R"(/downloads/([^/]+))", [this](const httplib::Request& request,
+                                             httplib::Response& response) {
+    std::string name = request.matches[1];
+    const bool signature = name.ends_with(".sig");
+    if (signature) name.resize(name.size() - 4);
+    const std::string path = options_.downloadsFolder + "/" + name;
+    if (options_.downloadsFolder.empty() || !SafeDownloadName(name) ||
+        !std::filesystem::is_regular_file(path)) {
+      return Refuse(response, 404, "Not Found");
+    }
+    const std::string data = ReadWhole(path);
+    if (!signature) return response.set_content(data, "application/octet-stream");
+    const auto signed_ = signingKey_.empty() ? std::nullopt : Ed25519::Sign(signingKey_, data);
+    if (!signed_) return Refuse(response, 404, "Not Found");
+    response.set_content(*signed_, "application/octet-stream");
+  });
+
+  server.Post("/kr32/testresults.asp", [this](const httplib::Request& request,
+                                              httplib::Response& response) {
+    const auto form = FormData::Parse(request.body);
+    if (!form || !form->Value("signatur")) {
+      return Refuse(response, 400, "ERROR : malformed form data");
+    }
+    Submissions::Submission submission;
+    submission.computer = CodePage::AnsiToUtf8(form->Value("computername").value_or(""));
+    submission.customerKaromat = CodePage::AnsiToUtf8(form->Value("kdnrkr").value_or(""));
+    submission.customerSortiva = CodePage::AnsiToUtf8(form->Value("kdnrsv").value_or(""));
+    submission.signature = CodePage::AnsiToUtf8(*form->Value("signatur"));
+    const Bytes content = form->Value("testresult").value_or("");
+    const auto fileName = form->Value("filename");
+    const std::lock_guard lock(mutex_);
+    if (!fileName) {
+      submission.kind = "report";
+      submission.reportText = CodePage::AnsiToUtf8(content);
+      if (submission.signature != Signature(submission.reportText, options_.signatureKey)) {
+        return Refuse(response, 400, "ERROR : signature mismatch");
+      }
+    } else {
+      submission.kind = "file";
+      const bool signedReport =
+          submission.signature == Signature("", options_.signatureKey) ||
+          submissions_.KnownReportSignature(submission.computer, submission.signature);
+      if (!signedReport) return Refuse(response, 400, "ERROR : signature mismatch");
+      const TaggedName tags = SplitTags(CodePage::AnsiToUtf8(*fileName));
+      const auto data = DecodeFile(content, tags);
+      if (!data) return Refuse(response, 400, "ERROR : the file does not decode");
+      submission.fileName = tags.name;
+      submission.fileData = *data;
+    }
+    response.set_content("OK " + std::to_string(submissions_.Store(submission)), kPlain);
+  });
+}
+
+}  // namespace velmora::server

@@ -1,0 +1,99 @@
+// VelmoraServer: the maker's web server for the tool (reports, files, online test, data paths,
+// status file, speed test, signed downloads).
+#include <httplib.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "ServerApp.h"
+#include "codec/Ed25519.h"
+#include "platform/AtomicFile.h"
+
+namespace {
+
+httplib::Server* running = nullptr;
+
+void Stop(int) {
+  if (running) running->stop();
+}
+
+constexpr const char* kUsage =
+    "Usage: VelmoraServer [--listen HOST:PORT] [--data DIR] [--downloads DIR] [--key FILE]\n"
+    "                     [--signature-key KEY] [--status-file FILE] [--speedtest-bytes N]\n"
+    "       VelmoraServer keygen DIR   (writes server.key and public.key)\n";
+
+int Keygen(const std::string& folder) {
+  umask(077);  // the private key is readable by its owner only, from its first byte on
+  const auto pair = velmora::Ed25519::Generate();
+  std::filesystem::create_directories(folder);
+  if (!pair || !velmora::WriteFileAtomically(folder + "/server.key", pair->privateKeyHex + "\n") ||
+      !velmora::WriteFileAtomically(folder + "/public.key", pair->publicKeyHex + "\n")) {
+    std::cerr << "Cannot write the key pair to " << folder << "\n";
+    return 1;
+  }
+  std::cout << pair->publicKeyHex << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using velmora::server::ServerApp;
+  if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
+  ServerApp::Options options;
+  std::string listen = "127.0.0.1:8080";
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (i + 1 >= argc) {
+      std::cerr << kUsage;
+      return 1;
+    }
+    const std::string value = argv[++i];
+    if (flag == "--listen") {
+      listen = value;
+    } else if (flag == "--data") {
+      options.dataFolder = value;
+    } else if (flag == "--downloads") {
+      options.downloadsFolder = value;
+    } else if (flag == "--key") {
+      options.signingKeyFile = value;
+    } else if (flag == "--signature-key") {
+      options.signatureKey = value;
+    } else if (flag == "--status-file") {
+      options.statusFile = value;
+    } else if (flag == "--speedtest-bytes") {
+      options.speedTestBytes = std::strtoull(value.c_str(), nullptr, 10);
+    } else {
+      std::cerr << kUsage;
+      return 1;
+    }
+  }
+  const size_t colon = listen.rfind(':');
+  if (colon == std::string::npos) {
+    std::cerr << kUsage;
+    return 1;
+  }
+  try {
+    ServerApp app(options);
+    httplib::Server server;
+    app.Register(server);
+    running = &server;
+    std::signal(SIGTERM, Stop);
+    std::signal(SIGINT, Stop);
+    const std::string host = listen.substr(0, colon);
+    const int port = std::atoi(listen.substr(colon + 1).c_str());
+    std::cerr << "VelmoraServer listening on " << host << ":" << port << "\n";
+    if (!server.listen(host.c_str(), port)) {
+      std::cerr << "Cannot listen on " << listen << "\n";
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "VelmoraServer: " << error.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "ServerApp.h"
+#include "codec/CodePage.h"
+#include "codec/Ed25519.h"
+#include "codec/vlmCodeBase64.h"
+#include "codec/vlmCodeURL.h"
+#include "codec/vlmCompZlib.h"
+#include "support/TempFolder.h"
+
+namespace velmora::server {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// The server on an ephemeral port of 127.0.0.1, for the length of one test.
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(folder_.Path() + "/downloads");
+    std::ofstream(folder_.Path() + "/downloads/remote.exe", std::ios::binary) << "MZ program";
+    std::ofstream(folder_.Path() + "/status.txt") << "Server OK\r\nWartung am Montag";
+    keys_ = *Ed25519::Generate();
+    std::ofstream(folder_.Path() + "/server.key") << keys_.privateKeyHex << "\n";
+    ServerApp::Options options;
+    options.dataFolder = folder_.Path() + "/data";
+    options.downloadsFolder = folder_.Path() + "/downloads";
+    options.statusFile = folder_.Path() + "/status.txt";
+    options.signingKeyFile = folder_.Path() + "/server.key";
+    options.speedTestBytes = 100000;
+    app_ = std::make_unique<ServerApp>(options);
+    app_->Register(server_);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // Requests queue on the bound socket; wait for the accept loop so that stopping works.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(server_.is_running());
+  }
+
+  void TearDown() override {
+    server_.stop();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Sends paths as given: the tool's client has already encoded them.
+  httplib::Client Client() const {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_url_encode(false);
+    return client;
+  }
+
+  // A form as the tool's client encodes it: Windows-1252, its escapes, CR LF at the end.
+  static std::string Form(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+      if (!body.empty()) body += '&';
+      body += name + "=" + vlmCodeURL().EnCodeB2S(CodePage::Utf8ToAnsi(value));
+    }
+    return body + "\r\n";
+  }
+
+  httplib::Result Post(const std::string& body) {
+    return Client().Post("/kr32/testresults.asp", body, "application/x-www-form-urlencoded");
+  }
+
+  int64_t StoredCount() {
+    sqlite3* db = nullptr;
+    sqlite3_open((folder_.Path() + "/data/submissions.db").c_str(), &db);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM submissions", -1, &query, nullptr);
+    sqlite3_step(query);
+    const int64_t count = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return count;
+  }
+
+  testing::TempFolder folder_;
+  Ed25519::KeyPair keys_;
+  std::unique_ptr<ServerApp> app_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+TEST_F(ServerTest, OnlineTestAndPlainPages) {
+  auto client = Client();
+  EXPECT_EQ(client.Get("/kr32/post.asp")->body, "ERROR : No Request");
+  EXPECT_EQ(client.Get("/kr32/post.asp?onlinetest=onlinetest")->body, "<condition>ok</condition>");
+  EXPECT_EQ(client.Get("/")->status, 200);
+  EXPECT_EQ(client.Head("/")->status, 200);
+  EXPECT_EQ(client.Get("/DownloadSpeedTest.txt")->body.size(), 100000u);
+  EXPECT_EQ(client.Get("/downloads/SVData.txt")->body, "Server OK\r\nWartung am Montag");
+  EXPECT_EQ(client.Get("/nothing")->status, 404);
+}
+
+TEST_F(ServerTest, DefaultDataPathsPerCustomer) {
+  auto client = Client();
+  const std::string path = vlmCodeURL().EnCodeB2S(CodePage::Utf8ToAnsi("\\\\SERVER\\Daten Ä"));
+  EXPECT_EQ(client.Get(("/kr32/svdata.asp?SVData=" + path + "&CustomerID=4711").c_str())->body, "");
+  EXPECT_EQ(
+      client.Get(("/kr32/svdata.asp?SVData=" + path + "&CustomerID=4711&SetThis=1").c_str())->body,
+      CodePage::Utf8ToAnsi("\\\\SERVER\\Daten Ä"));
+  EXPECT_EQ(client.Get("/kr32/svdata.asp?SVData=x&CustomerID=4711")->body,
+            CodePage::Utf8ToAnsi("\\\\SERVER\\Daten Ä"));
+  EXPECT_EQ(client.Get("/kr32/svdata.asp?SVData=x&CustomerID=9999")->body, "");
+  EXPECT_EQ(client.Get("/kr32/svdata.asp?SVData=x")->status, 400);
+}
+
+TEST_F(ServerTest, SignedDownloads) {
+  auto client = Client();
+  const auto program = client.Get("/downloads/remote.exe");
+  ASSERT_EQ(program->status, 200);
+  EXPECT_EQ(program->body, "MZ program");
+  const auto signature = client.Get("/downloads/remote.exe.sig");
+  ASSERT_EQ(signature->status, 200);
+  EXPECT_TRUE(Ed25519::Verify(keys_.publicKeyHex, program->body, signature->body));
+  EXPECT_FALSE(Ed25519::Verify(keys_.publicKeyHex, "MZ other", signature->body));
+  for (const char* path : {"/downloads/..%2Fstatus.txt", "/downloads/.hidden",
+                           "/downloads/none.exe", "/downloads/../status.txt"}) {
+    EXPECT_NE(client.Get(path)->status, 200) << path;
+  }
+}
+
+TEST_F(ServerTest, ReportPostsAreCheckedAndStored) {
+  const std::string report = "Velmora Report\r\nPC : BÜRO\r\n";
+  const auto answer = Post(Form({{"testresult", report},
+                                 {"computername", "BUERO-PC"},
+                                 {"kdnrkr", "12345"},
+                                 {"kdnrsv", "678"},
+                                 {"signatur", ServerApp::Signature(report, "VlmST-01")}}));
+  ASSERT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body, "OK 1");
+  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/data/1-report.txt"), report);
+
+  const auto forged = Post(Form({{"testresult", report + "x"},
+                                 {"computername", "BUERO-PC"},
+                                 {"signatur", ServerApp::Signature(report, "VlmST-01")}}));
+  EXPECT_EQ(forged->status, 400);
+  EXPECT_EQ(forged->body, "ERROR : signature mismatch");
+  EXPECT_EQ(Post("testresult=%ZZ&signatur=x")->status, 400);
+  EXPECT_EQ(StoredCount(), 1);
+
+  // An empty report is signed by the key alone.
+  EXPECT_EQ(
+      Post(Form({{"testresult", ""}, {"signatur", ServerApp::Signature("", "VlmST-01")}}))->body,
+      "OK 2");
+}
+
+TEST_F(ServerTest, FilePostsAreDecodedByTheirTags) {
+  Bytes bitmap = "BM"s + std::string(5000, '\x7F') + "\x00\x01\x02"s;
+  Bytes packed = bitmap;
+  vlmCompZlib().CompressBA(packed, 0);
+  const std::string encoded = vlmCodeBase64().EnCodeB2S(packed);
+  const auto answer = Post(Form({{"computername", "BUERO-PC"},
+                                 {"kdnrkr", ""},
+                                 {"kdnrsv", ""},
+                                 {"signatur", ServerApp::Signature("", "VlmST-01")},
+                                 {"testresult", encoded},
+                                 {"filename", "{MIME-image-bmp}{B64}{ZLIB}vlmScreen.bmp"}}));
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  EXPECT_EQ(answer->body, "OK 1");
+  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/data/1-vlmScreen.bmp"), bitmap);
+
+  const auto plain = Post(Form({{"signatur", ServerApp::Signature("", "VlmST-01")},
+                                {"testresult", "installer data"},
+                                {"filename", "{MIME-text-plain}../../etc/passwd"}}));
+  ASSERT_EQ(plain->status, 200);
+  EXPECT_TRUE(fs::exists(folder_.Path() + "/data/2-_._.._etc_passwd"));
+
+  const auto broken = Post(Form({{"signatur", ServerApp::Signature("", "VlmST-01")},
+                                 {"testresult", "not zlib data at all"},
+                                 {"filename", "{ZLIB}x.bin"}}));
+  EXPECT_EQ(broken->status, 400);
+  const auto unsigned_ =
+      Post(Form({{"signatur", "0123"}, {"testresult", "x"}, {"filename", "x.txt"}}));
+  EXPECT_EQ(unsigned_->status, 400);
+  EXPECT_EQ(StoredCount(), 2);
+}
+
+}  // namespace
+}  // namespace velmora::server
