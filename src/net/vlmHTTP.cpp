@@ -1,0 +1,355 @@
+#include "net/vlmHTTP.h"
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "base/TextCompare.h"
+#include "base/Trim.h"
+#include "codec/CodePage.h"
+
+namespace velmora {
+namespace {
+
+constexpr size_t kChunk = 1024;
+constexpr long kConnectTimeoutMs = 10000;
+constexpr long kIdleSeconds = 30;
+constexpr long kProxyAuthRequired = 407;
+constexpr const char* kVersion = "[0001.0000.0000]";
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string DefaultUserAgent() {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string name = error ? "VelmoraST" : program.stem().string();
+  return name + " - " + kVersion;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t stop = text.find("\r\n", start);
+    if (stop == std::string::npos) stop = text.size();
+    lines.push_back(text.substr(start, stop - start));
+    start = stop + 2;
+  }
+  return lines;
+}
+
+}  // namespace
+
+// One request on the wire: the answer's header lines and its body, delivered in chunks.
+struct vlmHTTP::Transfer {
+  vlmHTTP* owner;
+  CURL* handle;
+  int32_t mode;
+  Bytes pending;     // bytes not yet making a whole chunk
+  Bytes held;        // the body of a proxy-login answer, delivered only if it stays the last
+  std::string body;  // the text delivered so far
+  std::vector<std::string> headers;
+  bool stopped = false;
+
+  long Status() const {
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    return status;
+  }
+
+  // Hands one chunk to the owner; false once the owner asked to stop.
+  bool Deliver(const Bytes& chunk) {
+    const std::string text = owner->BodyText(chunk, mode);
+    bool doNotAdd = false;
+    if (owner->downloadEvents_ && owner->Events.PackageArrived) {
+      owner->Events.PackageArrived(text, doNotAdd);
+    }
+    if (!doNotAdd) body += text;
+    return !owner->cancel_;
+  }
+
+  bool Flush() {
+    const bool go = pending.empty() || Deliver(pending);
+    pending.clear();
+    return go;
+  }
+
+  static size_t OnData(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const size_t bytes = size * count;
+    if (transfer.stopped) return 0;
+    if (transfer.Status() == kProxyAuthRequired) {
+      transfer.held.append(data, bytes);
+      return bytes;
+    }
+    transfer.pending.append(data, bytes);
+    size_t used = 0;
+    for (; transfer.pending.size() - used >= kChunk; used += kChunk) {
+      if (!transfer.Deliver(transfer.pending.substr(used, kChunk))) {
+        transfer.stopped = true;
+        return 0;
+      }
+    }
+    transfer.pending.erase(0, used);
+    return bytes;
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string line(Trim(std::string_view(data, size * count), "\r\n"));
+    if (line.starts_with("HTTP/")) transfer.headers.clear();
+    if (!line.empty()) transfer.headers.push_back(line);
+    return size * count;
+  }
+};
+
+vlmHTTP::vlmHTTP(std::string userAgent)
+    : userAgent_(userAgent.empty() ? DefaultUserAgent() : std::move(userAgent)) {
+  GlobalInit();
+}
+
+vlmHTTP::~vlmHTTP() = default;
+
+void vlmHTTP::CloseSession(bool /*force*/) {
+  // Each request uses a connection of its own; there is no session to keep between calls.
+}
+
+void vlmHTTP::SetProxyServer(const std::string& value) {
+  proxyServer_ = value;
+  accessType_ = value.empty() ? 0 : 3;
+}
+
+vlmHTTP::Target vlmHTTP::SplitURL(const std::string& url) {
+  Target target;
+  const size_t slashes = url.find("//");
+  if (slashes == std::string::npos) return target;
+  const std::string rest = url.substr(slashes + 2);
+  const size_t slash = rest.find('/');
+  std::string host = rest.substr(0, slash);
+  target.object = slash == std::string::npos ? "" : rest.substr(slash + 1);
+  if (const size_t colon = host.find(':'); colon != std::string::npos) {
+    int port = 0;
+    for (size_t i = colon + 1; i < host.size() && std::isdigit(static_cast<unsigned char>(host[i]));
+         ++i) {
+      port = port * 10 + (host[i] - '0');
+      if (port > 65535) break;
+    }
+    target.port = port == 0 || port > 65535 ? 80 : port;
+    host.resize(colon);
+  }
+  target.host = host;
+  return target;
+}
+
+std::string vlmHTTP::EncodeURL(std::string& text) {
+  if (customEncoding_) {
+    if (Events.CustomEncode) Events.CustomEncode(text);
+    return text;
+  }
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80    ? 1
+                          : lead >= 0xF0 ? 4
+                          : lead >= 0xE0 ? 3
+                          : lead >= 0xC0 ? 2
+                                         : 1;
+    const std::string character = text.substr(at, length);
+    at += length;
+    const Bytes ansi = CodePage::Utf8ToAnsi(character, '\0');
+    const bool inCodePage = ansi.size() == 1 && (ansi[0] != '\0' || character[0] == '\0');
+    const auto byte = static_cast<unsigned char>(inCodePage ? ansi[0] : 0);
+    if (!inCodePage) {
+      encoded += character;  // no character of the code page: left as it is
+    } else if (byte < 0x80 && std::isalnum(byte)) {
+      encoded += static_cast<char>(byte);
+    } else if (byte == ' ') {
+      encoded += '+';
+    } else {
+      encoded += '%';
+      encoded += kDigits[byte >> 4];
+      encoded += kDigits[byte & 0x0F];
+    }
+  }
+  text = encoded;
+  return text;
+}
+
+std::string vlmHTTP::FieldsToString(const std::vector<std::string>& fields) {
+  std::string text;
+  for (const auto& item : fields) {
+    const size_t equals = item.find('=');
+    std::string value = equals == std::string::npos ? "" : item.substr(equals + 1);
+    text += item.substr(0, equals) + "=" + EncodeURL(value) + "&";
+  }
+  if (!text.empty()) text.pop_back();
+  return text + "\r\n";
+}
+
+std::string vlmHTTP::BodyText(const Bytes& chunk, int32_t& mode) const {
+  if (mode == kDetect) mode = chunk.size() >= 2 && chunk[1] == '\0' ? kUtf16 : kBytes;
+  if (mode == kUtf16) return CodePage::Utf16LeToUtf8(chunk.substr(0, chunk.size() & ~size_t{1}));
+  return CodePage::AnsiToUtf8(chunk);
+}
+
+void vlmHTTP::RaiseError(int32_t number, std::string description) {
+  if (Events.Error) Events.Error(number, description);
+}
+
+bool vlmHTTP::AskProxyLogin() {
+  bool cancelDisplay = false;
+  if (Events.ProxyLogIn) Events.ProxyLogIn(proxyUser_, proxyPassword_, cancelDisplay);
+  // Without user and password, Windows would show its own login dialog here; this platform has
+  // none, so the request ends.
+  return !proxyUser_.empty() || !proxyPassword_.empty();
+}
+
+void vlmHTTP::EnumerateHeaders(const std::string& raw) {
+  bool cancel = false;
+  if (Events.ResponseHeaderRaw) Events.ResponseHeaderRaw(raw, cancel);
+  if (cancel || raw.size() <= 2) return;
+  for (const auto& line : Lines(raw)) {
+    std::string name = line;
+    std::string value = line;
+    if (const size_t colon = line.find(':'); colon != std::string::npos) {
+      name = line.substr(0, colon);
+      const size_t next = line.find(':', colon + 1);
+      value = line.substr(colon + 1, next == std::string::npos ? next : next - colon - 1);
+    }
+    name = std::string(Trim(name));
+    value = std::string(Trim(value));
+    if (name.empty() && value.empty()) continue;
+    if (Events.ResponseHeaderValueEnumeration) {
+      Events.ResponseHeaderValueEnumeration(name, value, cancel);
+    }
+    if (cancel) return;
+  }
+}
+
+std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
+                             const std::string& headers, const std::string& referer,
+                             const Bytes* body) {
+  busy_ = true;
+  lastUrl_ = url;
+  lastResponseCode_ = 0;
+  cancel_ = false;
+  const Target target = SplitURL(url);
+  CURL* handle = curl_easy_init();
+  Transfer transfer{this, handle, isUnicode_, {}, {}, {}, {}};
+  curl_slist* lines = nullptr;
+  if (!acceptEncoding_.empty()) {
+    lines = curl_slist_append(lines, ("Accept-Encoding: " + acceptEncoding_).c_str());
+  }
+  for (const auto& line : Lines(headers)) {
+    if (!line.empty()) lines = curl_slist_append(lines, line.c_str());
+  }
+  lines = curl_slist_append(lines, "Expect:");
+  const std::string address =
+      "http://" + target.host + ":" + std::to_string(target.port) + "/" + target.object;
+  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+  curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
+  curl_easy_setopt(handle, CURLOPT_NOBODY, verb == "HEAD" ? 1L : 0L);
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent_.c_str());
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lines);
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
+  if (!referer.empty()) curl_easy_setopt(handle, CURLOPT_REFERER, referer.c_str());
+  if (body) {
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
+    curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+  }
+  if (accessType_ == 3) curl_easy_setopt(handle, CURLOPT_PROXY, proxyServer_.c_str());
+  if (!serverUser_.empty()) {
+    curl_easy_setopt(handle, CURLOPT_USERNAME, serverUser_.c_str());
+    curl_easy_setopt(handle, CURLOPT_PASSWORD, serverPassword_.c_str());
+  }
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                   timeoutMs_ > 0 ? timeoutMs_ : kConnectTimeoutMs);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
+                   timeoutMs_ > 0 ? std::max(1L, (timeoutMs_ + 999L) / 1000L) : kIdleSeconds);
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
+  curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
+
+  bool answered = false;
+  for (int attempt = 0;; ++attempt) {
+    if (!proxyUser_.empty() || !proxyPassword_.empty()) {
+      curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
+      curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
+    }
+    transfer.held.clear();
+    const CURLcode result = curl_easy_perform(handle);
+    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && transfer.stopped)) {
+      long osError = 0;
+      curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
+      const bool noConnection =
+          result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+          result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_URL_MALFORMAT;
+      if (noConnection) {
+        RaiseError(0, "Internet Connection not available (" + std::to_string(osError) + ")");
+        RaiseError(1, "Internet Connection not available");
+      } else {
+        RaiseError(2, "Failed to open Request. (" + std::to_string(result) + ")");
+      }
+      break;
+    }
+    const long status = transfer.Status();
+    lastResponseCode_ = static_cast<int32_t>(status);
+    answered = true;
+    if (status == kProxyAuthRequired && attempt < 2) {
+      if (AskProxyLogin()) continue;
+    } else if (status == kProxyAuthRequired) {
+      RaiseError(3,
+                 "You have specified 3 times the wrong User and Password for the proxy "
+                 "authentication.");
+    } else if (status != 200) {
+      RaiseError(4, "Invalid HttpQueryInfo result: " + std::to_string(status) + " (0)");
+    }
+    break;
+  }
+  if (answered && !transfer.stopped) {
+    if (lastResponseCode_ == kProxyAuthRequired) transfer.pending = transfer.held;
+    transfer.Flush();
+  }
+  std::string raw;
+  for (const auto& line : transfer.headers) raw += line + "\r\n";
+  if (answered && enumerateHeaders_) EnumerateHeaders(raw + "\r\n");
+  if (answered && !acceptEncoding_.empty() && Events.CustomResponseDecoding) {
+    for (const auto& line : transfer.headers) {
+      const size_t colon = line.find(':');
+      if (colon == std::string::npos ||
+          CompareText(line.substr(0, colon), "Content-Encoding", TextCompareMode) != 0) {
+        continue;
+      }
+      const std::string encoding(Trim(std::string_view(line).substr(colon + 1)));
+      if (!encoding.empty()) Events.CustomResponseDecoding(transfer.body, encoding);
+    }
+  }
+  curl_slist_free_all(lines);
+  curl_easy_cleanup(handle);
+  busy_ = false;
+  return transfer.body;
+}
+
+std::string vlmHTTP::HTTPGET(const std::string& url, const std::string& referer,
+                             const std::string& headers, const std::string& verb) {
+  return Request(url, verb, headers, referer, nullptr);
+}
+
+std::string vlmHTTP::HTTPPOST(const std::string& url,
+                              const std::optional<std::vector<std::string>>& fields,
+                              const Bytes& rawData, const std::string& headers,
+                              const std::string& referer) {
+  const Bytes body = (fields ? CodePage::Utf8ToAnsi(FieldsToString(*fields)) : Bytes()) + rawData;
+  return Request(url, "POST", headers, referer, &body);
+}
+
+}  // namespace velmora

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Bytes.h"
+
+namespace velmora {
+
+// The tool's HTTP client: one synchronous request per call, plain HTTP/1.0 whatever the
+// scheme, the whole answer read in 1024-byte chunks into a string. Progress, errors and the
+// proxy login reach the owner as events; failures never throw.
+class vlmHTTP {
+ public:
+  struct EventList {
+    std::function<void()> PleaseTerminate;
+    std::function<void(const std::string& chunk, bool& doNotAdd)> PackageArrived;
+    std::function<void(std::string& user, std::string& password, bool& cancelDisplay)> ProxyLogIn;
+    std::function<void(int32_t& number, std::string& description)> Error;
+    std::function<void(std::string& text)> CustomEncode;
+    std::function<void(std::string& body, const std::string& contentEncoding)>
+        CustomResponseDecoding;
+    std::function<void(const std::string& headers, bool& cancel)> ResponseHeaderRaw;
+    std::function<void(const std::string& name, const std::string& value, bool& cancel)>
+        ResponseHeaderValueEnumeration;
+    std::function<void(int32_t sent, int32_t total)> UploadProgress;
+  };
+  EventList Events;
+
+  // Body text modes.
+  static constexpr int32_t kDetect = 0;
+  static constexpr int32_t kUtf16 = 1;
+  static constexpr int32_t kBytes = 2;
+
+  explicit vlmHTTP(std::string userAgent = "");
+  ~vlmHTTP();
+  vlmHTTP(const vlmHTTP&) = delete;
+  vlmHTTP& operator=(const vlmHTTP&) = delete;
+
+  std::string HTTPGET(const std::string& url, const std::string& referer = "",
+                      const std::string& headers = "", const std::string& verb = "GET");
+  // `fields` are "name=value" items (nothing: no fields string at all).
+  std::string HTTPPOST(const std::string& url,
+                       const std::optional<std::vector<std::string>>& fields,
+                       const Bytes& rawData = "", const std::string& headers = "",
+                       const std::string& referer = "");
+  // Encodes in place as form data does (Windows-1252 escapes, "+" for a blank) and returns it.
+  std::string EncodeURL(std::string& text);
+  void Cancel() { cancel_ = true; }
+  void CloseSession(bool force = false);
+
+  const std::string& UserAgent() const { return userAgent_; }
+  void SetUserAgent(const std::string& value) { userAgent_ = value; }
+  const std::string& ProxyServer() const { return proxyServer_; }
+  // Non-empty: this proxy (access type 3); empty: the machine's own settings (access type 0).
+  void SetProxyServer(const std::string& value);
+  int32_t AccessType() const { return accessType_; }
+  void SetProxyUser(const std::string& value) { proxyUser_ = value; }
+  void SetProxyPWD(const std::string& value) { proxyPassword_ = value; }
+  void SetServerUser(const std::string& value) { serverUser_ = value; }
+  void SetServerPWD(const std::string& value) { serverPassword_ = value; }
+  std::string AcceptEncoding() const { return acceptEncoding_; }
+  void SetAcceptEncoding(const std::string& value) { acceptEncoding_ = value; }
+  void SetConnectionTimeOutMS(int32_t value) { timeoutMs_ = value; }
+  bool QueryKeepAlifeFromServer() const { return keepAlive_; }
+  void SetQueryKeepAlifeFromServer(bool value) { keepAlive_ = value; }
+  bool ReloadFromServer() const { return reload_; }
+  void SetReloadFromServer(bool value) { reload_ = value; }
+  int32_t IsUnicode() const { return isUnicode_; }
+  void SetIsUnicode(int32_t value) { isUnicode_ = value; }
+  bool DownloadEvents() const { return downloadEvents_; }
+  void SetDownloadEvents(bool value) { downloadEvents_ = value; }
+  bool EnumerateResponseHeader() const { return enumerateHeaders_; }
+  void SetEnumerateResponseHeader(bool value) { enumerateHeaders_ = value; }
+  bool UseCustomEncoding() const { return customEncoding_; }
+  void SetUseCustomEncoding(bool value) { customEncoding_ = value; }
+  bool UseAlternativePostSeperator() const { return alternativeSeparator_; }
+  void SetUseAlternativePostSeperator(bool value) { alternativeSeparator_ = value; }
+  int32_t LastResponseCode() const { return lastResponseCode_; }
+  const std::string& LastURL() const { return lastUrl_; }
+  bool Busy() const { return busy_; }
+
+  // Host, port and object of a URL as the client reads it: everything up to "//" is dropped,
+  // the host ends at the next "/", a port follows ":" (80 when none or 0).
+  struct Target {
+    std::string host;
+    int port = 80;
+    std::string object;  // without its leading "/"
+  };
+  static Target SplitURL(const std::string& url);
+  // The fields string: name=EncodeURL(value) joined by "&", then CR LF.
+  std::string FieldsToString(const std::vector<std::string>& fields);
+
+ private:
+  struct Transfer;
+
+  std::string Request(const std::string& url, const std::string& verb, const std::string& headers,
+                      const std::string& referer, const Bytes* body);
+  void RaiseError(int32_t number, std::string description);
+  bool AskProxyLogin();
+  void EnumerateHeaders(const std::string& raw);
+  std::string BodyText(const Bytes& chunk, int32_t& mode) const;
+
+  std::string userAgent_;
+  std::string proxyServer_;
+  int32_t accessType_ = 0;
+  std::string proxyUser_;
+  std::string proxyPassword_;
+  std::string serverUser_;
+  std::string serverPassword_;
+  std::string acceptEncoding_;
+  int32_t timeoutMs_ = 0;
+  bool keepAlive_ = true;
+  bool reload_ = true;
+  int32_t isUnicode_ = kBytes;
+  bool downloadEvents_ = false;
+  bool enumerateHeaders_ = false;
+  bool customEncoding_ = false;
+  bool alternativeSeparator_ = false;
+  int32_t lastResponseCode_ = 0;
+  std::string lastUrl_;
+  bool busy_ = false;
+  bool cancel_ = false;
+};
+
+}  // namespace velmora
