@@ -8,6 +8,8 @@
 #include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "codec/CodePage.h"
+#include "net/ProxyConfig.h"
+#include "platform/Ui.h"
 
 namespace velmora {
 namespace {
@@ -204,9 +206,42 @@ void vlmHTTP::RaiseError(int32_t number, std::string description) {
 bool vlmHTTP::AskProxyLogin() {
   bool cancelDisplay = false;
   if (Events.ProxyLogIn) Events.ProxyLogIn(proxyUser_, proxyPassword_, cancelDisplay);
-  // Without user and password, Windows would show its own login dialog here; this platform has
-  // none, so the request ends.
+  const bool handlerGaveNothing = proxyUser_.empty() && proxyPassword_.empty();
+  if (handlerGaveNothing && !cancelDisplay) {
+    // The owner left the login to the system, which asks the user itself.
+    if (Ui* ui = Ui::Current()) {
+      std::string user = proxyUser_;
+      std::string password = proxyPassword_;
+      if (ui->PromptCredentials("Proxy-Authentifikation", user, password)) {
+        proxyUser_ = user;
+        proxyPassword_ = password;
+      }
+    }
+  }
   return !proxyUser_.empty() || !proxyPassword_.empty();
+}
+
+bool vlmHTTP::ProxyServerIsUsed(std::string& errorText, int32_t& accessType) const {
+  errorText.clear();
+  const ProxyConfig config = ProxyConfig::Machine();
+  if (config.queryError != 0) {
+    accessType = -1;
+    errorText = "InternetQueryOption(0, 38, mInternetProxyInfo, 4096) failed. GetLastError = " +
+                std::to_string(config.queryError);
+    return false;
+  }
+  accessType = config.accessType;
+  switch (accessType) {
+    case 1:
+      return false;
+    case 0:
+    case 3:
+    case 4:
+      return true;
+    default:
+      errorText = "Unknown AccessType : " + std::to_string(accessType);
+      return false;
+  }
 }
 
 void vlmHTTP::EnumerateHeaders(const std::string& raw) {
@@ -264,7 +299,10 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
     curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body->data());
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
   }
-  if (accessType_ == 3) curl_easy_setopt(handle, CURLOPT_PROXY, proxyServer_.c_str());
+  // An empty proxy means a direct connection, whatever the host's variables say.
+  const std::string proxy =
+      accessType_ == 3 ? proxyServer_ : ProxyConfig::Machine().ProxyFor(target.host);
+  curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
   if (!serverUser_.empty()) {
     curl_easy_setopt(handle, CURLOPT_USERNAME, serverUser_.c_str());
     curl_easy_setopt(handle, CURLOPT_PASSWORD, serverPassword_.c_str());

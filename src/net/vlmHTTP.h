@@ -50,6 +50,9 @@ class vlmHTTP {
   // Encodes in place as form data does (Windows-1252 escapes, "+" for a blank) and returns it.
   std::string EncodeURL(std::string& text);
   void Cancel() { cancel_ = true; }
+  // Whether the machine sends web requests through a proxy, with the platform's access type
+  // (1 direct, 3 proxy; -1 when the settings cannot be read, with the reason in `errorText`).
+  bool ProxyServerIsUsed(std::string& errorText, int32_t& accessType) const;
   void CloseSession(bool force = false);
 
   const std::string& UserAgent() const { return userAgent_; }

@@ -34,20 +34,6 @@ const std::map<std::string, WindowsVersion>& WineVersions() {
   return versions;
 }
 
-std::optional<uint32_t> Dword(Registry& registry, const std::string& name) {
-  uint32_t type = 0;
-  Bytes data;
-  if (registry.QueryValue(hkey::LocalMachine, kCurrentVersion, name, type, data) != 0 ||
-      type != 4 || data.size() != 4) {
-    return {};
-  }
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
-  }
-  return value;
-}
-
 uint32_t Number(const std::string& text) {
   uint32_t value = 0;
   for (const char c : text) {
@@ -58,6 +44,20 @@ uint32_t Number(const std::string& text) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> MachineSettings::Dword(Registry& registry, int32_t root,
+                                               const std::string& path, const std::string& name) {
+  uint32_t type = 0;
+  Bytes data;
+  if (registry.QueryValue(root, path, name, type, data) != 0 || type != 4 || data.size() != 4) {
+    return {};
+  }
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) {
+    value |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  }
+  return value;
+}
 
 std::string MachineSettings::Text(Registry& registry, int32_t root, const std::string& path,
                                   const std::string& name, const std::string& fallback) {
@@ -79,8 +79,9 @@ WindowsVersion MachineSettings::Version(Registry& registry) {
   WindowsVersion version;
   const std::string current = Text(registry, hkey::LocalMachine, kCurrentVersion, "CurrentVersion");
   const size_t dot = current.find('.');
-  version.major = Dword(registry, "CurrentMajorVersionNumber").value_or(Number(current));
-  version.minor = Dword(registry, "CurrentMinorVersionNumber")
+  version.major = Dword(registry, hkey::LocalMachine, kCurrentVersion, "CurrentMajorVersionNumber")
+                      .value_or(Number(current));
+  version.minor = Dword(registry, hkey::LocalMachine, kCurrentVersion, "CurrentMinorVersionNumber")
                       .value_or(dot == std::string::npos ? 0 : Number(current.substr(dot + 1)));
   version.build = Number(Text(registry, hkey::LocalMachine, kCurrentVersion, "CurrentBuildNumber"));
   version.servicePack = Text(registry, hkey::LocalMachine, kCurrentVersion, "CSDVersion");

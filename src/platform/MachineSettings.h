@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Machine.h"
@@ -25,6 +26,9 @@ class MachineSettings {
   static WindowsVersion Version(Registry& registry);
   // From HKCU\Control Panel\International; the defaults of RegionalSettings where missing.
   static RegionalSettings Regional(Registry& registry);
+  // A number value (REG_DWORD), or nothing when it is missing or of another type.
+  static std::optional<uint32_t> Dword(Registry& registry, int32_t root, const std::string& path,
+                                       const std::string& name);
   // A string value, or `fallback` when it is missing or no string.
   static std::string Text(Registry& registry, int32_t root, const std::string& path,
                           const std::string& name, const std::string& fallback = "");

@@ -1,12 +1,8 @@
 #include "net/vlmHTTP.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
-#include <chrono>
-#include <thread>
-
-#include "ServerApp.h"
+#include "LocalServer.h"
 #include "codec/CodePage.h"
 #include "support/TempFolder.h"
 
@@ -15,55 +11,19 @@ namespace {
 
 using namespace std::string_literals;
 
-// The maker's server on an ephemeral port of 127.0.0.1, with a few pages that show what the
-// client sent.
 class HTTPTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    server::ServerApp::Options options;
-    options.dataFolder = folder_.Path() + "/data";
-    options.speedTestBytes = 100000;
-    app_ = std::make_unique<server::ServerApp>(options);
-    app_->Register(server_);
-    server_.Get("/echo", [](const httplib::Request& request, httplib::Response& response) {
-      std::string text = request.version + "|" + request.get_header_value("User-Agent") + "|" +
-                         request.get_header_value("X-Velmora") + "|" +
-                         request.get_header_value("Accept-Encoding");
-      response.set_header("X-Answer", "42");
-      response.set_content(text, "text/plain");
-    });
-    server_.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
-      response.status = 404;
-      response.set_content("gone", "text/plain");
-    });
-    server_.Get("/utf16", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content("H\0i\0\xE4\0"s, "text/plain");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
     http_.Events.Error = [this](int32_t& number, std::string& description) {
       errors_.push_back(std::to_string(number) + " " + description);
     };
   }
 
-  void TearDown() override {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
-  }
-
-  std::string Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(port_) + path;
-  }
+  std::string Url(const std::string& path) const { return server_.Url(path); }
 
   testing::TempFolder folder_;
-  std::unique_ptr<server::ServerApp> app_;
-  httplib::Server server_;
-  std::thread thread_;
-  int port_ = 0;
+  testing::LocalServer server_{folder_.Path() + "/data"};
+  const int port_ = server_.Port();
   vlmHTTP http_{"VelmoraST - [0001.0000.0000]"};
   std::vector<std::string> errors_;
 };
@@ -139,8 +99,7 @@ TEST_F(HTTPTest, ErrorAnswersStillGiveTheirBody) {
 }
 
 TEST_F(HTTPTest, NoServerNoConnection) {
-  server_.stop();
-  thread_.join();
+  server_.Stop();
   EXPECT_EQ(http_.HTTPGET(Url("/")), "");
   ASSERT_EQ(errors_.size(), 2u);
   EXPECT_EQ(errors_[0].rfind("0 Internet Connection not available (", 0), 0u);

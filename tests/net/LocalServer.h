@@ -1,0 +1,37 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ServerApp.h"
+
+namespace velmora::testing {
+
+// The maker's server on an ephemeral port of 127.0.0.1, with its data in `dataFolder`, and a
+// few extra pages that show what a client sent:
+//   /echo     the HTTP version and the User-Agent, X-Velmora and Accept-Encoding lines
+//   /missing  404 with the body "gone"
+//   /utf16    a UTF-16LE body
+class LocalServer {
+ public:
+  explicit LocalServer(const std::string& dataFolder, size_t speedTestBytes = 100000);
+  ~LocalServer();
+  LocalServer(const LocalServer&) = delete;
+  LocalServer& operator=(const LocalServer&) = delete;
+
+  int Port() const { return port_; }
+  // Ends the server; its port then refuses connections.
+  void Stop();
+  std::string Url(const std::string& path) const;
+
+ private:
+  std::unique_ptr<server::ServerApp> app_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+}  // namespace velmora::testing
