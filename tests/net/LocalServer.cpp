@@ -2,16 +2,21 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace velmora::testing {
 
 using namespace std::string_literals;
 
-LocalServer::LocalServer(const std::string& dataFolder, size_t speedTestBytes) {
+server::ServerApp::Options LocalServer::OptionsIn(const std::string& folder) {
   server::ServerApp::Options options;
-  options.dataFolder = dataFolder;
-  options.speedTestBytes = speedTestBytes;
-  app_ = std::make_unique<server::ServerApp>(options);
+  options.dataFolder = folder + "/data";
+  options.speedTestBytes = 100000;
+  return options;
+}
+
+LocalServer::LocalServer(server::ServerApp::Options options) {
+  app_ = std::make_unique<server::ServerApp>(std::move(options));
   app_->Register(server_);
   server_.Get("/echo", [](const httplib::Request& request, httplib::Response& response) {
     std::string text = request.version + "|" + request.get_header_value("User-Agent") + "|" +

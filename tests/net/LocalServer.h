@@ -10,14 +10,16 @@
 
 namespace velmora::testing {
 
-// The maker's server on an ephemeral port of 127.0.0.1, with its data in `dataFolder`, and a
+// The maker's server on an ephemeral port of 127.0.0.1, with the given options, and a
 // few extra pages that show what a client sent:
 //   /echo     the HTTP version and the User-Agent, X-Velmora and Accept-Encoding lines
 //   /missing  404 with the body "gone"
 //   /utf16    a UTF-16LE body
 class LocalServer {
  public:
-  explicit LocalServer(const std::string& dataFolder, size_t speedTestBytes = 100000);
+  explicit LocalServer(server::ServerApp::Options options);
+  // Data under `folder`/data and a speed-test file of 100000 bytes.
+  static server::ServerApp::Options OptionsIn(const std::string& folder);
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;

@@ -136,7 +136,7 @@ class ProxyLoginTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  testing::LocalServer server_{folder_.Path() + "/data"};
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
   testing::SquidProxy squid_{"hotline", "geheim"};
   vlmHTTP http_;
   std::vector<testing::ScriptedUi::Credentials> answers_;

@@ -22,7 +22,7 @@ class HTTPTest : public ::testing::Test {
   std::string Url(const std::string& path) const { return server_.Url(path); }
 
   testing::TempFolder folder_;
-  testing::LocalServer server_{folder_.Path() + "/data"};
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
   const int port_ = server_.Port();
   vlmHTTP http_{"VelmoraST - [0001.0000.0000]"};
   std::vector<std::string> errors_;
