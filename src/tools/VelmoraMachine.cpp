@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "base/modErrorService.h"
+#include "net/ProxyConfig.h"
 #include "platform/Machine.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
+#include "tools/HttpCommand.h"
 #include "tools/MachineCommand.h"
 #include "tools/RegCommand.h"
 
@@ -19,6 +21,8 @@ constexpr const char* kUsage =
     "       VelmoraMachine sysinfo\n"
     "       VelmoraMachine sd KEY|FILE\n"
     "       VelmoraMachine shares\n"
+    "       VelmoraMachine http get|head URL\n"
+    "       VelmoraMachine http post URL NAME=VALUE ...\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -30,7 +34,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command = arguments.empty() ? "" : arguments[0];
   if (command != "reg" && command != "path" && command != "ver" && command != "sysinfo" &&
-      command != "sd" && command != "shares") {
+      command != "sd" && command != "shares" && command != "http") {
     std::cerr << kUsage;
     return 1;
   }
@@ -44,6 +48,12 @@ int main(int argc, char** argv) {
   const PathMap paths(machine.Root());
   if (const auto drive = paths.ToHost("C:\\")) modErrorService::SetFallbackFolder(*drive);
   WineRegistry registry(machine.Root());
+  if (command == "http") {
+    ProxyConfig::SetMachineSource([&registry, &environment] {
+      return ProxyConfig::FromMachine(registry, environment.Variable);
+    });
+    return HttpCommand().Run(rest, std::cout, std::cerr);
+  }
   const LinuxSystemFacts facts;
   const MachineCommand machineCommand(paths, registry, facts);
   if (command == "path") return machineCommand.Path(rest, std::cout, std::cerr);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// "http get|head URL" and "http post URL NAME=VALUE …": one request with exactly the client
+// the tool uses, its defaults and the machine's proxy settings. Prints the status code, then
+// the body; the client's error events go to `err`. Exit code 0 for status 200, else 1.
+class HttpCommand {
+ public:
+  int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+};
+
+}  // namespace velmora

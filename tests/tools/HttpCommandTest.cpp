@@ -1,0 +1,57 @@
+#include "tools/HttpCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "LocalServer.h"
+#include "support/TempFolder.h"
+
+namespace velmora {
+namespace {
+
+class HttpCommandTest : public ::testing::Test {
+ protected:
+  int Run(const std::vector<std::string>& arguments) {
+    out_.str("");
+    err_.str("");
+    return HttpCommand().Run(arguments, out_, err_);
+  }
+
+  testing::TempFolder folder_;
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(HttpCommandTest, PrintsTheStatusThenTheBody) {
+  EXPECT_EQ(Run({"get", server_.Url("/kr32/post.asp?onlinetest=onlinetest")}), 0);
+  EXPECT_EQ(out_.str(), "200\n<condition>ok</condition>\n");
+  EXPECT_EQ(Run({"head", server_.Url("/")}), 0);
+  EXPECT_EQ(out_.str(), "200\n");
+  EXPECT_EQ(Run({"get", server_.Url("/missing")}), 1);
+  EXPECT_EQ(out_.str(), "404\ngone\n");
+  EXPECT_EQ(err_.str(), "Error 4: Invalid HttpQueryInfo result: 404 (0)\n");
+}
+
+TEST_F(HttpCommandTest, PostsFieldsAsTheReportPostEncodesThem) {
+  const std::string report = "Bericht mit Umlaut \u00E4 & 100% +";
+  EXPECT_EQ(
+      Run({"post", server_.Url("/kr32/testresults.asp"), "testresult=" + report, "computername=PC1",
+           "signatur=" + server::ServerApp::Signature(report, "VlmST-01")}),
+      0);
+  EXPECT_EQ(out_.str(), "200\nOK 1\n");
+  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/data/1-report.txt"), report);
+}
+
+TEST_F(HttpCommandTest, RefusesIncompleteCommands) {
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {}, {"get"}, {"put", "http://x/"}, {"get", "http://x/", "extra"}}) {
+    EXPECT_EQ(Run(arguments), 1);
+    EXPECT_EQ(err_.str().rfind("Usage: http", 0), 0u);
+    EXPECT_EQ(out_.str(), "");
+  }
+}
+
+}  // namespace
+}  // namespace velmora
