@@ -94,7 +94,15 @@ bool IsLowSurrogate(uint16_t unit) {
 std::string CodePage::AnsiToUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
-  for (const char byte : bytes) AppendUtf8(text, AnsiToCodePoint(static_cast<unsigned char>(byte)));
+  // Downloads are mostly ASCII, which needs no conversion: copy such runs whole.
+  for (size_t position = 0; position < bytes.size();) {
+    size_t ascii = position;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    text.append(bytes.substr(position, ascii - position));
+    if (ascii == bytes.size()) break;
+    AppendUtf8(text, AnsiToCodePoint(static_cast<unsigned char>(bytes[ascii])));
+    position = ascii + 1;
+  }
   return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -15,6 +16,7 @@ namespace velmora {
 namespace {
 
 constexpr size_t kChunk = 1024;
+constexpr curl_off_t kMaxReserve = 256 << 20;
 constexpr long kConnectTimeoutMs = 10000;
 constexpr long kIdleSeconds = 30;
 constexpr long kProxyAuthRequired = 407;
@@ -64,7 +66,7 @@ struct vlmHTTP::Transfer {
   }
 
   // Hands one chunk to the owner; false once the owner asked to stop.
-  bool Deliver(const Bytes& chunk) {
+  bool Deliver(std::string_view chunk) {
     const std::string text = owner->BodyText(chunk, mode);
     bool doNotAdd = false;
     if (owner->downloadEvents_ && owner->Events.PackageArrived) {
@@ -88,16 +90,32 @@ struct vlmHTTP::Transfer {
       transfer.held.append(data, bytes);
       return bytes;
     }
-    transfer.pending.append(data, bytes);
-    size_t used = 0;
-    for (; transfer.pending.size() - used >= kChunk; used += kChunk) {
-      if (!transfer.Deliver(transfer.pending.substr(used, kChunk))) {
-        transfer.stopped = true;
-        return 0;
-      }
+    if (transfer.body.empty()) transfer.ReserveForAnnouncedLength();
+    std::string_view incoming(data, bytes);
+    if (!transfer.pending.empty()) {
+      const size_t missing = std::min(kChunk - transfer.pending.size(), incoming.size());
+      transfer.pending.append(incoming.substr(0, missing));
+      incoming.remove_prefix(missing);
+      if (transfer.pending.size() == kChunk && !transfer.Flush()) return transfer.Stop();
     }
-    transfer.pending.erase(0, used);
+    for (; incoming.size() >= kChunk; incoming.remove_prefix(kChunk)) {
+      if (!transfer.Deliver(incoming.substr(0, kChunk))) return transfer.Stop();
+    }
+    transfer.pending.append(incoming);
     return bytes;
+  }
+
+  size_t Stop() {
+    stopped = true;
+    return 0;
+  }
+
+  // Saves the regrowing of the body for large downloads; a bogus length costs nothing more
+  // than the cap.
+  void ReserveForAnnouncedLength() {
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (length > 0) body.reserve(static_cast<size_t>(std::min<curl_off_t>(length, kMaxReserve)));
   }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -193,7 +211,7 @@ std::string vlmHTTP::FieldsToString(const std::vector<std::string>& fields) {
   return text + "\r\n";
 }
 
-std::string vlmHTTP::BodyText(const Bytes& chunk, int32_t& mode) const {
+std::string vlmHTTP::BodyText(std::string_view chunk, int32_t& mode) const {
   if (mode == kDetect) mode = chunk.size() >= 2 && chunk[1] == '\0' ? kUtf16 : kBytes;
   if (mode == kUtf16) return CodePage::Utf16LeToUtf8(chunk.substr(0, chunk.size() & ~size_t{1}));
   return CodePage::AnsiToUtf8(chunk);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Bytes.h"
@@ -105,7 +106,7 @@ class vlmHTTP {
   void RaiseError(int32_t number, std::string description);
   bool AskProxyLogin();
   void EnumerateHeaders(const std::string& raw);
-  std::string BodyText(const Bytes& chunk, int32_t& mode) const;
+  std::string BodyText(std::string_view chunk, int32_t& mode) const;
 
   std::string userAgent_;
   std::string proxyServer_;
