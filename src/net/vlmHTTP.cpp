@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include "base/TextCompare.h"
@@ -58,6 +60,8 @@ struct vlmHTTP::Transfer {
   std::string body;  // the text delivered so far
   std::vector<std::string> headers;
   bool stopped = false;
+  // What a handler threw inside a callback; it travels on once libcurl has returned.
+  std::exception_ptr failure{};
 
   long Status() const {
     long status = 0;
@@ -84,24 +88,32 @@ struct vlmHTTP::Transfer {
 
   static size_t OnData(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
-    const size_t bytes = size * count;
-    if (transfer.stopped) return 0;
-    if (transfer.Status() == kProxyAuthRequired) {
-      transfer.held.append(data, bytes);
+    try {
+      return transfer.Take(data, size * count);
+    } catch (...) {
+      transfer.failure = std::current_exception();
+      return transfer.Stop();
+    }
+  }
+
+  size_t Take(char* data, size_t bytes) {
+    if (stopped) return 0;
+    if (Status() == kProxyAuthRequired) {
+      held.append(data, bytes);
       return bytes;
     }
-    if (transfer.body.empty()) transfer.ReserveForAnnouncedLength();
+    if (body.empty()) ReserveForAnnouncedLength();
     std::string_view incoming(data, bytes);
-    if (!transfer.pending.empty()) {
-      const size_t missing = std::min(kChunk - transfer.pending.size(), incoming.size());
-      transfer.pending.append(incoming.substr(0, missing));
+    if (!pending.empty()) {
+      const size_t missing = std::min(kChunk - pending.size(), incoming.size());
+      pending.append(incoming.substr(0, missing));
       incoming.remove_prefix(missing);
-      if (transfer.pending.size() == kChunk && !transfer.Flush()) return transfer.Stop();
+      if (pending.size() == kChunk && !Flush()) return Stop();
     }
     for (; incoming.size() >= kChunk; incoming.remove_prefix(kChunk)) {
-      if (!transfer.Deliver(incoming.substr(0, kChunk))) return transfer.Stop();
+      if (!Deliver(incoming.substr(0, kChunk))) return Stop();
     }
-    transfer.pending.append(incoming);
+    pending.append(incoming);
     return bytes;
   }
 
@@ -120,10 +132,15 @@ struct vlmHTTP::Transfer {
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
-    const std::string line(Trim(std::string_view(data, size * count), "\r\n"));
-    if (line.starts_with("HTTP/")) transfer.headers.clear();
-    if (!line.empty()) transfer.headers.push_back(line);
-    return size * count;
+    try {
+      const std::string line(Trim(std::string_view(data, size * count), "\r\n"));
+      if (line.starts_with("HTTP/")) transfer.headers.clear();
+      if (!line.empty()) transfer.headers.push_back(line);
+      return size * count;
+    } catch (...) {
+      transfer.failure = std::current_exception();
+      return transfer.Stop();
+    }
   }
 };
 
@@ -288,11 +305,15 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
                              const std::string& headers, const std::string& referer,
                              const Bytes* body) {
   busy_ = true;
+  // Handlers may throw (a termination request among others): the flag and the handles must
+  // not outlive the call then.
+  const std::unique_ptr<bool, void (*)(bool*)> busy(&busy_, [](bool* flag) { *flag = false; });
   lastUrl_ = url;
   lastResponseCode_ = 0;
   cancel_ = false;
   const Target target = SplitURL(url);
-  CURL* handle = curl_easy_init();
+  const std::unique_ptr<CURL, void (*)(CURL*)> owned(curl_easy_init(), &curl_easy_cleanup);
+  CURL* handle = owned.get();
   Transfer transfer{this, handle, isUnicode_, {}, {}, {}, {}};
   curl_slist* lines = nullptr;
   if (!acceptEncoding_.empty()) {
@@ -302,6 +323,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
     if (!line.empty()) lines = curl_slist_append(lines, line.c_str());
   }
   lines = curl_slist_append(lines, "Expect:");
+  const std::unique_ptr<curl_slist, void (*)(curl_slist*)> ownedLines(lines, &curl_slist_free_all);
   const std::string address =
       "http://" + target.host + ":" + std::to_string(target.port) + "/" + target.object;
   curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
@@ -343,6 +365,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
     }
     transfer.held.clear();
     const CURLcode result = curl_easy_perform(handle);
+    if (transfer.failure) std::rethrow_exception(transfer.failure);
     if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && transfer.stopped)) {
       long osError = 0;
       curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
@@ -389,9 +412,6 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
       if (!encoding.empty()) Events.CustomResponseDecoding(transfer.body, encoding);
     }
   }
-  curl_slist_free_all(lines);
-  curl_easy_cleanup(handle);
-  busy_ = false;
   return transfer.body;
 }
 

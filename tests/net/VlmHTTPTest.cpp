@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "LocalServer.h"
+#include "base/TerminateRequest.h"
 #include "codec/CodePage.h"
 #include "support/TempFolder.h"
 
@@ -157,6 +158,19 @@ TEST_F(HTTPTest, ChunksAndCancel) {
   EXPECT_EQ(http_.HTTPGET(Url("/DownloadSpeedTest.txt")).size(), 1024u);
   EXPECT_EQ(sizes.size(), 1u);
   EXPECT_TRUE(errors_.empty());
+}
+
+// A handler that asks the program to end is heard by the caller, and the client stays usable.
+TEST_F(HTTPTest, ATerminationRequestFromAHandlerReachesTheCaller) {
+  http_.SetDownloadEvents(true);
+  http_.Events.PackageArrived = [](const std::string&, bool&) {
+    throw TerminateRequest("VelmoraST.frmReport");
+  };
+  EXPECT_THROW(http_.HTTPGET(Url("/DownloadSpeedTest.txt")), TerminateRequest);
+  EXPECT_FALSE(http_.Busy());
+  http_.Events.PackageArrived = nullptr;
+  EXPECT_EQ(http_.HTTPGET(Url("/kr32/post.asp?onlinetest=onlinetest")),
+            "<condition>ok</condition>");
 }
 
 TEST_F(HTTPTest, TextModes) {
