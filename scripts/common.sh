@@ -21,8 +21,20 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # Packages with a service (squid) must not start it: the tests run their own instances.
+  local policy=/usr/sbin/policy-rc.d added="" rc=0
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    added=1
+  fi
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q || rc=$?
+  if [ "$rc" -eq 0 ]; then
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+      "${missing[@]}" || rc=$?
+  fi
+  [ -n "$added" ] && $sudo rm -f "$policy"
+  return "$rc"
 }
 
 configure_and_build() {
