@@ -112,6 +112,11 @@ void ServerApp::Register(httplib::Server& server) {
   server.set_payload_max_length(kMaxBody);
   server.set_read_timeout(30, 0);
   server.set_write_timeout(30, 0);
+  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (request.headers.size() <= kMaxHeaders) return httplib::Server::HandlerResponse::Unhandled;
+    Refuse(response, 431, "ERROR : too many header lines");
+    return httplib::Server::HandlerResponse::Handled;
+  });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
     std::time_t now = std::time(nullptr);
     char stamp[32];

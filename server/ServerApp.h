@@ -27,6 +27,7 @@ class ServerApp {
   };
 
   static constexpr size_t kMaxBody = 64u << 20;
+  static constexpr size_t kMaxHeaders = 100;
 
   explicit ServerApp(Options options);
 

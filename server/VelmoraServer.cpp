@@ -3,11 +3,14 @@
 #include <httplib.h>
 #include <sys/stat.h>
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include "ServerApp.h"
 #include "codec/Ed25519.h"
@@ -15,10 +18,19 @@
 
 namespace {
 
-httplib::Server* running = nullptr;
-
-void Stop(int) {
-  if (running) running->stop();
+// SIGTERM and SIGINT are taken by a thread of their own, not a handler: stopping the server
+// is not safe inside a signal handler.
+std::thread StopOnSignal(httplib::Server& server) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return std::thread([&server, signals] {
+    int received = 0;
+    sigwait(&signals, &received);
+    if (received != 0) server.stop();
+  });
 }
 
 constexpr const char* kUsage =
@@ -81,16 +93,19 @@ int main(int argc, char** argv) {
     ServerApp app(options);
     httplib::Server server;
     app.Register(server);
-    running = &server;
-    std::signal(SIGTERM, Stop);
-    std::signal(SIGINT, Stop);
+    std::thread stopper = StopOnSignal(server);
     const std::string host = listen.substr(0, colon);
     const int port = std::atoi(listen.substr(colon + 1).c_str());
     std::cerr << "VelmoraServer listening on " << host << ":" << port << "\n";
-    if (!server.listen(host.c_str(), port)) {
+    const bool listened = server.listen(host.c_str(), port);
+    if (!listened) {
       std::cerr << "Cannot listen on " << listen << "\n";
-      return 1;
+      // Ends the signal thread, which is still waiting.
+      pthread_kill(stopper.native_handle(), SIGTERM);
     }
+    stopper.join();
+    if (!listened) return 1;
+    std::cerr << "VelmoraServer stopped\n";
   } catch (const std::exception& error) {
     std::cerr << "VelmoraServer: " << error.what() << "\n";
     return 1;

@@ -103,6 +103,13 @@ TEST_F(ServerTest, OnlineTestAndPlainPages) {
   EXPECT_EQ(client.Get("/DownloadSpeedTest.txt")->body.size(), 100000u);
   EXPECT_EQ(client.Get("/downloads/SVData.txt")->body, "Server OK\r\nWartung am Montag");
   EXPECT_EQ(client.Get("/nothing")->status, 404);
+
+  // The client adds a few lines of its own.
+  httplib::Headers lines;
+  for (int i = 0; i < 90; ++i) lines.emplace("X-Line-" + std::to_string(i), "1");
+  EXPECT_EQ(client.Get("/", lines)->status, 200);
+  for (int i = 90; i < 101; ++i) lines.emplace("X-Line-" + std::to_string(i), "1");
+  EXPECT_EQ(client.Get("/", lines)->status, 431);
 }
 
 TEST_F(ServerTest, DefaultDataPathsPerCustomer) {
