@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "TimesReporter.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCodeHex.h"
 #include "codec/vlmCompZlib.h"
@@ -135,45 +136,31 @@ void ZlibDecompress(benchmark::State& state) {
 }
 BENCHMARK(ZlibDecompress)->Apply(Sizes);
 
-// Keeps the real time per run name ("Base64Encode/1048576") for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
+void PrintRatio(const TimesReporter& times, const std::string& ours, const std::string& peer,
+                const std::string& size) {
+  const auto a = times.Time(ours + "/" + size);
+  const auto b = times.Time(peer + "/" + size);
+  if (!a || !b) return;
+  std::printf("  %-14s / %-20s %9s bytes: %6.2f\n", ours.c_str(), peer.c_str(), size.c_str(),
+              *a / *b);
+}
 
-  void PrintRatios() const {
-    std::printf("\nRatios (time of ours / time of the peer; below 1 means faster):\n");
-    for (const char* size : {"1024", "1048576", "67108864"}) {
-      Ratio("Base64Encode", "OpenSslEncodeBlock", size);
-      Ratio("Base64Encode", "Memcpy", size);
-      Ratio("Base64Decode", "OpenSslDecodeBlock", size);
-    }
+void PrintRatios(const TimesReporter& times) {
+  std::printf("\nRatios (time of ours / time of the peer; below 1 means faster):\n");
+  for (const char* size : {"1024", "1048576", "67108864"}) {
+    PrintRatio(times, "Base64Encode", "OpenSslEncodeBlock", size);
+    PrintRatio(times, "Base64Encode", "Memcpy", size);
+    PrintRatio(times, "Base64Decode", "OpenSslDecodeBlock", size);
   }
-
- private:
-  void Ratio(const std::string& ours, const std::string& peer, const std::string& size) const {
-    const auto a = times_.find(ours + "/" + size);
-    const auto b = times_.find(peer + "/" + size);
-    if (a == times_.end() || b == times_.end()) return;
-    std::printf("  %-14s / %-20s %9s bytes: %6.2f\n", ours.c_str(), peer.c_str(), size.c_str(),
-                a->second / b->second);
-  }
-
-  std::map<std::string, double> times_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios();
+  PrintRatios(reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <thread>
 
 #include "ServerApp.h"
+#include "TimesReporter.h"
 #include "net/vlmHTTP.h"
 
 namespace {
@@ -85,34 +85,17 @@ void CurlDownload(benchmark::State& state) {
 }
 BENCHMARK(CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration)
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    const auto ours = times_.find("VlmHttpDownload/real_time");
-    const auto peer = times_.find("CurlDownload/real_time");
-    if (ours == times_.end() || peer == times_.end()) return;
-    std::printf("\nRate of vlmHTTP / rate of libcurl (goal >= 0.8): %.2f\n",
-                peer->second / ours->second);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  const auto ours = reporter.Time("VlmHttpDownload/real_time");
+  const auto peer = reporter.Time("CurlDownload/real_time");
+  if (ours && peer) {
+    std::printf("\nRate of vlmHTTP / rate of libcurl (goal >= 0.8): %.2f\n", *peer / *ours);
+  }
   benchmark::Shutdown();
   return 0;
 }
