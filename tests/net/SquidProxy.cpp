@@ -1,10 +1,7 @@
 #include "SquidProxy.h"
 
-#include <arpa/inet.h>
 #include <crypt.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
 
 namespace velmora::testing {
@@ -22,39 +20,10 @@ namespace {
 constexpr const char* kSquid = "/usr/sbin/squid";
 constexpr const char* kHelper = "/usr/lib/squid/basic_ncsa_auth";
 
-sockaddr_in Loopback(int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address = Loopback(0);
-  socklen_t length = sizeof(address);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(fd);
-    throw std::runtime_error("no free port for squid");
-  }
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  const sockaddr_in address = Loopback(port);
-  const bool connected =
-      connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
-  close(fd);
-  return connected;
-}
-
 }  // namespace
 
-SquidProxy::SquidProxy(const std::string& user, const std::string& password) : port_(FreePort()) {
+SquidProxy::SquidProxy(const std::string& user, const std::string& password)
+    : port_(LoopbackListener::FreePort()) {
   WriteConfiguration(user, password);
   Start();
 }
@@ -127,7 +96,7 @@ void SquidProxy::Start() {
   if (pid_ < 0) throw std::runtime_error("squid cannot be started");
   setpgid(pid_, pid_);
   for (int i = 0; i < 300; ++i) {
-    if (Accepts(port_)) return;
+    if (LoopbackListener::Accepts(port_)) return;
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

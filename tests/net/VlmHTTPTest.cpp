@@ -1,14 +1,11 @@
 #include "net/vlmHTTP.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "LocalServer.h"
 #include "base/TerminateRequest.h"
 #include "codec/CodePage.h"
+#include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -114,23 +111,15 @@ TEST_F(HTTPTest, NoServerNoConnection) {
 
 // A peer that takes the connection and never answers: the idle limit ends the request.
 TEST(vlmHTTPTimeOut, ASilentServerCannotHangTheRequest) {
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-  ASSERT_EQ(listen(listener, 4), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  const testing::LoopbackListener silent;
   vlmHTTP http;
   http.SetConnectionTimeOutMS(1000);
   std::vector<int32_t> errors;
   http.Events.Error = [&errors](int32_t& number, std::string&) { errors.push_back(number); };
-  EXPECT_EQ(http.HTTPGET("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/"), "");
+  EXPECT_EQ(http.HTTPGET("http://127.0.0.1:" + std::to_string(silent.Port()) + "/"), "");
   EXPECT_EQ(errors, std::vector<int32_t>{2});
   EXPECT_EQ(http.LastResponseCode(), 0);
   EXPECT_FALSE(http.Busy());
-  close(listener);
 }
 
 TEST_F(HTTPTest, ChunksAndCancel) {

@@ -1,36 +1,22 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+#include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
-int FreePort() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 // The program as the operator runs it: it serves, and SIGTERM ends it with exit code 0.
 TEST(ServerProgram, ServesUntilSigtermAndThenEndsCleanly) {
   testing::TempFolder folder;
-  const int port = FreePort();
+  const int port = testing::LoopbackListener::FreePort();
   const std::string listen = "127.0.0.1:" + std::to_string(port);
   const std::string data = folder.Path() + "/data";
   const pid_t child = fork();

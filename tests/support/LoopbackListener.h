@@ -1,0 +1,26 @@
+#pragma once
+
+namespace velmora::testing {
+
+// A TCP socket listening on an ephemeral port of 127.0.0.1 that never accepts: connections
+// complete in its backlog and then hear nothing. Closed with the object.
+class LoopbackListener {
+ public:
+  LoopbackListener();
+  ~LoopbackListener();
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+  int Port() const { return port_; }
+
+  // A port of 127.0.0.1 that was free a moment ago, for a program the test starts.
+  static int FreePort();
+  // Whether something accepts connections on this port of 127.0.0.1.
+  static bool Accepts(int port);
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace velmora::testing
