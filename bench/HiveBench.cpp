@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "platform/Hive.h"
+#include "platform/registry/Hive.h"
 
 namespace {
 

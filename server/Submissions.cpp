@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/AtomicFile.h"
+#include "platform/files/HostFiles.h"
 
 namespace velmora::server {
 namespace {
@@ -116,11 +116,11 @@ int64_t Submissions::Store(const Submission& submission) {
   insert.Step();
   const int64_t number = sqlite3_last_insert_rowid(db_);
   const std::string prefix = folder_ + "/" + std::to_string(number) + "-";
-  const bool written =
+  const int failed =
       submission.kind == "report"
-          ? WriteFileAtomically(prefix + "report.txt", submission.reportText)
-          : WriteFileAtomically(prefix + SafeName(submission.fileName), submission.fileData);
-  if (!written) throw std::runtime_error("cannot write the submission's file");
+          ? HostFiles::Replace(prefix + "report.txt", submission.reportText)
+          : HostFiles::Replace(prefix + SafeName(submission.fileName), submission.fileData);
+  if (failed) throw std::runtime_error("cannot write the submission's file");
   return number;
 }
 

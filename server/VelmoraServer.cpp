@@ -14,7 +14,7 @@
 
 #include "ServerApp.h"
 #include "codec/Ed25519.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/HostFiles.h"
 
 namespace {
 
@@ -42,8 +42,9 @@ int Keygen(const std::string& folder) {
   umask(077);  // the private key is readable by its owner only, from its first byte on
   const auto pair = velmora::Ed25519::Generate();
   std::filesystem::create_directories(folder);
-  if (!pair || !velmora::WriteFileAtomically(folder + "/server.key", pair->privateKeyHex + "\n") ||
-      !velmora::WriteFileAtomically(folder + "/public.key", pair->publicKeyHex + "\n")) {
+  if (!pair ||
+      velmora::HostFiles::Replace(folder + "/server.key", pair->privateKeyHex + "\n") != 0 ||
+      velmora::HostFiles::Replace(folder + "/public.key", pair->publicKeyHex + "\n") != 0) {
     std::cerr << "Cannot write the key pair to " << folder << "\n";
     return 1;
   }

@@ -7,8 +7,8 @@
 
 #include "base/TextCompare.h"
 #include "base/Trim.h"
-#include "platform/MachineSettings.h"
-#include "platform/PathMap.h"
+#include "platform/machine/MachineSettings.h"
+#include "platform/machine/PathMap.h"
 
 namespace velmora {
 namespace {

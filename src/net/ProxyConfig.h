@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace velmora {
 

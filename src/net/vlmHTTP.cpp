@@ -12,7 +12,7 @@
 #include "base/Trim.h"
 #include "codec/CodePage.h"
 #include "net/ProxyConfig.h"
-#include "platform/Ui.h"
+#include "platform/host/Ui.h"
 
 namespace velmora {
 namespace {

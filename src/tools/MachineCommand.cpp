@@ -5,15 +5,15 @@
 #include <optional>
 #include <ostream>
 
-#include "platform/MachineSettings.h"
-#include "platform/SecurityStore.h"
-#include "platform/Shares.h"
-#include "platform/modMainFiles.h"
-#include "platform/vlmFileUtility.h"
-#include "platform/vlmRegistry.h"
-#include "platform/vlmSecurityCheck.h"
-#include "platform/vlmSecurityDescriptor.h"
-#include "platform/vlmSysInfo.h"
+#include "platform/files/modMainFiles.h"
+#include "platform/files/vlmFileUtility.h"
+#include "platform/host/Shares.h"
+#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/MachineSettings.h"
+#include "platform/registry/vlmRegistry.h"
+#include "platform/security/SecurityStore.h"
+#include "platform/security/vlmSecurityCheck.h"
+#include "platform/security/vlmSecurityDescriptor.h"
 
 namespace velmora {
 

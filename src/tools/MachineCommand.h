@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/PathMap.h"
-#include "platform/Registry.h"
-#include "platform/SystemFacts.h"
+#include "platform/host/SystemFacts.h"
+#include "platform/machine/PathMap.h"
+#include "platform/registry/Registry.h"
 
 namespace velmora {
 

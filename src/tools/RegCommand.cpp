@@ -11,8 +11,9 @@
 
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
-#include "platform/AtomicFile.h"
-#include "platform/HiveKey.h"
+#include "platform/files/HostFiles.h"
+#include "platform/registry/HiveKey.h"
+#include "platform/registry/vlmRegistry.h"
 
 namespace velmora {
 
@@ -37,6 +38,19 @@ namespace {
 constexpr const char* kSuccess = "The operation completed successfully.";
 constexpr const char* kNotFound =
     "ERROR: The system was unable to find the specified registry key or value.";
+
+// The answer to a failed call, as reg prints it.
+int Refused(int32_t code, const std::string& reason, std::ostream& err) {
+  if (code == winerror::FileNotFound) {
+    err << kNotFound << "\n";
+    return 1;
+  }
+  std::string message = vlmRegistry::SystemMessage(code);
+  while (message.ends_with('\n') || message.ends_with('\r')) message.pop_back();
+  err << "ERROR: " << message << "\n";
+  if (!reason.empty()) err << reason << "\n";
+  return 1;
+}
 
 struct RootName {
   const char* shortName;
@@ -345,16 +359,15 @@ void RegCommand::QueryKey(int32_t root, const std::string& rootName, const std::
 }
 
 int RegCommand::Query(const Options& options, std::ostream& out, std::ostream& err) {
-  if (registry_.OpenKey(options.root, options.path) != 0) {
-    err << kNotFound << "\n";
-    return 1;
+  if (const int32_t code = registry_.OpenKey(options.root, options.path)) {
+    return Refused(code, registry_.LastDenialReason(), err);
   }
   if (options.value && !options.recursive) {
     uint32_t type = 0;
     Bytes data;
-    if (registry_.QueryValue(options.root, options.path, *options.value, type, data) != 0) {
-      err << kNotFound << "\n";
-      return 1;
+    if (const int32_t code =
+            registry_.QueryValue(options.root, options.path, *options.value, type, data)) {
+      return Refused(code, registry_.LastDenialReason(), err);
     }
   }
   size_t matches = 0;
@@ -388,23 +401,15 @@ int RegCommand::Add(const Options& options, std::istream& in, std::ostream& out,
     }
     code = registry_.SetValue(options.root, options.path, *options.value, *type, *data);
   }
-  if (code == winerror::AccessDenied) {
-    err << "ERROR: Access is denied.\n" << registry_.LastDenialReason() << "\n";
-    return 1;
-  }
-  if (code != 0) {
-    err << "ERROR: The registry could not be written (error " << code << ").\n";
-    return 1;
-  }
+  if (code != 0) return Refused(code, registry_.LastDenialReason(), err);
   out << kSuccess << "\n";
   return 0;
 }
 
 int RegCommand::Delete(const Options& options, std::istream& in, std::ostream& out,
                        std::ostream& err) {
-  if (registry_.OpenKey(options.root, options.path) != 0) {
-    err << kNotFound << "\n";
-    return 1;
+  if (const int32_t code = registry_.OpenKey(options.root, options.path)) {
+    return Refused(code, registry_.LastDenialReason(), err);
   }
   std::vector<std::string> names;
   if (options.value) {
@@ -429,31 +434,14 @@ int RegCommand::Delete(const Options& options, std::istream& in, std::ostream& o
   }
   int32_t code = 0;
   if (wholeKey) {
-    // Depth first: a key goes only once it has no sub-keys left.
-    std::vector<std::string> pending = {options.path};
-    while (!pending.empty() && code == 0) {
-      std::string child;
-      if (registry_.EnumKey(options.root, pending.back(), 0, child) == 0) {
-        pending.push_back(pending.back().empty() ? child : pending.back() + "\\" + child);
-        continue;
-      }
-      code = registry_.DeleteKey(options.root, pending.back());
-      pending.pop_back();
-    }
+    code = registry_.DeleteTree(options.root, options.path);
   } else {
     for (const auto& name : names) {
       code = registry_.DeleteValue(options.root, options.path, name);
       if (code != 0) break;
     }
   }
-  if (code == winerror::FileNotFound) {
-    err << kNotFound << "\n";
-    return 1;
-  }
-  if (code != 0) {
-    err << "ERROR: Access is denied.\n" << registry_.LastDenialReason() << "\n";
-    return 1;
-  }
+  if (code != 0) return Refused(code, registry_.LastDenialReason(), err);
   out << kSuccess << "\n";
   return 0;
 }
@@ -475,9 +463,8 @@ void RegCommand::ExportKey(int32_t root, const std::string& rootName, const std:
 
 int RegCommand::Export(const Options& options, std::istream& in, std::ostream& out,
                        std::ostream& err) {
-  if (registry_.OpenKey(options.root, options.path) != 0) {
-    err << kNotFound << "\n";
-    return 1;
+  if (const int32_t code = registry_.OpenKey(options.root, options.path)) {
+    return Refused(code, registry_.LastDenialReason(), err);
   }
   std::error_code error;
   if (!options.force && std::filesystem::exists(options.file, error) &&
@@ -487,7 +474,7 @@ int RegCommand::Export(const Options& options, std::istream& in, std::ostream& o
   }
   std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
   ExportKey(options.root, options.rootName, options.path, text);
-  if (!WriteFileAtomically(options.file, "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text))) {
+  if (HostFiles::Replace(options.file, "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text)) != 0) {
     err << "ERROR: Unable to write to the file " << options.file << ".\n";
     return 1;
   }

@@ -5,9 +5,9 @@
 
 #include "base/modErrorService.h"
 #include "net/ProxyConfig.h"
-#include "platform/Machine.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
+#include "platform/machine/Machine.h"
 #include "tools/HttpCommand.h"
 #include "tools/MachineCommand.h"
 #include "tools/RegCommand.h"

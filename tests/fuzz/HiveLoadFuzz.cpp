@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Hive.h"
+#include "platform/registry/Hive.h"
 
 // Any text: the loader never fails hard, and what it saves loads back to the same text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

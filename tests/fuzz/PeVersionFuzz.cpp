@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fixtures/PeFixture.h"
-#include "platform/PeVersion.h"
+#include "platform/files/PeVersion.h"
 
 // Two ways in: the raw input as a file, and the input as patches on a generated program file
 // (first byte: 32 or 64 bits and where to cut it; then offset, offset, value triples), which

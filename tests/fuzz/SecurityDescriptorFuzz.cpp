@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/SecurityDescriptor.h"
+#include "platform/security/SecurityDescriptor.h"
 
 // Both directions: whatever parses, as SDDL or as binary, converts back to itself.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

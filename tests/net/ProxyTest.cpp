@@ -7,9 +7,9 @@
 #include "codec/CodePage.h"
 #include "net/ProxyConfig.h"
 #include "net/vlmHTTP.h"
-#include "platform/HiveKey.h"
-#include "platform/Machine.h"
 #include "platform/linux/WineRegistry.h"
+#include "platform/machine/Machine.h"
+#include "platform/registry/HiveKey.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 

@@ -6,11 +6,11 @@
 #include <sstream>
 
 #include "fixtures/PeFixture.h"
-#include "platform/Machine.h"
-#include "platform/Shares.h"
+#include "platform/files/modMainFiles.h"
+#include "platform/host/Shares.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
-#include "platform/modMainFiles.h"
+#include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
 
 namespace velmora {

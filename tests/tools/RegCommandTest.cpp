@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "codec/CodePage.h"
-#include "platform/Hive.h"
-#include "platform/Machine.h"
 #include "platform/linux/WineRegistry.h"
+#include "platform/machine/Machine.h"
+#include "platform/registry/Hive.h"
 #include "support/TempFolder.h"
 
 namespace velmora {

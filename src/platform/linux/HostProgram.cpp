@@ -1,74 +1,154 @@
-#include "platform/linux/HostProgram.h"
+#include "platform/host/HostProgram.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <ctime>
+#include <cerrno>
+#include <cstdlib>
 
-#include "platform/AtomicFile.h"
+#include "platform/linux/FileDescriptor.h"
 
 extern char** environ;
 
 namespace velmora {
 namespace {
 
-// SIGPIPE is held back for the write and a pending one taken away afterwards.
-void WriteWithoutSigpipe(int fd, std::string_view data) {
-  sigset_t pipeSignal;
-  sigset_t previous;
-  sigemptyset(&pipeSignal);
-  sigaddset(&pipeSignal, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
-  WriteFully(fd, data);
-  const timespec noWait{0, 0};
-  sigtimedwait(&pipeSignal, nullptr, &noWait);
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+using Clock = std::chrono::steady_clock;
+
+struct Pipe {
+  FileDescriptor read;
+  FileDescriptor write;
+  bool Open() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    read.Reset(ends[0]);
+    write.Reset(ends[1]);
+    return true;
+  }
+};
+
+// Feeds the input and collects the output until both are done or the time is up; false then.
+bool Exchange(FileDescriptor& in, FileDescriptor& out, std::string_view input, std::string& output,
+              Clock::time_point deadline) {
+  size_t sent = 0;
+  if (input.empty()) in.Reset();
+  if (in.Valid()) fcntl(in.Get(), F_SETFL, O_NONBLOCK);
+  while (out.Valid()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    pollfd fds[2] = {{out.Get(), POLLIN, 0}, {in.Get(), POLLOUT, 0}};
+    const int ready = poll(fds, in.Valid() ? 2 : 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return false;
+    if (fds[0].revents) {
+      char buffer[65536];
+      const ssize_t got = read(out.Get(), buffer, sizeof buffer);
+      if (got > 0) output.append(buffer, static_cast<size_t>(got));
+      if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) out.Reset();
+    }
+    if (in.Valid() && fds[1].revents) {
+      // A program that stopped reading shows as EPIPE: its output is still collected.
+      const ssize_t put = write(in.Get(), input.data() + sent, input.size() - sent);
+      if (put > 0) sent += static_cast<size_t>(put);
+      if (sent == input.size() || (put < 0 && errno != EINTR && errno != EAGAIN)) in.Reset();
+    }
+  }
+  return true;
 }
+
+// Holds SIGPIPE back on this thread while it lives and takes a pending one away at the end: a
+// program that stops reading early must not end this process.
+class BrokenPipeGuard {
+ public:
+  BrokenPipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  }
+  ~BrokenPipeGuard() {
+    const timespec noWait{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &noWait) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t previous_;
+};
 
 }  // namespace
 
-int RunHostProgram(const std::vector<std::string>& arguments, std::string_view input,
-                   std::string* output) {
-  if (arguments.empty()) return -1;
-  int in[2];
-  int out[2];
-  if (pipe2(in, O_CLOEXEC) != 0) return -1;
-  if (pipe2(out, O_CLOEXEC) != 0) {
-    close(in[0]);
-    close(in[1]);
-    return -1;
-  }
+HostProgramResult HostProgram::Run(const std::vector<std::string>& arguments,
+                                   std::string_view input, std::chrono::milliseconds limit) {
+  HostProgramResult result;
+  if (arguments.empty()) return result;
+  Pipe in;
+  Pipe out;
+  if (!in.Open() || !out.Open()) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, in.read.Get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out.write.Get(), STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // The child starts with no signal held back, whatever this thread holds.
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
   std::vector<std::string> words = arguments;
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t child = 0;
   const int spawned =
-      posix_spawn(&child, words[0].c_str(), &actions, nullptr, argv.data(), environ);
+      posix_spawn(&child, words[0].c_str(), &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  close(in[0]);
-  close(out[1]);
-  if (spawned == 0) WriteWithoutSigpipe(in[1], input);
-  close(in[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; spawned == 0 && (got = read(out[0], buffer, sizeof buffer)) > 0;) {
-    text.append(buffer, static_cast<size_t>(got));
+  posix_spawnattr_destroy(&attributes);
+  in.read.Reset();
+  out.write.Reset();
+  if (spawned != 0) return result;
+  result.started = true;
+  const BrokenPipeGuard guard;
+  const bool finished = Exchange(in.write, out.read, input, result.output, Clock::now() + limit);
+  if (!finished) {
+    kill(child, SIGKILL);
+    result.timedOut = true;
   }
-  close(out[0]);
-  if (spawned != 0) return -1;
   int status = 0;
-  waitpid(child, &status, 0);
-  if (output) *output = std::move(text);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (finished && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+bool HostProgram::IsExecutable(const std::string& path) {
+  return access(path.c_str(), X_OK) == 0;
+}
+
+std::string HostProgram::Find(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  const char* variable = std::getenv("PATH");
+  const std::string folders = variable && *variable ? variable : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= folders.size()) {
+    size_t stop = folders.find(':', start);
+    if (stop == std::string::npos) stop = folders.size();
+    const std::string folder = folders.substr(start, stop - start);
+    const std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+    if (IsExecutable(candidate)) return candidate;
+    start = stop + 1;
+  }
+  return {};
 }
 
 }  // namespace velmora

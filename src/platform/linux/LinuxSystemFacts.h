@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemFacts.h"
+#include "platform/host/SystemFacts.h"
 
 namespace velmora {
 

@@ -53,6 +53,32 @@ std::u16string LinkTarget(const HiveKey& key) {
   return target;
 }
 
+// The `index`th distinct name of the keys' lists (each sorted by name) merged in one pass;
+// a name in an earlier key hides the same name in a later one. Nothing past the end.
+template <class ListOf, class NameOf>
+auto NthOfMerged(const std::vector<const HiveKey*>& keys, uint32_t index, ListOf listOf,
+                 NameOf nameOf) -> decltype(&*listOf(keys[0]).begin()) {
+  using Item = decltype(&*listOf(keys[0]).begin());
+  std::vector<size_t> at(keys.size(), 0);
+  for (uint32_t seen = 0;; ++seen) {
+    Item smallest = nullptr;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const auto& list = listOf(keys[k]);
+      if (at[k] == list.size()) continue;
+      if (!smallest || HiveKey::CompareNames(nameOf(list[at[k]]), nameOf(*smallest)) < 0) {
+        smallest = &list[at[k]];
+      }
+    }
+    if (!smallest) return nullptr;
+    const std::u16string name = nameOf(*smallest);
+    for (size_t k = 0; k < keys.size(); ++k) {
+      const auto& list = listOf(keys[k]);
+      if (at[k] < list.size() && SameName(nameOf(list[at[k]]), name)) ++at[k];
+    }
+    if (seen == index) return smallest;
+  }
+}
+
 }  // namespace
 
 WineRegistry::WineRegistry(std::string machineRoot)
@@ -76,6 +102,7 @@ HiveFile& WineRegistry::File(HiveId hive) {
 }
 
 WineRegistry::Resolved WineRegistry::Resolve(int32_t root, std::string_view path) {
+  denialReason_.clear();
   const auto names = Names(path);
   const auto classes = SplitPath(u"Software\\Classes");
   Resolved resolved;
@@ -114,7 +141,14 @@ WineRegistry::Resolved WineRegistry::Resolve(int32_t root, std::string_view path
       resolved.error = winerror::InvalidParameter;
       break;
   }
-  for (auto& location : resolved.locations) location = FollowLinks(std::move(location), 0);
+  for (auto& location : resolved.locations) {
+    if (location.hive == HiveId::Users) continue;
+    // A hive that cannot be read answers every call with its error, never as if it were empty.
+    resolved.error = File(location.hive).LoadError();
+    if (!resolved.error) location = FollowLinks(std::move(location), 0);
+    if (!resolved.error) resolved.error = File(location.hive).LoadError();
+    if (resolved.error) break;
+  }
   return resolved;
 }
 
@@ -164,10 +198,7 @@ std::vector<const HiveKey*> WineRegistry::ExistingKeys(const Resolved& resolved)
 }
 
 const WineRegistry::Location& WineRegistry::WriteTarget(const Resolved& resolved) {
-  if (resolved.locations.size() == 2 && Find(resolved.locations[0]) &&
-      !Find(resolved.locations[1])) {
-    return resolved.locations[0];
-  }
+  if (resolved.locations.size() == 2 && Find(resolved.locations[0])) return resolved.locations[0];
   return resolved.locations.back();
 }
 
@@ -201,6 +232,7 @@ int32_t WineRegistry::RefuseWhileServerRuns() {
 int32_t WineRegistry::Modify(const Location& location,
                              const std::function<int32_t(HiveKey&)>& change, bool createMissing) {
   if (location.hive == HiveId::Users) return winerror::AccessDenied;
+  if (createMissing && location.names.size() > Hive::kMaxDepth) return winerror::BadKey;
   if (const int32_t refused = RefuseWhileServerRuns()) return refused;
   return File(location.hive).Modify([&](Hive& hive) {
     HiveKey* key = &hive.Root();
@@ -255,6 +287,28 @@ int32_t WineRegistry::DeleteKey(int32_t root, std::string_view path) {
   return winerror::FileNotFound;
 }
 
+int32_t WineRegistry::DeleteTree(int32_t root, std::string_view path) {
+  const Resolved resolved = Resolve(root, path);
+  if (resolved.error) return resolved.error;
+  int32_t result = winerror::FileNotFound;
+  for (const auto& location : resolved.locations) {
+    if (!Find(location)) continue;
+    if (location.names.empty()) return winerror::AccessDenied;
+    Location parent = location;
+    const std::u16string name = parent.names.back();
+    parent.names.pop_back();
+    result = Modify(
+        parent,
+        [&](HiveKey& above) {
+          above.modified = Hive::Now();
+          return above.Remove(name) ? winerror::Success : winerror::FileNotFound;
+        },
+        false);
+    if (result) return result;
+  }
+  return result;
+}
+
 int32_t WineRegistry::QueryInfo(int32_t root, std::string_view path, RegistryKeyInfo& info) {
   info = {};
   std::string name;
@@ -279,21 +333,19 @@ int32_t WineRegistry::EnumKey(int32_t root, std::string_view path, uint32_t inde
                               std::string& name) {
   const Resolved resolved = Resolve(root, path);
   if (resolved.error) return resolved.error;
-  std::vector<std::u16string> names;
   if (resolved.locations.front().hive == HiveId::Users) {
-    names = {u".Default", CodePage::Utf8ToUtf16(kUserSid)};
-  } else {
-    const auto keys = ExistingKeys(resolved);
-    if (keys.empty()) return winerror::FileNotFound;
-    for (const HiveKey* key : keys) {
-      for (const auto& subkey : key->Subkeys()) names.push_back(subkey->Name());
-    }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const auto& a, const auto& b) { return HiveKey::CompareNames(a, b) < 0; });
-    names.erase(std::unique(names.begin(), names.end(), SameName), names.end());
+    const std::u16string users[] = {u".Default", CodePage::Utf8ToUtf16(kUserSid)};
+    if (index >= std::size(users)) return winerror::NoMoreItems;
+    name = CodePage::Utf16ToUtf8(users[index]);
+    return winerror::Success;
   }
-  if (index >= names.size()) return winerror::NoMoreItems;
-  name = CodePage::Utf16ToUtf8(names[index]);
+  const auto keys = ExistingKeys(resolved);
+  if (keys.empty()) return winerror::FileNotFound;
+  const auto* found = NthOfMerged(
+      keys, index, [](const HiveKey* key) -> const auto& { return key->Subkeys(); },
+      [](const std::unique_ptr<HiveKey>& key) -> const std::u16string& { return key->Name(); });
+  if (!found) return winerror::NoMoreItems;
+  name = CodePage::Utf16ToUtf8((*found)->Name());
   return winerror::Success;
 }
 
@@ -355,23 +407,14 @@ int32_t WineRegistry::EnumValue(int32_t root, std::string_view path, uint32_t in
   if (resolved.error) return resolved.error;
   const auto keys = ExistingKeys(resolved);
   if (keys.empty()) return winerror::FileNotFound;
-  std::vector<const HiveValue*> values;
-  for (const HiveKey* key : keys) {
-    for (const auto& value : key->Values()) values.push_back(&value);
-  }
   // Earlier keys win: the user's classes hide the machine's values of the same name.
-  std::stable_sort(values.begin(), values.end(), [](const HiveValue* a, const HiveValue* b) {
-    return HiveKey::CompareNames(a->name, b->name) < 0;
-  });
-  values.erase(std::unique(values.begin(), values.end(),
-                           [](const HiveValue* a, const HiveValue* b) {
-                             return SameName(a->name, b->name);
-                           }),
-               values.end());
-  if (index >= values.size()) return winerror::NoMoreItems;
-  name = CodePage::Utf16ToUtf8(values[index]->name);
-  type = values[index]->type;
-  data = values[index]->data;
+  const HiveValue* found = NthOfMerged(
+      keys, index, [](const HiveKey* key) -> const auto& { return key->Values(); },
+      [](const HiveValue& value) -> const std::u16string& { return value.name; });
+  if (!found) return winerror::NoMoreItems;
+  name = CodePage::Utf16ToUtf8(found->name);
+  type = found->type;
+  data = found->data;
   return winerror::Success;
 }
 

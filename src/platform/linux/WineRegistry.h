@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/HiveFile.h"
-#include "platform/Registry.h"
+#include "platform/registry/HiveFile.h"
+#include "platform/registry/Registry.h"
 
 namespace velmora {
 
@@ -23,6 +23,7 @@ class WineRegistry : public Registry {
   int32_t OpenKey(int32_t root, std::string_view path) override;
   int32_t CreateKey(int32_t root, std::string_view path) override;
   int32_t DeleteKey(int32_t root, std::string_view path) override;
+  int32_t DeleteTree(int32_t root, std::string_view path) override;
   int32_t QueryInfo(int32_t root, std::string_view path, RegistryKeyInfo& info) override;
   int32_t EnumKey(int32_t root, std::string_view path, uint32_t index, std::string& name) override;
   int32_t QueryValue(int32_t root, std::string_view path, std::string_view name, uint32_t& type,
@@ -57,8 +58,8 @@ class WineRegistry : public Registry {
   HiveFile& File(HiveId hive);
   int32_t Modify(const Location& location, const std::function<int32_t(HiveKey&)>& change,
                  bool createMissing);
-  // The location that a write changes: the HKCU one of HKEY_CLASSES_ROOT only when the key
-  // exists there and not under HKLM.
+  // The location that a write changes: for HKEY_CLASSES_ROOT the per-user copy when the key
+  // exists there, otherwise the machine's, as Windows writes.
   const Location& WriteTarget(const Resolved& resolved);
   int32_t RefuseWhileServerRuns();
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/Bytes.h"
+
+namespace velmora {
+
+// What identifies one state of a host file: when any of it changes, the file changed.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// Whole-file access to host paths, the one way the machine view reads and writes host files.
+// Results are 0 or the host's error number (errno) of the step that failed.
+class HostFiles {
+ public:
+  // Replaces the file whole or not at all: the data goes to a new temporary file with a unique
+  // name beside it (created exclusively, never through a symbolic link), is flushed to disk and
+  // renamed over the file. The file keeps its permissions (and owner, where the host lets us);
+  // a new file gets the usual mode under the umask. On failure nothing changed. With an
+  // `offset`, the new file holds that many zero bytes before the data.
+  static int Replace(const std::string& path, std::string_view data, int64_t offset = 0);
+  // As Replace, but only when no file of that name exists yet: EEXIST otherwise, and the
+  // existing file is left as it is.
+  static int CreateOnce(const std::string& path, std::string_view data);
+  // The whole file; ENOENT when there is none, EFBIG when it is longer than `limit` bytes.
+  static int Read(const std::string& path, Bytes& data, uint64_t limit);
+  // Writes `data` at `offset`, creating the file when missing.
+  static int WriteAt(const std::string& path, int64_t offset, std::string_view data);
+  static int Truncate(const std::string& path, int64_t length);
+
+  static std::optional<FileStamp> Stamp(const std::string& path);
+  // False when the file exists and this user may not write it, or it is marked read-only
+  // (no write right for its owner), as Windows refuses writes to read-only files even to
+  // administrators.
+  static bool MayReplace(const std::string& path);
+};
+
+}  // namespace velmora

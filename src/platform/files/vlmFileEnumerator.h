@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/machine/PathMap.h"
+
+namespace velmora {
+
+// Walks a folder tree of the machine and reports matching entries through events. Names that
+// begin with "." are skipped, and so are the folders they name; symbolic links to folders are
+// reported but not descended into.
+class vlmFileEnumerator {
+ public:
+  struct EventList {
+    std::function<void()> PleaseTerminate;
+    // `Cancel` is the search's stop flag: setting it ends the whole search.
+    std::function<void(const std::string& Path, int32_t ID, bool& Cancel)> PathFound;
+    std::function<void(const std::string& Path, int32_t ID, bool& Cancel)> FolderFound;
+  };
+  EventList Events;
+
+  // `pumpEvents` lets the window system run between entries of a search with DontBlock.
+  explicit vlmFileEnumerator(const PathMap& paths, std::function<void()> pumpEvents = {});
+
+  // A plain name is looked up in the whole tree and its first location returned; a pattern
+  // with "*" or "?" reports every match through PathFound and returns "".
+  std::string StartSearch(const std::string& PathPattern, int32_t ID, bool DontBlock);
+  // Sub-folders first (deepest first, FolderFound after a folder's contents), then the
+  // folder's own matches.
+  std::string StartSearchEx(const std::string& Directory, const std::string& Pattern, int32_t ID,
+                            bool IncludeSubFolders, bool FirstMatchOnly, bool ExcludeHidden,
+                            bool ExcludeSystem, bool SearchDirectories, bool DontBlock,
+                            bool FolderEvents);
+  // The folder's own matches first, then each sub-folder: FolderFound, then its contents.
+  std::string StartSearchExOutToIn(const std::string& Directory, const std::string& Pattern,
+                                   int32_t ID, bool IncludeSubFolders, bool FirstMatchOnly,
+                                   bool ExcludeHidden, bool ExcludeSystem, bool SearchDirectories,
+                                   bool DontBlock, bool FolderEvents);
+  void StopSearch() { stop_ = true; }
+
+ private:
+  struct Search;
+  std::string Walk(const Search& search, std::string directory);
+  std::string Matches(const Search& search, const std::string& directory);
+  std::string Folders(const Search& search, const std::string& directory);
+
+  const PathMap& paths_;
+  std::function<void()> pumpEvents_;
+  bool stop_ = false;
+};
+
+}  // namespace velmora

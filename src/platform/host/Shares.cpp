@@ -1,0 +1,96 @@
+#include "platform/host/Shares.h"
+
+#include "base/TextCompare.h"
+#include "base/Trim.h"
+#include "platform/host/HostProgram.h"
+#include "platform/host/IniFile.h"
+
+namespace velmora {
+Shares::Shares(const PathMap& paths, std::string sambaConfig, std::string netProgram)
+    : paths_(paths), sambaConfig_(std::move(sambaConfig)), net_(std::move(netProgram)) {}
+
+bool Shares::SambaInstalled() const {
+  return HostProgram::IsExecutable(net_);
+}
+
+std::string Shares::ConfigPath() const {
+  return sambaConfig_.empty() ? "/etc/samba/smb.conf" : sambaConfig_;
+}
+
+int Shares::Net(const std::vector<std::string>& arguments, std::string* output) const {
+  std::vector<std::string> words = {net_};
+  if (!sambaConfig_.empty()) words.insert(words.end(), {"-s", sambaConfig_});
+  words.push_back("usershare");
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  auto result = HostProgram::Run(words, "");
+  if (output) *output = std::move(result.output);
+  return result.exitCode;
+}
+
+std::vector<ShareInfo> Shares::List() const {
+  std::vector<ShareInfo> shares;
+  if (!SambaInstalled()) return shares;
+  const auto add = [&](const std::string& name, const std::string& path,
+                       const std::string& remark) {
+    ShareInfo share;
+    share.NetName = name;
+    share.Remark = remark;
+    share.Path = paths_.ToWindows(path).value_or("");
+    shares.push_back(share);
+  };
+  std::string output;
+  if (Net({"info"}, &output) == 0) {
+    const IniFile info = IniFile::FromText(output);
+    for (const auto& section : info.Sections()) {
+      add(section.name, IniFile::Value(section.settings, "path"),
+          IniFile::Value(section.settings, "comment"));
+    }
+  }
+  const IniFile config = IniFile::FromFile(ConfigPath());
+  for (const auto& section : config.Sections()) {
+    const std::string folded = FoldCase(section.name);
+    const std::string path = IniFile::Value(section.settings, "path");
+    if (folded == "global" || folded == "homes" || folded == "printers" || folded == "print$" ||
+        path.empty()) {
+      continue;
+    }
+    add(section.name, path, IniFile::Value(section.settings, "comment"));
+  }
+  return shares;
+}
+
+int32_t Shares::Add(const std::string& name, const std::string& windowsPath,
+                    const std::string& remark) const {
+  if (!SambaInstalled()) return kServerNotStarted;
+  const auto host = paths_.ToHost(windowsPath);
+  if (!host) return kCannotCreate;
+  // Everyone full access, as a share made by the platform's call allows.
+  return Net({"add", name, *host, remark, "S-1-1-0:F", "guest_ok=n"}, nullptr) == 0 ? 0
+                                                                                    : kCannotCreate;
+}
+
+int32_t Shares::Delete(const std::string& name) const {
+  if (!SambaInstalled()) return kServerNotStarted;
+  return Net({"delete", name}, nullptr) == 0 ? 0 : kNotFound;
+}
+
+namespace modMain {
+
+int32_t EnumShares(const Shares& source, std::vector<ShareInfo>& list,
+                   const std::string& ServerName, const std::string& computerName) {
+  std::string name = ServerName;
+  while (name.starts_with("\\")) name.erase(0, 1);
+  const bool local =
+      name.empty() || name == "." || CompareText(name, computerName, TextCompareMode) == 0;
+  list = local ? source.List() : std::vector<ShareInfo>();
+  return static_cast<int32_t>(list.size());
+}
+
+std::string TrimNull(const std::string& Text) {
+  const size_t null = Text.find('\0');
+  return null == std::string::npos ? std::string(Trim(Text)) : Text.substr(0, null);
+}
+
+}  // namespace modMain
+
+}  // namespace velmora

@@ -1,0 +1,65 @@
+#include "platform/host/vlmNTMsg.h"
+
+#include <map>
+
+#include "base/Trim.h"
+#include "platform/host/HostProgram.h"
+
+namespace velmora {
+namespace {
+
+constexpr int32_t kNotSupported = 50;
+constexpr int32_t kInvalidParameter = 87;
+constexpr int32_t kRecipientNotFound = 2273;
+
+// smbclient -M RECIPIENT -N, the message on its standard input.
+int32_t SendWithSmbClient(const std::string& program, const std::string& recipient,
+                          const std::string& message) {
+  const auto result = HostProgram::Run({program, "-M", recipient, "-N"}, message);
+  if (!result.started) return kNotSupported;
+  return result.exitCode == 0 ? 0 : kRecipientNotFound;
+}
+
+}  // namespace
+
+vlmNTMsg::vlmNTMsg(Sender sender) : sender_(std::move(sender)) {}
+
+vlmNTMsg::Sender vlmNTMsg::SmbClientSender() {
+  return [](const std::string& recipient, const std::string& message) {
+    const std::string program = HostProgram::Find("smbclient");
+    return program.empty() ? kNotSupported : SendWithSmbClient(program, recipient, message);
+  };
+}
+
+std::string vlmNTMsg::NetSendMessage(const std::string& SendTo, const std::string& Message) {
+  std::string rest = std::string(Trim(SendTo));
+  if (rest.empty()) return zz_GetNetSendMessageStatus(kInvalidParameter);
+  int32_t code = kInvalidParameter;
+  while (!rest.empty()) {
+    const size_t separator = rest.find(';');
+    const std::string recipient = std::string(Trim(std::string_view(rest).substr(0, separator)));
+    rest = separator == std::string::npos
+               ? ""
+               : std::string(Trim(std::string_view(rest).substr(separator + 1)));
+    code = sender_(recipient, Message);
+  }
+  return zz_GetNetSendMessageStatus(code);
+}
+
+std::string vlmNTMsg::zz_GetNetSendMessageStatus(int32_t Code) {
+  static const std::map<int32_t, std::string> kTexts = {
+      {0, "The message was successfully sent."},
+      {5, "Access to the computer denied."},
+      {50, "Network request not supported."},
+      {53, "Sent From: server name was not found."},
+      {87, "Invalid parameter(s) have been specified."},
+      {123, "Illegal character or malformed name."},
+      {2136, "A general network error occurred."},
+      {2250, "The network connection could not be found."},
+      {2273, "Send To: user or workstation was not found."},
+  };
+  const auto found = kTexts.find(Code);
+  return found == kTexts.end() ? "Unknown error executing command." : found->second;
+}
+
+}  // namespace velmora

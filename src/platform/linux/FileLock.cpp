@@ -1,0 +1,34 @@
+#include "platform/files/FileLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+#include <cerrno>
+
+#include "platform/linux/FileDescriptor.h"
+
+namespace velmora {
+
+struct FileLock::Handle {
+  FileDescriptor fd;
+};
+
+FileLock::FileLock(const std::string& path) : handle_(std::make_unique<Handle>()) {
+  handle_->fd.Reset(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (!handle_->fd.Valid()) return;
+  while (flock(handle_->fd.Get(), LOCK_EX) != 0) {
+    if (errno != EINTR) {
+      handle_->fd.Reset();
+      return;
+    }
+  }
+}
+
+// Closing the descriptor releases the lock.
+FileLock::~FileLock() = default;
+
+bool FileLock::Held() const {
+  return handle_->fd.Valid();
+}
+
+}  // namespace velmora

@@ -1,0 +1,123 @@
+#include "platform/files/HostFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "platform/linux/FileDescriptor.h"
+
+namespace velmora {
+namespace {
+
+std::string UniqueSuffix() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string suffix = ".velmora-";
+  for (int i = 0; i < 12; ++i) suffix += kLetters[generator() % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// A new temporary file beside `path`; its name in `temporary`.
+FileDescriptor CreateTemporary(const std::string& path, std::string& temporary, int& error) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporary = path + UniqueSuffix();
+    FileDescriptor fd(
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (fd.Valid() || errno != EEXIST) {
+      error = fd.Valid() ? 0 : errno;
+      return fd;
+    }
+  }
+  error = EEXIST;
+  return FileDescriptor();
+}
+
+// Writes the temporary file and puts it in place with `publish`; removes it on any failure.
+template <class Publish>
+int WriteThenPublish(const std::string& path, std::string_view data, int64_t offset,
+                     Publish publish) {
+  std::string temporary;
+  int error = 0;
+  FileDescriptor fd = CreateTemporary(path, temporary, error);
+  if (!fd.Valid()) return error;
+  struct stat old {};
+  if (lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    fchmod(fd.Get(), old.st_mode & 07777);
+    // Only root can give the file back to its owner; for anyone else it is theirs already.
+    if (geteuid() == 0 && fchown(fd.Get(), old.st_uid, old.st_gid) != 0) {
+      fchmod(fd.Get(), old.st_mode & 0777);
+    }
+  }
+  // Past the end of an empty file the skipped bytes read as zeros.
+  if (offset > 0 && lseek(fd.Get(), offset, SEEK_SET) != offset) error = errno;
+  if (error == 0 && !fd.WriteAll(data)) error = errno ? errno : EIO;
+  if (error == 0 && fsync(fd.Get()) != 0) error = errno;
+  fd.Reset();
+  if (error == 0) error = publish(temporary);
+  unlink(temporary.c_str());
+  return error;
+}
+
+}  // namespace
+
+int HostFiles::Replace(const std::string& path, std::string_view data, int64_t offset) {
+  return WriteThenPublish(path, data, offset, [&](const std::string& temporary) {
+    return rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+  });
+}
+
+int HostFiles::CreateOnce(const std::string& path, std::string_view data) {
+  // link() never replaces an existing name, so a file that appeared meanwhile is kept.
+  return WriteThenPublish(path, data, 0, [&](const std::string& temporary) {
+    return link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+  });
+}
+
+int HostFiles::Read(const std::string& path, Bytes& data, uint64_t limit) {
+  data.clear();
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return errno;
+  struct stat info {};
+  if (fstat(fd.Get(), &info) != 0) return errno;
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (static_cast<uint64_t>(info.st_size) > limit) return EFBIG;
+  data.reserve(static_cast<size_t>(info.st_size));
+  char buffer[65536];
+  while (true) {
+    const ssize_t got = read(fd.Get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return errno;
+    if (got == 0) return 0;
+    if (data.size() + static_cast<size_t>(got) > limit) return EFBIG;
+    data.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+int HostFiles::WriteAt(const std::string& path, int64_t offset, std::string_view data) {
+  FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  if (!fd.Valid()) return errno;
+  if (lseek(fd.Get(), offset, SEEK_SET) != offset) return errno;
+  return fd.WriteAll(data) ? 0 : (errno ? errno : EIO);
+}
+
+int HostFiles::Truncate(const std::string& path, int64_t length) {
+  return truncate(path.c_str(), length) == 0 ? 0 : errno;
+}
+
+std::optional<FileStamp> HostFiles::Stamp(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                   info.st_mtim.tv_sec * 1000000000ll + info.st_mtim.tv_nsec};
+}
+
+bool HostFiles::MayReplace(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return (info.st_mode & S_IWUSR) != 0 && faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace velmora

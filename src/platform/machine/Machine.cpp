@@ -1,0 +1,216 @@
+#include "platform/machine/Machine.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include "codec/CodePage.h"
+#include "platform/files/FileLock.h"
+#include "platform/files/HostFiles.h"
+#include "platform/linux/WineRegistry.h"
+#include "platform/registry/Hive.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+Bytes Sz(const std::string& text) {
+  return CodePage::Utf8ToUtf16Le(text) + std::string(2, '\0');
+}
+
+Bytes Dword(uint32_t value) {
+  Bytes bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+  return bytes;
+}
+
+HiveKey& KeyAt(Hive& hive, std::u16string_view path, uint64_t now) {
+  HiveKey* key = &hive.Root();
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t stop = path.find(u'\\', start);
+    if (stop == std::u16string_view::npos) stop = path.size();
+    key = &key->Add(path.substr(start, stop - start));
+    key->modified = now;
+    start = stop + 1;
+  }
+  return *key;
+}
+
+Hive MachineHive(const std::string& login, uint64_t now) {
+  Hive hive("\\\\Machine", now);
+  HiveKey& version = KeyAt(hive, u"Software\\Microsoft\\Windows NT\\CurrentVersion", now);
+  version.SetValue(u"CSDVersion", regType::Sz, Sz(""));
+  version.SetValue(u"CurrentBuild", regType::Sz, Sz("19045"));
+  version.SetValue(u"CurrentBuildNumber", regType::Sz, Sz("19045"));
+  version.SetValue(u"CurrentMajorVersionNumber", regType::Dword, Dword(10));
+  version.SetValue(u"CurrentMinorVersionNumber", regType::Dword, Dword(0));
+  version.SetValue(u"CurrentVersion", regType::Sz, Sz("6.3"));
+  version.SetValue(u"ProductName", regType::Sz, Sz("Windows 10 Pro"));
+  version.SetValue(u"RegisteredOwner", regType::Sz, Sz(login));
+  version.SetValue(u"SystemRoot", regType::Sz, Sz("C:\\windows"));
+  HiveKey& windows = KeyAt(hive, u"Software\\Microsoft\\Windows\\CurrentVersion", now);
+  windows.SetValue(u"ProgramFilesDir", regType::Sz, Sz("C:\\Program Files"));
+  HiveKey& environment =
+      KeyAt(hive, u"System\\ControlSet001\\Control\\Session Manager\\Environment", now);
+  environment.SetValue(u"TEMP", regType::ExpandSz, Sz("C:\\windows\\temp"));
+  environment.SetValue(u"windir", regType::ExpandSz, Sz("C:\\windows"));
+  KeyAt(hive, u"System\\ControlSet001\\Hardware Profiles\\Current", now);
+  HiveKey& link = KeyAt(hive, u"System\\CurrentControlSet", now);
+  link.isLink = true;
+  link.SetValue(u"SymbolicLinkValue", regType::Link,
+                CodePage::Utf8ToUtf16Le("\\Registry\\Machine\\System\\ControlSet001"));
+  return hive;
+}
+
+Hive UserHive(const std::string& login, const RegionalSettings& regional, uint64_t now) {
+  Hive hive(std::string("\\\\User\\\\") + WineRegistry::kUserSid, now);
+  HiveKey& environment = KeyAt(hive, u"Environment", now);
+  const std::string temp = "C:\\users\\" + login + "\\Temp";
+  environment.SetValue(u"TEMP", regType::ExpandSz, Sz(temp));
+  environment.SetValue(u"TMP", regType::ExpandSz, Sz(temp));
+  HiveKey& international = KeyAt(hive, u"Control Panel\\International", now);
+  international.SetValue(u"LocaleName", regType::Sz, Sz(regional.localeName));
+  international.SetValue(u"sDecimal", regType::Sz, Sz(regional.decimal));
+  international.SetValue(u"sLongDate", regType::Sz, Sz(regional.longDate));
+  international.SetValue(u"sShortDate", regType::Sz, Sz(regional.shortDate));
+  international.SetValue(u"sThousand", regType::Sz, Sz(regional.thousand));
+  international.SetValue(u"sTimeFormat", regType::Sz, Sz(regional.timeFormat));
+  return hive;
+}
+
+void Link(const fs::path& link, const fs::path& target) {
+  std::error_code error;
+  if (!fs::is_symlink(link, error)) fs::create_directory_symlink(target, link, error);
+}
+
+// A strftime picture as a Windows date picture ("%d.%m.%Y" is "dd.MM.yyyy").
+std::string WindowsPicture(std::string_view format) {
+  std::string picture;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%' || i + 1 == format.size()) {
+      picture += format[i];
+      continue;
+    }
+    switch (format[++i]) {
+      case 'd':
+        picture += "dd";
+        break;
+      case 'e':
+        picture += "d";
+        break;
+      case 'm':
+        picture += "MM";
+        break;
+      case 'Y':
+        picture += "yyyy";
+        break;
+      case 'y':
+        picture += "yy";
+        break;
+      case 'H':
+        picture += "HH";
+        break;
+      case 'I':
+        picture += "hh";
+        break;
+      case 'M':
+        picture += "mm";
+        break;
+      case 'S':
+        picture += "ss";
+        break;
+      case 'p':
+        picture += "tt";
+        break;
+      case 'T':
+        picture += "HH:mm:ss";
+        break;
+      case 'R':
+        picture += "HH:mm";
+        break;
+      case 'r':
+        picture += "hh:mm:ss tt";
+        break;
+      case 'D':
+        picture += "MM/dd/yy";
+        break;
+      case 'F':
+        picture += "yyyy-MM-dd";
+        break;
+      default:
+        break;
+    }
+  }
+  return picture;
+}
+
+std::string LongDate(const std::string& shortDate) {
+  if (shortDate.starts_with("d")) {
+    return shortDate.find('.') != std::string::npos ? "dddd, d. MMMM yyyy" : "dddd, d MMMM yyyy";
+  }
+  if (shortDate.starts_with("y")) return "yyyy MMMM d, dddd";
+  return "dddd, MMMM d, yyyy";
+}
+
+}  // namespace
+
+RegionalSettings RegionalSettings::FromLocale(const std::string& name,
+                                              const LocaleFormats& formats) {
+  RegionalSettings settings;
+  const std::string language = name.substr(0, name.find_first_of(".@"));
+  if (language.size() < 5 || language[2] != '_') return settings;
+  settings.localeName = language.substr(0, 2) + "-" + language.substr(3);
+  settings.decimal = formats.radix;
+  settings.thousand = formats.thousands;
+  settings.shortDate = WindowsPicture(formats.date);
+  settings.timeFormat = WindowsPicture(formats.time);
+  settings.longDate = LongDate(settings.shortDate);
+  return settings;
+}
+
+std::string Machine::ChooseRoot(const Environment& environment) {
+  if (const std::string prefix = environment.Variable("WINEPREFIX"); !prefix.empty()) {
+    return prefix;
+  }
+  const std::string wine = environment.home + "/.wine";
+  std::error_code error;
+  if (fs::exists(wine + "/system.reg", error)) return wine;
+  std::string data = environment.Variable("XDG_DATA_HOME");
+  if (data.empty()) data = environment.home + "/.local/share";
+  return data + "/velmora/machine";
+}
+
+Machine::Machine(std::string root, std::string login)
+    : root_(std::move(root)), login_(std::move(login)) {}
+
+bool Machine::EnsureCreated(const RegionalSettings& regional) const {
+  std::error_code error;
+  fs::create_directories(root_, error);
+  const FileLock lock(root_ + "/.velmora-create.lock");
+  if (!lock.Held()) return false;
+  return fs::exists(root_ + "/system.reg", error) || Create(regional);
+}
+
+bool Machine::Create(const RegionalSettings& regional) const {
+  const fs::path root(root_);
+  std::error_code error;
+  fs::create_directories(root / "drive_c" / "windows" / "system32", error);
+  fs::create_directories(root / "drive_c" / "windows" / "temp", error);
+  fs::create_directories(root / "drive_c" / "users" / login_ / "Temp", error);
+  fs::create_directories(root / "dosdevices", error);
+  Link(root / "dosdevices" / "c:", "../drive_c");
+  Link(root / "dosdevices" / "z:", "/");
+  const uint64_t now = Hive::Now();
+  // A hive that is there already (a prefix with its own user.reg) is kept as it is; system.reg
+  // comes last: its presence marks the machine as complete.
+  const auto add = [](const fs::path& file, const std::string& text) {
+    const int result = HostFiles::CreateOnce(file, text);
+    return result == 0 || result == EEXIST;
+  };
+  return add(root / "userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize()) &&
+         add(root / "user.reg", UserHive(login_, regional, now).Serialize()) &&
+         add(root / "system.reg", MachineHive(login_, now).Serialize());
+}
+
+}  // namespace velmora

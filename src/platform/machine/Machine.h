@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace velmora {
+
+// The regional formats a new machine takes over from the host's locale.
+struct RegionalSettings {
+  std::string localeName = "en-US";
+  std::string decimal = ".";
+  std::string thousand = ",";
+  std::string shortDate = "M/d/yyyy";
+  std::string longDate = "dddd, MMMM d, yyyy";
+  std::string timeFormat = "h:mm:ss tt";
+
+  // Read from the host's locale (LC_ALL, LC_TIME, LANG); the defaults above when the host has
+  // none installed.
+  static RegionalSettings FromHost();
+
+  // What a locale says of numbers and dates (strftime pictures for the date and time).
+  struct LocaleFormats {
+    std::string radix;
+    std::string thousands;
+    std::string date;
+    std::string time;
+  };
+  // From a locale name ("de_DE.UTF-8") and its formats; the defaults when the name is none.
+  static RegionalSettings FromLocale(const std::string& name, const LocaleFormats& formats);
+};
+
+// The machine root: a folder laid out like a Wine prefix that holds the Windows side of the
+// machine (registry hives, drive letters, the C: drive).
+class Machine {
+ public:
+  // What the root is chosen from; tests pass their own.
+  struct Environment {
+    std::function<std::string(const char*)> Variable;  // empty when unset
+    std::string home;
+    std::string login;
+  };
+  static Environment HostEnvironment();
+
+  // $WINEPREFIX, else ~/.wine when it holds system.reg, else the tool's own default machine
+  // under ${XDG_DATA_HOME:-~/.local/share}/velmora/machine.
+  static std::string ChooseRoot(const Environment& environment);
+
+  Machine(std::string root, std::string login);
+
+  const std::string& Root() const { return root_; }
+
+  // Creates a fresh machine where none is (a root without system.reg): hives, drives C: and
+  // Z:, the Windows and user folders, Windows version and regional settings. Safe to call
+  // again and from several processes at once: the machine is created once. False when the
+  // root cannot be written.
+  bool EnsureCreated(const RegionalSettings& regional) const;
+
+ private:
+  bool Create(const RegionalSettings& regional) const;
+
+  std::string root_;
+  std::string login_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+
+#include "platform/registry/vlmRegistry.h"
+
+namespace velmora {
+
+// The tool's own settings: values under HKLM\Software\Velmora\VelmoraST, each with a built-in
+// default that holds while the value is missing or empty. Reading never writes anything back.
+class ToolSettings {
+ public:
+  static constexpr const char* kKey = "Software\\Velmora\\VelmoraST";
+
+  explicit ToolSettings(vlmRegistry& registry) : registry_(registry) {}
+
+  // Base address of the maker's web server, without a trailing "/".
+  std::string ServiceServer() const;
+  // Root address of reachability and speed-test site 'A' … 'E'; empty for any other letter.
+  std::string Site(char letter) const;
+  std::string TAVDefaultServer() const;
+  std::string ReportSignatureKey() const;
+  // Hex of the Ed25519 public key downloads are signed with; empty: none is trusted.
+  std::string DownloadPublicKey() const;
+
+ private:
+  std::string Read(const char* name, const char* fallback) const;
+
+  vlmRegistry& registry_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,570 @@
+#include "platform/registry/Hive.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kFirstLine = "WINE REGISTRY Version 2";
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return c - 'A' + 10;
+}
+
+std::string_view SkipSpaces(std::string_view text) {
+  while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// The lines of a text, without their line feeds.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : text_(text) {}
+
+  std::optional<std::string_view> Next() {
+    if (position_ >= text_.size()) return {};
+    const size_t end = text_.find('\n', position_);
+    const size_t stop = end == std::string_view::npos ? text_.size() : end;
+    const std::string_view line = text_.substr(position_, stop - position_);
+    lineStart_ = position_;
+    position_ = stop + 1;
+    return line;
+  }
+  size_t LineStart() const { return lineStart_; }
+  // Where the next line starts: the end of what has been read.
+  size_t Position() const { return std::min(position_, text_.size()); }
+
+ private:
+  std::string_view text_;
+  size_t position_ = 0;
+  size_t lineStart_ = 0;
+};
+
+// Decodes one UTF-8 character at `at`; an invalid byte is dropped, as Wine drops it.
+void AppendUtf8(std::string_view text, size_t& at, std::u16string& out) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  int length = lead >= 0xF0 && lead <= 0xF4 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
+  if (lead >= 0xF5) length = -1;
+  if (length < 0) return;
+  static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
+  char32_t code = lead & (0x3F >> length);
+  for (int i = 0; i < length; ++i) {
+    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) return;
+    code = code << 6 | (static_cast<unsigned char>(text[at++]) & 0x3F);
+  }
+  if (code < kMinimum[length] || code > 0x10FFFF) return;
+  if (code <= 0xFFFF) {
+    out += static_cast<char16_t>(code);
+  } else {
+    code -= 0x10000;
+    out += static_cast<char16_t>(0xD800 | (code >> 10));
+    out += static_cast<char16_t>(0xDC00 | (code & 0x3FF));
+  }
+}
+
+// Reads an escaped string up to `end`; the position moves past the delimiter. Nothing when the
+// delimiter is missing.
+std::optional<std::u16string> ParseString(std::string_view text, size_t& at, char end) {
+  std::u16string out;
+  while (at < text.size() && text[at] != end) {
+    if (text[at] == '\\' && at + 1 < text.size()) {
+      const char c = text[++at];
+      static constexpr std::string_view kLetters = "abefnrtv";
+      static constexpr char16_t kControls[] = {7, 8, 27, 12, 10, 13, 9, 11};
+      if (const size_t letter = kLetters.find(c); letter != std::string_view::npos) {
+        out += kControls[letter];
+        ++at;
+        continue;
+      }
+      if (c == 'x') {
+        ++at;
+        char16_t value = u'x';
+        if (at < text.size() && IsHexDigit(text[at])) {
+          value = 0;
+          for (int i = 0; i < 4 && at < text.size() && IsHexDigit(text[at]); ++i) {
+            value = static_cast<char16_t>(value * 16 + HexValue(text[at++]));
+          }
+        }
+        out += value;
+        continue;
+      }
+      if (c >= '0' && c <= '7') {
+        char16_t value = 0;
+        for (int i = 0; i < 3 && at < text.size() && text[at] >= '0' && text[at] <= '7'; ++i) {
+          value = static_cast<char16_t>(value * 8 + (text[at++] - '0'));
+        }
+        out += value;
+        continue;
+      }
+      // Any other escaped character stands for itself.
+    }
+    if (static_cast<unsigned char>(text[at]) < 0x80) {
+      out += static_cast<char16_t>(text[at++]);
+    } else {
+      AppendUtf8(text, at, out);
+    }
+  }
+  if (at >= text.size()) return {};
+  ++at;
+  return out;
+}
+
+Bytes Utf16Bytes(const std::u16string& units) {
+  Bytes bytes(units.size() * 2, '\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
+  }
+  return bytes;
+}
+
+// strtoul(text, 16) as the value loader uses it: blanks, a sign, "0x", then digits.
+uint32_t ParseDword(std::string_view text) {
+  text = SkipSpaces(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+      IsHexDigit(text[2])) {
+    text.remove_prefix(2);
+  }
+  uint64_t value = 0;
+  for (; !text.empty() && IsHexDigit(text[0]); text.remove_prefix(1)) {
+    value = value > (UINT64_MAX >> 4) ? UINT64_MAX : value << 4 | HexValue(text[0]);
+  }
+  return static_cast<uint32_t>(negative ? 0 - value : value);
+}
+
+// Comma-separated hex bytes, continued on the next line after a trailing backslash.
+bool ParseHex(std::string_view text, Lines& lines, Bytes& out) {
+  while (true) {
+    while (!text.empty() && IsHexDigit(text[0])) {
+      unsigned value = 0;
+      while (!text.empty() && IsHexDigit(text[0])) {
+        value = value * 16 + HexValue(text[0]);
+        if (value > 0xFF) return false;
+        text.remove_prefix(1);
+      }
+      out += static_cast<char>(value);
+      text = SkipSpaces(text);
+      if (!text.empty() && text[0] == ',') text.remove_prefix(1);
+      text = SkipSpaces(text);
+    }
+    text = SkipSpaces(text);
+    if (text.empty()) return true;
+    if (text[0] != '\\') return false;
+    const auto next = lines.Next();
+    if (!next) return false;
+    text = SkipSpaces(*next);
+  }
+}
+
+struct DataType {
+  std::string_view tag;
+  uint32_t type;
+  bool isString;
+};
+
+constexpr DataType kDataTypes[] = {
+    {"\"", regType::Sz, true},
+    {"str:\"", regType::Sz, true},
+    {"str(2):\"", regType::ExpandSz, true},
+    {"str(7):\"", regType::MultiSz, true},
+    {"hex:", regType::Binary, false},
+    {"dword:", regType::Dword, false},
+};
+
+// Reads the data after "name=" into the value; false when it is malformed.
+bool ParseData(std::string_view data, Lines& lines, uint32_t& type, Bytes& bytes) {
+  for (const auto& candidate : kDataTypes) {
+    if (!data.starts_with(candidate.tag)) continue;
+    type = candidate.type;
+    data.remove_prefix(candidate.tag.size());
+    if (candidate.isString) {
+      size_t at = 0;
+      auto text = ParseString(data, at, '"');
+      if (!text) return false;
+      *text += u'\0';
+      bytes = Utf16Bytes(*text);
+      return true;
+    }
+    if (type == regType::Dword) {
+      const uint32_t value = ParseDword(data);
+      bytes.assign(4, '\0');
+      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+      return true;
+    }
+    return ParseHex(data, lines, bytes);
+  }
+  if (!data.starts_with("hex(")) return false;
+  data.remove_prefix(4);
+  uint64_t number = 0;
+  size_t digits = 0;
+  for (; digits < data.size() && IsHexDigit(data[digits]); ++digits) {
+    number = number * 16 + HexValue(data[digits]);
+  }
+  if (digits == 0 || data.substr(digits, 2) != "):") return false;
+  type = static_cast<uint32_t>(number);
+  return ParseHex(data.substr(digits + 2), lines, bytes);
+}
+
+// The name of the value the line sets, or nothing when the line sets none. `original` is the
+// line as the file has it, continuation lines included, when its data could not be read.
+std::optional<std::u16string> LoadValue(HiveKey& key, std::string_view text, size_t lineStart,
+                                        std::string_view line, Lines& lines) {
+  std::u16string name;
+  size_t at = 1;
+  if (line[0] == '"') {
+    auto parsed = ParseString(line, at, '"');
+    if (!parsed) return {};
+    name = std::move(*parsed);
+  }
+  std::string_view rest = SkipSpaces(line.substr(at));
+  if (rest.empty() || rest[0] != '=') return {};
+  rest = SkipSpaces(rest.substr(1));
+  uint32_t type = regType::None;
+  Bytes data;
+  if (ParseData(rest, lines, type, data)) {
+    key.SetValue(name, type, std::move(data));
+    return name;
+  }
+  std::string_view original = text.substr(lineStart, lines.Position() - lineStart);
+  if (original.ends_with('\n')) original.remove_suffix(1);
+  key.SetUnreadValue(name, std::string(original));
+  return name;
+}
+
+// The keys of the current key line, from the hive's root down; times not yet known are 0.
+using Chain = std::vector<HiveKey*>;
+
+void UpdateTime(const Chain& chain, uint64_t modified) {
+  for (auto it = chain.rbegin(); it != chain.rend() && (*it)->modified == 0; ++it) {
+    (*it)->modified = modified;
+  }
+}
+
+bool TooDeep(std::u16string_view path) {
+  size_t depth = 0;
+  for (size_t start = 0; start < path.size();) {
+    size_t stop = path.find(u'\\', start);
+    if (stop == std::u16string_view::npos) stop = path.size();
+    if (stop > start && ++depth > Hive::kMaxDepth) return true;
+    start = stop + 1;
+  }
+  return false;
+}
+
+enum class KeyLine { Loaded, Malformed, TooDeep };
+
+KeyLine LoadKey(HiveKey& root, std::string_view line, Chain& chain, uint64_t& modified,
+                uint64_t now) {
+  size_t at = 1;
+  const auto path = ParseString(line, at, ']');
+  if (!path || (!path->empty() && (*path)[0] == u'\\')) return KeyLine::Malformed;
+  if (TooDeep(*path)) return KeyLine::TooDeep;
+  unsigned seconds = 0;
+  const std::string rest(line.substr(at));
+  modified = std::sscanf(rest.c_str(), " %u", &seconds) == 1
+                 ? seconds * Hive::kTicksPerSecond + Hive::kTicks1970
+                 : now;
+  chain.assign(1, &root);
+  size_t start = 0;
+  while (start < path->size()) {
+    size_t stop = path->find(u'\\', start);
+    if (stop == std::u16string::npos) stop = path->size();
+    if (stop > start) {
+      chain.push_back(&chain.back()->Add(std::u16string_view(*path).substr(start, stop - start)));
+    }
+    start = stop + 1;
+  }
+  return KeyLine::Loaded;
+}
+
+bool LoadKeyOption(HiveKey& key, const Chain& chain, std::string_view line) {
+  if (line.starts_with("#time=")) {
+    uint64_t modified = 0;
+    for (const char c : line.substr(6)) {
+      if (!IsHexDigit(c)) break;
+      modified = modified << 4 | HexValue(c);
+    }
+    UpdateTime(chain, modified);
+  } else if (line.starts_with("#class=\"")) {
+    size_t at = 8;
+    if (auto parsed = ParseString(line, at, '"')) key.className = std::move(*parsed);
+  } else if (line.starts_with("#link")) {
+    key.isLink = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Writes a string with the escapes of the file format; `quote` is escaped besides "\".
+void DumpString(std::u16string_view text, std::string_view quotes, std::string& out) {
+  static constexpr std::string_view kEscapes = ".......abtnvfr.............e....";
+  char buffer[16];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool hasNext = i + 1 < text.size();
+    if (c > 127) {
+      const bool hexFollows =
+          hasNext && text[i + 1] < 128 && IsHexDigit(static_cast<char>(text[i + 1]));
+      std::snprintf(buffer, sizeof buffer, hexFollows ? "\\x%04x" : "\\x%x", c);
+      out += buffer;
+    } else if (c < 32) {
+      if (kEscapes[c] != '.') {
+        out += '\\';
+        out += kEscapes[c];
+      } else {
+        const bool octalFollows = hasNext && text[i + 1] >= u'0' && text[i + 1] <= u'7';
+        std::snprintf(buffer, sizeof buffer, octalFollows ? "\\%03o" : "\\%o", c);
+        out += buffer;
+      }
+    } else {
+      if (c == u'\\' || quotes.find(static_cast<char>(c)) != std::string_view::npos) out += '\\';
+      out += static_cast<char>(c);
+    }
+  }
+}
+
+std::u16string Utf16Units(const Bytes& bytes) {
+  std::u16string units(bytes.size() / 2, u'\0');
+  for (size_t i = 0; i < units.size(); ++i) {
+    units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                     static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return units;
+}
+
+bool DumpAsString(const HiveValue& value, std::string& out) {
+  if (value.type != regType::Sz && value.type != regType::ExpandSz &&
+      value.type != regType::MultiSz) {
+    return false;
+  }
+  const Bytes& data = value.data;
+  if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 ||
+      data[data.size() - 2] != 0) {
+    return false;
+  }
+  if (value.type != regType::Sz) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "str(%x):", value.type);
+    out += buffer;
+  }
+  out += '"';
+  const std::u16string units = Utf16Units(data);
+  DumpString(std::u16string_view(units).substr(0, units.size() - 1), "\"", out);
+  out += "\"\n";
+  return true;
+}
+
+void DumpValue(const HiveValue& value, std::string& out) {
+  const size_t start = out.size();
+  if (value.name.empty()) {
+    out += "@=";
+  } else {
+    out += '"';
+    DumpString(value.name, "\"", out);
+    out += "\"=";
+  }
+  size_t count = out.size() - start;
+  if (DumpAsString(value, out)) return;
+  char buffer[32];
+  if (value.type == regType::Dword && value.data.size() == 4) {
+    uint32_t dword = 0;
+    for (int i = 0; i < 4; ++i) {
+      dword |= static_cast<uint32_t>(static_cast<unsigned char>(value.data[i])) << (8 * i);
+    }
+    std::snprintf(buffer, sizeof buffer, "dword:%08x\n", dword);
+    out += buffer;
+    return;
+  }
+  const int tag = value.type == regType::Binary
+                      ? std::snprintf(buffer, sizeof buffer, "hex:")
+                      : std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
+  out += buffer;
+  count += tag;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (size_t i = 0; i < value.data.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(value.data[i]);
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0x0F];
+    count += 2;
+    if (i + 1 < value.data.size()) {
+      out += ',';
+      if (++count > 76) {
+        out += "\\\n  ";
+        count = 2;
+      }
+    }
+  }
+  out += '\n';
+}
+
+void DumpValues(const HiveKey& key, std::string& out) {
+  out += key.LeadingLines();
+  for (const auto& value : key.Values()) {
+    if (value.original.empty()) {
+      DumpValue(value, out);
+    } else {
+      out += value.original;
+      out += '\n';
+    }
+    out += value.trailing;
+  }
+}
+
+// `path` is the key's path; it is extended for the sub-keys and restored before returning.
+void DumpKey(const HiveKey& key, std::string& path, std::string& out) {
+  const bool hasLines = !key.LeadingLines().empty();
+  if (!key.Values().empty() || key.Subkeys().empty() || key.className || key.isLink || hasLines) {
+    char buffer[64];
+    const auto seconds =
+        static_cast<uint32_t>(static_cast<int64_t>(key.modified - Hive::kTicks1970) /
+                              static_cast<int64_t>(Hive::kTicksPerSecond));
+    std::snprintf(buffer, sizeof buffer, "] %u\n#time=%x%08x\n", seconds,
+                  static_cast<uint32_t>(key.modified >> 32), static_cast<uint32_t>(key.modified));
+    out += "\n[";
+    out += path;
+    out += buffer;
+    if (key.className) {
+      out += "#class=\"";
+      DumpString(*key.className, "\"", out);
+      out += "\"\n";
+    }
+    if (key.isLink) out += "#link\n";
+    DumpValues(key, out);
+  }
+  const size_t length = path.size();
+  for (const auto& subkey : key.Subkeys()) {
+    if (length > 0) path += "\\\\";
+    DumpString(subkey->Name(), "[]", path);
+    DumpKey(*subkey, path, out);
+    path.resize(length);
+  }
+}
+
+// CR LF line ends become line feeds; `crlf` tells whether the text used them.
+std::string_view LineFeedsOnly(std::string_view text, std::string& buffer, bool& crlf) {
+  const size_t firstEnd = text.find('\n');
+  crlf = firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r';
+  if (!crlf) return text;
+  buffer.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    buffer += text[i];
+  }
+  return buffer;
+}
+
+}  // namespace
+
+Hive::Hive(std::string_view relativeTo, uint64_t now)
+    : preamble_(std::string(kFirstLine) + "\n;; All keys relative to " + std::string(relativeTo) +
+                "\n\n#arch=win64\n"),
+      root_(std::make_unique<HiveKey>(u"")) {
+  root_->modified = now;
+}
+
+uint64_t Hive::Now() {
+  using namespace std::chrono;
+  const auto since1970 = duration_cast<microseconds>(system_clock::now().time_since_epoch());
+  return kTicks1970 + static_cast<uint64_t>(since1970.count()) * 10;
+}
+
+std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
+  std::string buffer;
+  bool crlf = false;
+  const std::string_view text = LineFeedsOnly(fileText, buffer, crlf);
+  Lines lines(text);
+  const auto first = lines.Next();
+  if (!first || *first != kFirstLine) return {};
+
+  Hive hive;
+  hive.crlf_ = crlf;
+  hive.root_ = std::make_unique<HiveKey>(u"");
+  hive.preamble_ = std::string(text);
+  HiveKey* key = nullptr;
+  // Where a line the loader does not understand is kept: after the last value read, in the
+  // last key that loaded, or before the first key.
+  HiveKey* keeper = nullptr;
+  std::optional<std::u16string> lastValue;
+  bool anyKey = false;
+  Chain chain;
+  uint64_t modified = now;
+  const auto keep = [&](std::string_view line) {
+    if (keeper) {
+      keeper->KeepLine(lastValue ? &*lastValue : nullptr, line);
+    } else {
+      hive.preamble_ += line;
+      hive.preamble_ += '\n';
+    }
+  };
+  while (const auto next = lines.Next()) {
+    const size_t lineStart = lines.LineStart();
+    const std::string_view line = SkipSpaces(*next);
+    if (line.empty() || (!anyKey && line[0] != '[')) continue;  // the preamble holds it
+    if (line[0] == '[') {
+      if (!anyKey) {
+        // Everything before the first key is kept as it was, less the blank line that
+        // every key line brings along.
+        hive.preamble_ = std::string(text.substr(0, lineStart));
+        if (hive.preamble_.ends_with("\n\n")) hive.preamble_.pop_back();
+        anyKey = true;
+      } else if (key) {
+        UpdateTime(chain, modified);
+      }
+      const KeyLine loaded = LoadKey(*hive.root_, line, chain, modified, now);
+      if (loaded == KeyLine::TooDeep) return {};
+      if (loaded == KeyLine::Loaded) {
+        key = keeper = chain.back();
+        lastValue.reset();
+        continue;
+      }
+      key = nullptr;
+    } else if (key && (line[0] == '@' || line[0] == '"')) {
+      if (auto name = LoadValue(*key, text, lineStart, line, lines)) {
+        lastValue = std::move(name);
+        continue;
+      }
+    } else if (key && line[0] == '#' && !lastValue && LoadKeyOption(*key, chain, line)) {
+      continue;
+    }
+    keep(*next);
+  }
+  if (key) UpdateTime(chain, modified);
+  if (hive.root_->modified == 0) hive.root_->modified = now;
+  return hive;
+}
+
+std::string Hive::Serialize() const {
+  std::string out = preamble_;
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  std::string path;
+  DumpKey(*root_, path, out);
+  if (!crlf_) return out;
+  std::string withCarriageReturns;
+  withCarriageReturns.reserve(out.size() + out.size() / 16);
+  for (const char c : out) {
+    if (c == '\n') withCarriageReturns += '\r';
+    withCarriageReturns += c;
+  }
+  return withCarriageReturns;
+}
+
+}  // namespace velmora

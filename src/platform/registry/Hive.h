@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/registry/HiveKey.h"
+
+namespace velmora {
+
+// A registry hive in Wine's text format ("WINE REGISTRY Version 2"). Loading keeps what the
+// file says of each key (time, class, link) and each value; saving writes keys and values
+// as Wine writes them, so a hive that Wine wrote loads and saves byte for byte the same.
+class Hive {
+ public:
+  // An empty hive whose header names the branch it holds ("\\Machine", "\\User\\.Default").
+  Hive(std::string_view relativeTo, uint64_t now);
+
+  // Nothing when the text does not start with the format's first line or holds a key deeper
+  // than kMaxDepth. A value whose data cannot be read loads as Wine loads it, as an empty
+  // REG_NONE value; that line and any other line the loader does not understand are saved
+  // again as they were. CR LF line ends are read as line ends and written back as such.
+  static std::optional<Hive> Parse(std::string_view text, uint64_t now);
+  std::string Serialize() const;
+
+  HiveKey& Root() { return *root_; }
+  const HiveKey& Root() const { return *root_; }
+
+  // FILETIME ticks of 1970-01-01, and of the current moment.
+  static constexpr uint64_t kTicks1970 = 116444736000000000ull;
+  static constexpr uint64_t kTicksPerSecond = 10000000ull;
+  static uint64_t Now();
+
+  // How many levels of keys Windows allows below a hive's root.
+  static constexpr size_t kMaxDepth = 512;
+
+ private:
+  Hive() = default;
+
+  std::string preamble_;  // the lines before the first key, kept as they were
+  std::unique_ptr<HiveKey> root_;
+  bool crlf_ = false;
+};
+
+}  // namespace velmora

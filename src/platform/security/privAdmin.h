@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Bytes.h"
+#include "platform/host/Shares.h"
+#include "platform/machine/PathMap.h"
+#include "platform/registry/Registry.h"
+#include "platform/security/SecurityDescriptor.h"
+#include "platform/security/SecurityStore.h"
+
+namespace velmora {
+
+// Shares and rights administration: creates and removes disk shares of this computer (Samba
+// user shares), grants an account rights on a registry key (in the security store) or on a
+// file or folder (as a POSIX access list entry).
+class privAdmin {
+ public:
+  struct EventList {
+    std::function<void()> PleaseTerminate;
+  };
+  EventList Events;
+
+  privAdmin(Registry& registry, const PathMap& paths, const SecurityStore& store,
+            const Shares& shares, std::string login, std::string computerName);
+
+  static constexpr const char* kDefaultRemark =
+      "Automatic Share - inserted by a program that needs this ... please don't modify";
+
+  // Replaces a share of the same name; name and path come back in upper case. Shares have no
+  // passwords on this platform, so `Password` is not used. Another computer than this one
+  // answers "not found".
+  bool ShareAdd(const std::string& ServerName, std::string& Path, std::string& ShareName,
+                const std::string& Password = "", const std::string& Remark = kDefaultRemark,
+                std::string* ErrorDescription = nullptr);
+  bool ShareDel(const std::string& ServerName, const std::string& ShareName,
+                std::string* ErrorDescription = nullptr);
+
+  bool SetRegAccess(const std::string& UserName, int32_t MainKey, const std::string& KeyPath,
+                    uint32_t Mask);
+  // The grant becomes the account's POSIX access list entry (and, for a folder, its default
+  // entry); false where the file system cannot hold access lists or the account has no POSIX
+  // counterpart (only host users and groups and Everyone have one).
+  bool SetFileAccess(const std::string& UserName, const std::string& Path, uint32_t Mask);
+  void EnsureRegRights() {}
+
+  // The old entries except the account's, then two allow entries for it: inherit-only for
+  // objects below, and container-inherit for the object itself. Nothing for a missing or
+  // empty list.
+  static std::optional<std::vector<Ace>> GrantedList(const std::optional<std::vector<Ace>>& old,
+                                                     const Sid& sid, uint32_t mask);
+  static std::string ShareError(int32_t Code, const std::string& ServerName);
+  // The older family's 42-byte share record, with the given addresses of remark and path.
+  static Bytes ShareInfo50(const std::string& ShareName, const std::string& Password,
+                           uint32_t remarkAddress, uint32_t pathAddress);
+
+ private:
+  bool IsThisComputer(const std::string& ServerName) const;
+  bool Failed(int32_t code, const std::string& ServerName, std::string* ErrorDescription) const;
+
+  Registry& registry_;
+  const PathMap& paths_;
+  const SecurityStore& store_;
+  const Shares& shares_;
+  std::string login_;
+  std::string computerName_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,104 @@
+#include "platform/security/vlmSecurityCheck.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include "platform/host/vlmSysInfo.h"
+
+namespace velmora {
+namespace {
+
+constexpr uint32_t kFileRead = 0x120089;
+constexpr uint32_t kFileWrite = 0x120116;
+constexpr uint32_t kFileExecute = 0x1200A0;
+// Rights that change a key: set value, create sub-key, create link, delete, write DAC, owner.
+constexpr uint32_t kKeyChangeRights = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000;
+
+// File systems that keep no access lists.
+constexpr long kNoAccessLists[] = {0x4d44 /* FAT */, 0x2011BAB0 /* exFAT */, 0x9660 /* ISO */};
+
+// The granted mask for `desired` out of the `allowed` rights, as an access check answers.
+uint32_t Granted(uint32_t desired, uint32_t allowed) {
+  const uint32_t wanted = AccessCheck::MapGeneric(desired & ~AccessCheck::kMaximumAllowed);
+  if ((wanted & ~allowed) != 0) return 0;
+  return (desired & AccessCheck::kMaximumAllowed) ? allowed : wanted;
+}
+
+}  // namespace
+
+vlmSecurityCheck::vlmSecurityCheck(Registry& registry, const PathMap& paths,
+                                   const SecurityStore& store, std::string machineRoot)
+    : registry_(registry), paths_(paths), store_(store), machineRoot_(std::move(machineRoot)) {}
+
+AccessToken vlmSecurityCheck::Token() const {
+  struct stat info {};
+  const bool owner = stat(machineRoot_.c_str(), &info) == 0 && info.st_uid == geteuid();
+  return AccessToken::MachineUser(owner);
+}
+
+bool vlmSecurityCheck::zzzIsNT() {
+  return modMain::IsWinNT(registry_);
+}
+
+bool vlmSecurityCheck::zzzVolumeSupportsSecurity(const std::string& hostPath) const {
+  struct statfs info {};
+  if (statfs(hostPath.c_str(), &info) != 0) return true;
+  for (const long type : kNoAccessLists) {
+    if (static_cast<long>(info.f_type) == type) return false;
+  }
+  return true;
+}
+
+bool vlmSecurityCheck::HiveWritable(int32_t MainKey) const {
+  const bool user = MainKey == hkey::CurrentUser || MainKey == hkey::Users;
+  const std::string hive = machineRoot_ + (user ? "/user.reg" : "/system.reg");
+  return faccessat(AT_FDCWD, hive.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+uint32_t vlmSecurityCheck::CheckRegistryAccess(const std::string& KeyPath, uint32_t DesiredAccess,
+                                               const std::string& UserName, bool ForceCheck,
+                                               int32_t MainKey) {
+  if (!ForceCheck && !zzzIsNT()) return kEverything;
+  if (!UserName.empty() || registry_.OpenKey(MainKey, KeyPath) != 0) return 0;
+  const uint32_t granted = AccessCheck::Check(store_.Get(MainKey, KeyPath), Token(), DesiredAccess);
+  if (HiveWritable(MainKey)) return granted;
+  if (AccessCheck::MapGeneric(DesiredAccess) & kKeyChangeRights) return 0;
+  return granted & ~kKeyChangeRights;
+}
+
+uint32_t vlmSecurityCheck::CheckFileAccess(const std::string& FileName, uint32_t DesiredAccess,
+                                           const std::string& UserName, bool ForceCheck) {
+  const auto host = paths_.ToHost(FileName);
+  if (!ForceCheck && (!zzzIsNT() || (host && !zzzVolumeSupportsSecurity(*host)))) {
+    return kEverything;
+  }
+  struct stat info {};
+  if (!UserName.empty() || !host || stat(host->c_str(), &info) != 0) return 0;
+  uint32_t allowed = 0;
+  if (faccessat(AT_FDCWD, host->c_str(), R_OK, AT_EACCESS) == 0) allowed |= kFileRead;
+  if (faccessat(AT_FDCWD, host->c_str(), W_OK, AT_EACCESS) == 0) allowed |= kFileWrite;
+  if (faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) == 0) allowed |= kFileExecute;
+  if (info.st_uid == geteuid()) allowed |= AccessCheck::kReadControl | AccessCheck::kWriteDac;
+  return Granted(DesiredAccess, allowed);
+}
+
+uint32_t vlmSecurityCheck::CheckSecurityDescriptor(const Bytes& Descriptor, uint32_t DesiredAccess,
+                                                   const std::string& UserName,
+                                                   const std::string& /*Domain*/,
+                                                   const std::string& /*Password*/) {
+  const auto descriptor = SecurityDescriptor::FromBytes(Descriptor);
+  if (!descriptor || !UserName.empty()) return 0;
+  return AccessCheck::Check(*descriptor, Token(), DesiredAccess);
+}
+
+uint32_t vlmSecurityCheck::EffeciveRightsForSID(const Bytes& Descriptor, const Bytes& Sid,
+                                                int32_t /*TrusteeType*/) {
+  const auto descriptor = SecurityDescriptor::FromBytes(Descriptor);
+  const auto sid = velmora::Sid::FromBytes(Sid);
+  if (!descriptor || !sid) return 0;
+  return AccessCheck::EffectiveRights(*descriptor, *sid);
+}
+
+}  // namespace velmora

@@ -1,0 +1,196 @@
+#include "platform/files/vlmFileUtility.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fixtures/PeFixture.h"
+#include "platform/files/vlmFileInfo.h"
+#include "platform/machine/Machine.h"
+#include "support/TempFolder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class FileUtilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
+    fs::create_directories(Host("program"));
+    std::ofstream(Host("program/SV.INI"), std::ios::binary) << "[Daten]\r\nPfad=C:\\x\r\n";
+  }
+
+  std::string Host(const std::string& relative) const { return root_ + "/drive_c/" + relative; }
+
+  testing::TempFolder folder_;
+  std::string root_ = folder_.Path() + "/machine";
+  PathMap paths_{root_};
+  vlmFileUtility files_{paths_, "C:\\program", "C:\\users\\anna\\Temp\\"};
+};
+
+TEST(FileUtilityPaths, PartsOfPaths) {
+  const struct {
+    std::string path;
+    std::string filePath;
+    std::string parent;
+    std::string name;
+    std::string extension;
+  } cases[] = {
+      {"C:\\a\\b.txt", "C:\\a\\", "C:\\a\\", "b.txt", "txt"},
+      {"C:\\a\\", "C:\\a\\", "C:\\", "", ""},
+      {"C:\\a\\b\\", "C:\\a\\b\\", "C:\\a\\", "", ""},
+      {"C:\\a", "C:\\", "C:\\", "a", ""},
+      {"C:\\", "C:\\", "C:\\", "", ""},
+      {"C", "C:\\", "C", "C", ""},
+      {"C:", "C:\\", "C:", "C:", ""},
+      {"abc", "abc", "abc", "abc", ""},
+      {"b.txt", "b.txt", "b.txt", "b.txt", "txt"},
+      {"x.tar.gz", "x.tar.gz", "x.tar.gz", "x.tar.gz", "gz"},
+      {"C:\\a.b\\c", "C:\\a.b\\", "C:\\a.b\\", "c", ""},
+      {"C:\\dir.x\\", "C:\\dir.x\\", "C:\\", "", ""},
+      {"C:\\a\\b.", "C:\\a\\", "C:\\a\\", "b.", ""},
+  };
+  for (const auto& c : cases) {
+    std::string path = c.path;
+    EXPECT_EQ(vlmFileUtility::FilePath(path), c.filePath) << c.path;
+    EXPECT_EQ(vlmFileUtility::PathParent(c.path), c.parent) << c.path;
+    EXPECT_EQ(vlmFileUtility::FileName(c.path), c.name) << c.path;
+    EXPECT_EQ(vlmFileUtility::Extension(c.path), c.extension) << c.path;
+  }
+  std::string drive = "C";
+  vlmFileUtility::FilePath(drive);
+  EXPECT_EQ(drive, "C:\\");
+  for (const auto& [path, absolute] : {std::pair{"c:\\x", true},
+                                       {"\\\\server\\share", true},
+                                       {"x\\y", false},
+                                       {"\\\\server", false},
+                                       {"C:x", false}}) {
+    EXPECT_EQ(vlmFileUtility::IsPath(path), absolute) << path;
+  }
+}
+
+TEST_F(FileUtilityTest, ExistenceTests) {
+  EXPECT_TRUE(files_.FileExist("C:\\program\\sv.ini"));
+  EXPECT_TRUE(files_.FileExist("sv.ini"));  // below DefaultPath
+  EXPECT_TRUE(files_.FileExist("C:\\PROGRAM\\*.ini"));
+  EXPECT_FALSE(files_.FileExist("C:\\program\\*.exe"));
+  EXPECT_FALSE(files_.FileExist("C:\\program"));
+  EXPECT_FALSE(files_.FileExist("Q:\\anything"));
+  EXPECT_TRUE(files_.DirectoryExist("C:\\Program"));
+  EXPECT_TRUE(files_.DirectoryExist("C:\\"));
+  EXPECT_FALSE(files_.DirectoryExist("C:\\program\\sv.ini"));
+  EXPECT_FALSE(files_.DirectoryExist("program"));  // no DefaultPath here
+  EXPECT_EQ(files_.FilePathName("", "x.txt"), "C:\\program\\x.txt");
+  EXPECT_EQ(files_.FilePathName("D:\\y\\", "x.txt"), "D:\\y\\x.txt");
+}
+
+TEST_F(FileUtilityTest, DirectoryChains) {
+  fs::create_directories(Host("t"));
+  EXPECT_TRUE(files_.DirectoryMake("C:\\t\\a\\b\\c\\"));
+  EXPECT_TRUE(fs::is_directory(Host("t/a/b/c")));
+  EXPECT_TRUE(files_.DirectoryMake("C:\\t\\a"));
+  EXPECT_FALSE(files_.DirectoryMake("Q:\\nowhere"));
+}
+
+TEST_F(FileUtilityTest, TextReadsAndWrites) {
+  int32_t length = -1;
+  int32_t start = 1;
+  EXPECT_EQ(files_.FileString("C:\\program\\sv.ini", length, start), "[Daten]\r\nPfad=C:\\x\r\n");
+  EXPECT_EQ(length, 20);
+  EXPECT_EQ(start, 21);
+
+  length = 10;
+  start = 15;
+  EXPECT_EQ(files_.FileString("C:\\program\\sv.ini", length, start), "C:\\x\r\n    ");
+  EXPECT_EQ(length, 6);
+
+  length = -1;
+  start = 1;
+  EXPECT_EQ(files_.FileString("C:\\program\\missing.ini", length, start), "");
+
+  // A shorter text replaces a longer file completely; non-ASCII goes out as Windows-1252.
+  length = -1;
+  start = 1;
+  files_.FileString("C:\\program\\sv.ini", length, start, false, "Grüße");
+  EXPECT_EQ(testing::ReadFile(Host("program/SV.INI")),
+            "Gr\xFC\xDF"
+            "e");
+  length = 5;
+  start = -1;
+  files_.FileString("C:\\program\\sv.ini", length, start, false, "12345678");
+  EXPECT_EQ(testing::ReadFile(Host("program/SV.INI")),
+            "Gr\xFC\xDF"
+            "e12345");
+  length = 2;
+  start = 2;
+  files_.FileString("C:\\program\\sv.ini", length, start, false, "XY");
+  EXPECT_EQ(testing::ReadFile(Host("program/SV.INI")),
+            "GXY\xDF"
+            "e12345");
+
+  // Relative names land below DefaultPath, missing folders are created.
+  length = -1;
+  start = 1;
+  files_.FileString("neu\\datei.txt", length, start, false, "x");
+  EXPECT_EQ(testing::ReadFile(Host("program/neu/datei.txt")), "x");
+}
+
+TEST_F(FileUtilityTest, LinesAndBytes) {
+  files_.FileStringArray("C:\\lines\\l.txt", "\r\n", {"eins", "zwei", ""});
+  EXPECT_EQ(testing::ReadFile(Host("lines/l.txt")), "eins\r\nzwei\r\n");
+  EXPECT_EQ(files_.FileStringArray("C:\\lines\\l.txt", "\r\n"),
+            (std::vector<std::string>{"eins", "zwei", ""}));
+
+  int32_t length = -1;
+  int32_t start = 1;
+  files_.FileByteArray("C:\\b.bin", length, start, "\x00\x01\x02\x03"s);
+  length = 6;
+  start = 3;
+  EXPECT_EQ(files_.FileByteArray("C:\\b.bin", length, start), "\x02\x03\0\0\0\0"s);
+  EXPECT_EQ(start, 9);
+  length = -1;
+  start = 0;
+  EXPECT_EQ(files_.FileByteArray("C:\\missing.bin", length, start), "");
+
+  EXPECT_TRUE(files_.SetFileLength("C:\\b.bin", 2));
+  EXPECT_EQ(testing::ReadFile(Host("b.bin")), "\x00\x01"s);
+  EXPECT_FALSE(files_.SetFileLength("C:\\missing.bin", 2));
+}
+
+TEST_F(FileUtilityTest, DeleteFolderStaysInsideTheFolder) {
+  fs::create_directories(Host("del/sub"));
+  std::ofstream(Host("del/sub/f.txt")) << "x";
+  fs::create_directories(Host("keep"));
+  std::ofstream(Host("keep/precious.txt")) << "x";
+  fs::create_directory_symlink(Host("keep"), Host("del/link"));
+  files_.DeleteFolder("C:\\DEL");
+  EXPECT_FALSE(fs::exists(Host("del")));
+  EXPECT_TRUE(fs::exists(Host("keep/precious.txt")));
+}
+
+TEST_F(FileUtilityTest, DefaultPathFallsBackToTheTemporaryFolder) {
+  files_.SetDefaultPath("");
+  EXPECT_EQ(files_.DefaultPath(), "C:\\users\\anna\\Temp\\");
+  files_.SetDefaultPath("D:\\data");
+  EXPECT_EQ(files_.DefaultPath(), "D:\\data");
+}
+
+TEST_F(FileUtilityTest, FileVersions) {
+  testing::PeFixture fixture;
+  std::ofstream(Host("program/sv.exe"), std::ios::binary) << fixture.Build();
+  fixture.version = {5, 2, 0, 123};
+  std::ofstream(Host("program/kr.exe"), std::ios::binary) << fixture.Build();
+  const vlmFileInfo info(paths_);
+  EXPECT_EQ(info.FileVersion("C:\\program\\SV.EXE", true), "0006.0001.40000.0002");
+  EXPECT_EQ(info.FileVersion("C:\\program\\kr.exe", true), "0005.0002.0000.0123");
+  EXPECT_EQ(info.FileVersion("C:\\program\\kr.exe", false), "5.2.0.123");
+  EXPECT_EQ(info.FileVersion("C:\\program\\sv.ini", true), "");
+  EXPECT_EQ(info.FileVersion("C:\\program\\missing.exe", true), "");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,253 @@
+#include "platform/registry/Hive.h"
+
+#include <gtest/gtest.h>
+
+#include "codec/CodePage.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr uint64_t kNow = 133500000000000000ull;
+
+// A hive as Wine writes it: every value type, the string escapes, a class, a link, a key
+// name with brackets, an empty leaf key and keys that only exist through their sub-keys.
+const std::string kWineHive = R"HIVE(WINE REGISTRY Version 2
+;; All keys relative to \\Machine
+
+#arch=win64
+
+[Software\\Classes\\.txt] 1700000000
+#time=1da1747c67fd687
+@="txtfile"
+"Content Type"="text/plain"
+
+[Software\\Empty] 1700000001
+#time=1da1747c7186d07
+
+[Software\\Odd\[name\]] 1700000002
+#time=1da1747c7b10387
+"x"=""
+
+[Software\\Velmora\\Sortiva] 1700000003
+#time=1da1747c8499a07
+#class="Velmora \"Klasse\""
+"B"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,16,\
+  17,18,19,1a,1b,1c,1d
+"Bin"=hex:
+"Dword"=dword:0000001a
+"Escapes"="tab\there\nnew \"quoted\" back\\slash \a\1 \0017 \e"
+"Expand"=str(2):"%SystemRoot%\\system32"
+"Multi"=str(7):"one\0two\0"
+"NoneEmpty"=hex(0):
+"Odd"=hex(1):61,00,62
+"ShortDword"=hex(4):01,02
+"Umlaut"="Gr\xfc\x00dfe \x20ac\x20ac!"
+
+[System\\CurrentControlSet] 1700000004
+#time=1da1747c8e23087
+#link
+"SymbolicLinkValue"=hex(6):5c,00,52,00,65,00,67,00,69,00,73,00,74,00,72,00,79,\
+  00,5c,00,4d,00,61,00,63,00,68,00,69,00,6e,00,65,00,5c,00,53,00,79,00,73,00,\
+  74,00,65,00,6d,00,5c,00,43,00,6f,00,6e,00,74,00,72,00,6f,00,6c,00,53,00,65,\
+  00,74,00,30,00,30,00,31,00
+)HIVE";
+
+std::u16string U16(const std::string& utf8) {
+  return CodePage::Utf8ToUtf16(utf8);
+}
+
+Bytes Sz(const std::string& utf8) {
+  return CodePage::Utf8ToUtf16Le(utf8) + "\0\0"s;
+}
+
+const HiveKey& At(const Hive& hive, std::initializer_list<const char*> path) {
+  const HiveKey* key = &hive.Root();
+  for (const char* name : path) {
+    key = key->Find(U16(name));
+    if (!key) throw std::runtime_error(std::string("no key ") + name);
+  }
+  return *key;
+}
+
+TEST(Hive, WineHiveSavesByteForByte) {
+  const auto hive = Hive::Parse(kWineHive, kNow);
+  ASSERT_TRUE(hive);
+  EXPECT_EQ(hive->Serialize(), kWineHive);
+}
+
+TEST(Hive, ValuesLoadWithTheirTypesAndData) {
+  const auto hive = Hive::Parse(kWineHive, kNow);
+  ASSERT_TRUE(hive);
+  const HiveKey& sortiva = At(*hive, {"software", "VELMORA", "Sortiva"});
+  const struct {
+    const char* name;
+    uint32_t type;
+    Bytes data;
+  } cases[] = {
+      {"Bin", regType::Binary, ""},
+      {"Dword", regType::Dword, "\x1a\0\0\0"s},
+      {"Escapes", regType::Sz,
+       Sz("tab\there\nnew \"quoted\" back\\slash \a\x01 \x01"
+          "7 \x1b")},
+      {"Expand", regType::ExpandSz, Sz("%SystemRoot%\\system32")},
+      {"Multi", regType::MultiSz, Sz("one"s + '\0' + "two"s + '\0')},
+      {"NoneEmpty", regType::None, ""},
+      {"Odd", regType::Sz, "a\0b"s},
+      {"ShortDword", regType::Dword, "\x01\x02"s},
+      {"Umlaut", regType::Sz, Sz("Grüße €€!")},
+  };
+  for (const auto& c : cases) {
+    const HiveValue* value = sortiva.FindValue(U16(c.name));
+    ASSERT_NE(value, nullptr) << c.name;
+    EXPECT_EQ(value->type, c.type) << c.name;
+    EXPECT_EQ(value->data, c.data) << c.name;
+  }
+  EXPECT_EQ(sortiva.className, U16("Velmora \"Klasse\""));
+  EXPECT_EQ(sortiva.modified, 0x1da1747c8499a07ull);
+  EXPECT_TRUE(At(*hive, {"System", "CurrentControlSet"}).isLink);
+  EXPECT_NE(At(*hive, {"Software"}).Find(U16("Odd[name]")), nullptr);
+  EXPECT_EQ(At(*hive, {"Software", "Classes", ".TXT"}).FindValue(u"")->data, Sz("txtfile"));
+}
+
+TEST(Hive, RawUtf8IsReadAndWrittenAsEscapes) {
+  const std::string text =
+      "WINE REGISTRY Version 2\n\n[Gr\xC3\xBC\xC3\x9F"
+      "e] 1700000000\n"
+      "\"K\xC3\xA4se\"=\"\xE2\x82\xAC"
+      "5 \xF0\x9F\x98\x80\"\n";
+  const auto hive = Hive::Parse(text, kNow);
+  ASSERT_TRUE(hive);
+  const HiveKey& key = At(*hive, {"GRÜßE"});
+  EXPECT_EQ(key.FindValue(U16("käse"))->data, Sz("€5 😀"));
+  EXPECT_EQ(hive->Serialize(),
+            "WINE REGISTRY Version 2\n\n[Gr\\xfc\\x00dfe] 1700000000\n#time=1da1747c66d0000\n"
+            "\"K\\xe4se\"=\"\\x20ac5 \\xd83d\\xde00\"\n");
+}
+
+TEST(Hive, UnreadableLinesLoadAsWineLoadsThemAndSaveAsTheyWere) {
+  const std::string text =
+      "WINE REGISTRY Version 2\n"
+      "\n[K] 1700000000\n"
+      "#time=1da1747c66d0000\n"
+      "; a comment before the values\n"
+      "\"Broken\"=hex:1,2,zz\n"
+      "\"Good\"=dword:ffffffff\n"
+      "\"Long\"=hex:01,02,\\\n"
+      "  03,zz\n"
+      "\"NoEquals\" \"x\"\n"
+      "garbage line\n"
+      "\"Quad\"=qword:0000000100000002\n"
+      "\"Unclosed\"=\"no end\n"
+      "\n[K\\\\Sub] 1700000000\n"
+      "#time=1da1747c66d0000\n"
+      "\"x\"=\"1\"\n";
+  auto hive = Hive::Parse(text, kNow);
+  ASSERT_TRUE(hive);
+  const HiveKey& key = At(*hive, {"K"});
+  for (const char* name : {"Broken", "Long", "Quad", "Unclosed"}) {
+    ASSERT_NE(key.FindValue(U16(name)), nullptr) << name;
+    EXPECT_EQ(key.FindValue(U16(name))->type, regType::None) << name;
+    EXPECT_TRUE(key.FindValue(U16(name))->data.empty()) << name;
+  }
+  EXPECT_EQ(key.FindValue(u"NoEquals"), nullptr);
+  EXPECT_EQ(key.FindValue(u"Good")->data, "\xff\xff\xff\xff"s);
+  EXPECT_EQ(hive->Serialize(), text);
+
+  // A write beside them, and the deletion of the value the garbage followed, keep them.
+  HiveKey& changed = hive->Root().Add(u"K");
+  changed.SetValue(u"Good", regType::Dword, "\1\0\0\0"s);
+  changed.RemoveValue(u"Long");
+  changed.SetValue(u"Unclosed", regType::Sz, Sz("now"));
+  std::string expected = text;
+  expected.replace(expected.find("ffffffff"), 8, "00000001");
+  expected.erase(expected.find("\"Long\""),
+                 expected.find("\"NoEquals") - expected.find("\"Long\""));
+  const std::string unclosed = "\"Unclosed\"=\"no end";
+  expected.replace(expected.find(unclosed), unclosed.size(), "\"Unclosed\"=\"now\"");
+  EXPECT_EQ(hive->Serialize(), expected);
+}
+
+TEST(Hive, CarriageReturnLineEndsAreReadAndKept) {
+  const std::string text =
+      "WINE REGISTRY Version 2\r\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\r\n"
+      "\r\n[Software\\\\Velmora] 1700000000\r\n#time=1da1747c66d0000\r\n"
+      "\"KDNR\"=\"12345\"\r\n";
+  auto hive = Hive::Parse(text, kNow);
+  ASSERT_TRUE(hive);
+  EXPECT_EQ(At(*hive, {"Software", "Velmora"}).FindValue(u"KDNR")->data, Sz("12345"));
+  EXPECT_EQ(hive->Serialize(), text);
+  hive->Root().Add(u"Software").Add(u"Velmora").SetValue(u"New", regType::Sz, Sz("x"));
+  EXPECT_NE(hive->Serialize().find("\"New\"=\"x\"\r\n"), std::string::npos);
+  EXPECT_EQ(hive->Serialize().find("\n\n"), std::string::npos);
+}
+
+TEST(Hive, KeysDeeperThanWindowsAllowsMakeTheHiveCorrupt) {
+  const auto hiveOfDepth = [](size_t depth) {
+    std::string path = "k";
+    for (size_t i = 1; i < depth; ++i) path += "\\\\k";
+    return "WINE REGISTRY Version 2\n\n[" + path + "] 1700000000\n";
+  };
+  const auto deepest = Hive::Parse(hiveOfDepth(Hive::kMaxDepth), kNow);
+  ASSERT_TRUE(deepest);
+  EXPECT_FALSE(deepest->Serialize().empty());
+  EXPECT_FALSE(Hive::Parse(hiveOfDepth(Hive::kMaxDepth + 1), kNow));
+  EXPECT_FALSE(Hive::Parse(hiveOfDepth(40000), kNow));
+}
+
+TEST(Hive, SavesInWineOrderWhateverTheFileOrder) {
+  const std::string text =
+      "WINE REGISTRY Version 2\n\n"
+      "[b\\\\y] 1700000000\n\"z\"=\"1\"\n\"A\"=\"2\"\n"
+      "[B\\\\X] 1700000001\n"
+      "[_under] 1700000002\n"
+      "[a] 1700000003\n";
+  const auto hive = Hive::Parse(text, kNow);
+  ASSERT_TRUE(hive);
+  const std::string saved = hive->Serialize();
+  // "_" sorts before letters because names compare in lower case.
+  const size_t under = saved.find("[_under]");
+  const size_t a = saved.find("[a]");
+  const size_t x = saved.find("[b\\\\X]");
+  const size_t y = saved.find("[b\\\\y]");
+  EXPECT_LT(under, a);
+  EXPECT_LT(a, x);
+  EXPECT_LT(x, y);
+  EXPECT_LT(saved.find("\"A\"=\"2\""), saved.find("\"z\"=\"1\""));
+  // The first spelling of a name is kept.
+  EXPECT_EQ(saved.find("[B\\\\"), std::string::npos);
+}
+
+TEST(Hive, TimesComeFromTheTimeLineOrTheKeyLine) {
+  const std::string text = "WINE REGISTRY Version 2\n\n[A\\\\B] 1700000000\n[C]\n";
+  const auto hive = Hive::Parse(text, kNow);
+  ASSERT_TRUE(hive);
+  const uint64_t fromLine = 1700000000ull * Hive::kTicksPerSecond + Hive::kTicks1970;
+  EXPECT_EQ(At(*hive, {"A", "B"}).modified, fromLine);
+  EXPECT_EQ(At(*hive, {"A"}).modified, fromLine);  // created on the way, takes its child's
+  EXPECT_EQ(At(*hive, {"C"}).modified, kNow);
+}
+
+TEST(Hive, RefusesTextThatIsNoHive) {
+  EXPECT_FALSE(Hive::Parse("", kNow));
+  EXPECT_FALSE(Hive::Parse("REGEDIT4\n[HKEY_LOCAL_MACHINE\\x]\n", kNow));
+  EXPECT_FALSE(Hive::Parse("WINE REGISTRY Version 1\n", kNow));
+}
+
+TEST(Hive, NewHiveHasTheHeaderWineWrites) {
+  Hive hive("\\\\User\\\\.Default", kNow);
+  EXPECT_EQ(hive.Serialize(),
+            "WINE REGISTRY Version 2\n;; All keys relative to \\\\User\\\\.Default\n\n#arch=win64\n"
+            "\n[] 1705526400\n#time=1da498aed83c000\n");
+  HiveKey& key = hive.Root().Add(u"Environment");
+  key.modified = kNow;
+  key.SetValue(u"TEMP", regType::ExpandSz, Sz("%USERPROFILE%\\Temp"));
+  const auto reloaded = Hive::Parse(hive.Serialize(), kNow);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->Serialize(), hive.Serialize());
+  EXPECT_EQ(At(*reloaded, {"environment"}).FindValue(u"temp")->data, Sz("%USERPROFILE%\\Temp"));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,359 @@
+#include "platform/linux/WineRegistry.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "codec/CodePage.h"
+#include "platform/machine/Machine.h"
+#include "platform/registry/Hive.h"
+#include "support/TempFolder.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+Bytes Sz(const std::string& text) {
+  return CodePage::Utf8ToUtf16Le(text) + "\0\0"s;
+}
+
+class WineRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = folder_.Path() + "/machine";
+    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
+  }
+
+  std::string Get(int32_t root, const std::string& path, const std::string& name) {
+    uint32_t type = 0;
+    Bytes data;
+    if (registry_.QueryValue(root, path, name, type, data) != 0) return "<missing>";
+    return CodePage::Utf16LeToUtf8(data.substr(0, data.size() - 2));
+  }
+
+  int32_t Put(int32_t root, const std::string& path, const std::string& name,
+              const std::string& text) {
+    const int32_t created = registry_.CreateKey(root, path);
+    return created ? created : registry_.SetValue(root, path, name, regType::Sz, Sz(text));
+  }
+
+  std::vector<std::string> Subkeys(int32_t root, const std::string& path) {
+    std::vector<std::string> names;
+    std::string name;
+    for (uint32_t i = 0; registry_.EnumKey(root, path, i, name) == 0; ++i) names.push_back(name);
+    return names;
+  }
+
+  testing::TempFolder folder_;
+  std::string root_;
+  WineRegistry registry_{folder_.Path() + "/machine"};
+};
+
+TEST_F(WineRegistryTest, WritesLandInTheHiveFilesAsValidWineFormat) {
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Velmora\\Sortiva", "KDNR", "12345"), 0);
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Velmora\\TAV", "SetupFinished", "1"), 0);
+  ASSERT_EQ(Put(hkey::Users, ".DEFAULT\\Software\\X", "v", "d"), 0);
+  EXPECT_EQ(Get(hkey::LocalMachine, "software\\VELMORA\\sortiva", "kdnr"), "12345");
+
+  const auto check = [&](const char* file, const char* needle) {
+    const std::string text = testing::ReadFile(root_ + "/" + file);
+    const auto hive = Hive::Parse(text, 0);
+    ASSERT_TRUE(hive) << file;
+    EXPECT_EQ(hive->Serialize(), text) << file;
+    EXPECT_NE(text.find(needle), std::string::npos) << file;
+  };
+  check("system.reg", "[Software\\\\Velmora\\\\Sortiva] ");
+  check("user.reg", "\"SetupFinished\"=\"1\"");
+  check("userdef.reg", "[Software\\\\X] ");
+
+  // A second registry object sees the change on disk.
+  WineRegistry other(root_);
+  uint32_t type = 0;
+  Bytes data;
+  EXPECT_EQ(
+      other.QueryValue(hkey::CurrentUser, "Software\\Velmora\\TAV", "SetupFinished", type, data),
+      0);
+}
+
+TEST_F(WineRegistryTest, RootsMapToTheirHives) {
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\U", "v", "user"), 0);
+  EXPECT_EQ(Get(hkey::Users, std::string(WineRegistry::kUserSid) + "\\Software\\U", "v"), "user");
+  EXPECT_EQ(Subkeys(hkey::Users, ""),
+            (std::vector<std::string>{".Default", WineRegistry::kUserSid}));
+  ASSERT_EQ(Put(hkey::CurrentConfig, "Software\\Fonts", "LogPixels", "96"), 0);
+  EXPECT_EQ(Get(hkey::LocalMachine,
+                "System\\ControlSet001\\Hardware Profiles\\Current\\Software\\Fonts", "LogPixels"),
+            "96");
+  for (const int32_t root : {hkey::PerformanceData, hkey::DynData}) {
+    EXPECT_EQ(registry_.OpenKey(root, ""), winerror::FileNotFound);
+  }
+  EXPECT_EQ(registry_.OpenKey(0x7FFFFFFF, "x"), winerror::InvalidParameter);
+  EXPECT_EQ(registry_.OpenKey(hkey::Users, "S-1-5-18"), winerror::FileNotFound);
+}
+
+TEST_F(WineRegistryTest, LinksAreFollowed) {
+  ASSERT_EQ(Put(hkey::LocalMachine, "System\\CurrentControlSet\\Services\\Velmora", "Start", "2"),
+            0);
+  EXPECT_EQ(Get(hkey::LocalMachine, "System\\ControlSet001\\Services\\Velmora", "Start"), "2");
+  EXPECT_EQ(Subkeys(hkey::LocalMachine, "SYSTEM\\currentcontrolset"),
+            Subkeys(hkey::LocalMachine, "System\\ControlSet001"));
+}
+
+TEST_F(WineRegistryTest, ClassesRootMergesUserOverMachine) {
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Classes\\.sv", "", "Sortiva.Document"), 0);
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Classes\\.sv", "Content Type", "application/x-sv"),
+            0);
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Classes\\.sv", "", "User.Document"), 0);
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Classes\\.only", "", "mine"), 0);
+
+  EXPECT_EQ(Get(hkey::ClassesRoot, ".sv", ""), "User.Document");
+  EXPECT_EQ(Get(hkey::ClassesRoot, ".sv", "Content Type"), "application/x-sv");
+  EXPECT_EQ(Subkeys(hkey::ClassesRoot, ""), (std::vector<std::string>{".only", ".sv"}));
+
+  // A key the user has (alone or beside the machine): the write goes to the user's copy, so
+  // a read through HKEY_CLASSES_ROOT shows it. A key only the machine has: to the machine.
+  ASSERT_EQ(Put(hkey::ClassesRoot, ".sv", "", "Changed.Document"), 0);
+  EXPECT_EQ(Get(hkey::ClassesRoot, ".sv", ""), "Changed.Document");
+  EXPECT_EQ(Get(hkey::CurrentUser, "Software\\Classes\\.sv", ""), "Changed.Document");
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Classes\\.sv", ""), "Sortiva.Document");
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Classes\\.machine", "", "m"), 0);
+  ASSERT_EQ(Put(hkey::ClassesRoot, ".machine", "New", "m"), 0);
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Classes\\.machine", "New"), "m");
+  EXPECT_EQ(Get(hkey::CurrentUser, "Software\\Classes\\.machine", "New"), "<missing>");
+  ASSERT_EQ(Put(hkey::ClassesRoot, ".only", "New", "u"), 0);
+  EXPECT_EQ(Get(hkey::CurrentUser, "Software\\Classes\\.only", "New"), "u");
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Classes\\.only", "New"), "<missing>");
+  ASSERT_EQ(Put(hkey::ClassesRoot, ".new", "", "x"), 0);
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Classes\\.new", ""), "x");
+}
+
+TEST_F(WineRegistryTest, EnumerationAndDeletion) {
+  for (const char* name : {"b", "A", "c"})
+    ASSERT_EQ(registry_.CreateKey(hkey::CurrentUser, std::string("E\\") + name), 0);
+  ASSERT_EQ(Put(hkey::CurrentUser, "E\\A\\deep", "v", "1"), 0);
+  EXPECT_EQ(Subkeys(hkey::CurrentUser, "E"), (std::vector<std::string>{"A", "b", "c"}));
+  std::string name;
+  EXPECT_EQ(registry_.EnumKey(hkey::CurrentUser, "E", 3, name), winerror::NoMoreItems);
+  EXPECT_EQ(registry_.EnumKey(hkey::CurrentUser, "Missing", 0, name), winerror::FileNotFound);
+
+  EXPECT_EQ(registry_.DeleteKey(hkey::CurrentUser, "E\\A"), winerror::AccessDenied);
+  EXPECT_EQ(registry_.DeleteKey(hkey::CurrentUser, "E\\A\\deep"), 0);
+  EXPECT_EQ(registry_.DeleteKey(hkey::CurrentUser, "E\\A"), 0);
+  EXPECT_EQ(registry_.DeleteKey(hkey::CurrentUser, "E\\A"), winerror::FileNotFound);
+  EXPECT_EQ(Subkeys(hkey::CurrentUser, "E"), (std::vector<std::string>{"b", "c"}));
+
+  ASSERT_EQ(Put(hkey::CurrentUser, "E\\b", "x", "1"), 0);
+  ASSERT_EQ(Put(hkey::CurrentUser, "E\\b", "longer name", "12345"), 0);
+  RegistryKeyInfo info;
+  ASSERT_EQ(registry_.QueryInfo(hkey::CurrentUser, "E\\b", info), 0);
+  EXPECT_EQ(info.values, 2u);
+  EXPECT_EQ(info.longestValueName, 11u);
+  EXPECT_EQ(info.longestData, 12u);
+  EXPECT_EQ(registry_.DeleteValue(hkey::CurrentUser, "E\\b", "X"), 0);
+  EXPECT_EQ(registry_.DeleteValue(hkey::CurrentUser, "E\\b", "X"), winerror::FileNotFound);
+}
+
+// Two processes writing different values in a loop: neither loses the other's updates.
+TEST_F(WineRegistryTest, ConcurrentWritersLoseNothing) {
+  constexpr int kWrites = 40;
+  ASSERT_EQ(registry_.CreateKey(hkey::LocalMachine, "Software\\Race"), 0);
+  std::vector<pid_t> children;
+  for (const char* writer : {"first", "second"}) {
+    const pid_t child = fork();
+    if (child == 0) {
+      WineRegistry mine(root_);
+      for (int i = 0; i < kWrites; ++i) {
+        const std::string name = std::string(writer) + std::to_string(i);
+        if (mine.SetValue(hkey::LocalMachine, "Software\\Race", name, regType::Sz, Sz("x")) != 0) {
+          _exit(1);
+        }
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  for (const pid_t child : children) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  RegistryKeyInfo info;
+  ASSERT_EQ(registry_.QueryInfo(hkey::LocalMachine, "Software\\Race", info), 0);
+  EXPECT_EQ(info.values, 2u * kWrites);
+}
+
+TEST_F(WineRegistryTest, WritesAreRefusedWhileAWineServerHoldsThePrefix) {
+  struct stat info {};
+  ASSERT_EQ(stat(root_.c_str(), &info), 0);
+  char folder[256];
+  std::snprintf(folder, sizeof folder, "/tmp/.wine-%u/server-%llx-%llx", getuid(),
+                static_cast<unsigned long long>(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  fs::create_directories(folder);
+  const std::string lockFile = std::string(folder) + "/lock";
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Before", "v", "1"), 0);
+
+  int ready[2];
+  int release[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(release), 0);
+  const pid_t server = fork();
+  if (server == 0) {
+    const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    const char status = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &status, 1);
+    char done;
+    (void)!read(release[0], &done, 1);
+    _exit(0);
+  }
+  char status = 0;
+  ASSERT_EQ(read(ready[0], &status, 1), 1);
+  ASSERT_EQ(status, 'y');
+
+  EXPECT_TRUE(registry_.WineServerRunning());
+  EXPECT_EQ(Put(hkey::CurrentUser, "Software\\During", "v", "1"), winerror::AccessDenied);
+  EXPECT_NE(registry_.LastDenialReason().find("running Windows program"), std::string::npos);
+  EXPECT_EQ(Get(hkey::CurrentUser, "Software\\Before", "v"), "1");
+  EXPECT_EQ(registry_.LastDenialReason(), "");  // every call clears it
+
+  (void)!write(release[1], "x", 1);
+  waitpid(server, nullptr, 0);
+  EXPECT_FALSE(registry_.WineServerRunning());
+  EXPECT_EQ(Put(hkey::CurrentUser, "Software\\After", "v", "1"), 0);
+  fs::remove_all(folder);
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A user.reg that cannot be read or parsed: every access answers with its error, HKLM goes on
+// working, and no write replaces the file.
+TEST_F(WineRegistryTest, DamagedHivesAreNeverReplaced) {
+  const std::string valid = testing::ReadFile(root_ + "/user.reg");
+  std::string deep = "WINE REGISTRY Version 2\n\n[k";
+  for (int i = 1; i < 40000; ++i) deep += "\\\\k";
+  deep += "] 1700000000\n";
+  const struct {
+    const char* label;
+    std::string text;
+    int32_t error;
+  } cases[] = {
+      {"damaged first line", "WINE REGISTRY Versio 2\n" + valid.substr(valid.find('\n') + 1),
+       winerror::RegistryCorrupt},
+      {"byte-order mark", "\xEF\xBB\xBF" + valid, winerror::RegistryCorrupt},
+      {"foreign format", "REGEDIT4\n\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\"\n",
+       winerror::RegistryCorrupt},
+      {"keys 40,000 levels deep", deep, winerror::RegistryCorrupt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteFile(root_ + "/user.reg", c.text);
+    EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "Environment"), c.error);
+    uint32_t type = 0;
+    Bytes data;
+    EXPECT_EQ(registry_.QueryValue(hkey::CurrentUser, "Environment", "TEMP", type, data), c.error);
+    EXPECT_EQ(Put(hkey::CurrentUser, "Software\\New", "v", "1"), c.error);
+    EXPECT_EQ(registry_.DeleteTree(hkey::CurrentUser, "Environment"), c.error);
+    EXPECT_EQ(Put(hkey::ClassesRoot, ".x", "", "1"), c.error);  // reads the user's classes too
+    EXPECT_EQ(testing::ReadFile(root_ + "/user.reg"), c.text);
+    EXPECT_EQ(Put(hkey::LocalMachine, "Software\\Still", "v", "1"), 0);
+  }
+
+  // A hive that cannot be read at all (here: a folder in its place) answers 5.
+  fs::remove(root_ + "/user.reg");
+  fs::create_directory(root_ + "/user.reg");
+  EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "Environment"), winerror::AccessDenied);
+  EXPECT_EQ(Put(hkey::CurrentUser, "Software\\New", "v", "1"), winerror::AccessDenied);
+  EXPECT_TRUE(fs::is_directory(root_ + "/user.reg"));
+}
+
+TEST_F(WineRegistryTest, CarriageReturnHivesAreReadAndKeepTheirLineEnds) {
+  std::string text;
+  for (const char c : testing::ReadFile(root_ + "/user.reg")) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  WriteFile(root_ + "/user.reg", text);
+  EXPECT_EQ(Get(hkey::CurrentUser, "Environment", "TEMP"), "C:\\users\\anna\\Temp");
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Velmora", "KDNR", "12345"), 0);
+  const std::string saved = testing::ReadFile(root_ + "/user.reg");
+  EXPECT_NE(saved.find("\"KDNR\"=\"12345\"\r\n"), std::string::npos);
+  EXPECT_NE(saved.find("\"TEMP\"=str(2):\"C:\\\\users\\\\anna\\\\Temp\"\r\n"), std::string::npos);
+  EXPECT_EQ(saved.find("\r\r"), std::string::npos);
+  EXPECT_EQ(saved.find(std::string("\n\n")), std::string::npos);
+}
+
+// A hive file marked read-only refuses writes with access denied and stays as it was.
+TEST_F(WineRegistryTest, ReadOnlyHiveRefusesWrites) {
+  const std::string path = root_ + "/user.reg";
+  const std::string before = testing::ReadFile(path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(Put(hkey::CurrentUser, "Software\\New", "v", "1"), winerror::AccessDenied);
+  EXPECT_EQ(testing::ReadFile(path), before);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(Get(hkey::CurrentUser, "Environment", "TEMP"), "C:\\users\\anna\\Temp");
+}
+
+// Saving keeps the file's permissions and leaves no temporary file behind.
+TEST_F(WineRegistryTest, SavesKeepTheModeAndLeaveNoTemporaryFiles) {
+  const std::string path = root_ + "/system.reg";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Velmora", "KDNR", "1"), 0);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  for (const auto& entry : fs::directory_iterator(root_)) {
+    EXPECT_EQ(entry.path().filename().string().find(".reg.velmora-"), std::string::npos)
+        << entry.path();
+  }
+}
+
+TEST_F(WineRegistryTest, KeysDeeperThanWindowsAllowsAreRefused) {
+  std::string path = "Deep";
+  for (size_t depth = 1; depth < Hive::kMaxDepth; ++depth) path += "\\k";
+  EXPECT_EQ(registry_.CreateKey(hkey::CurrentUser, path), 0);
+  EXPECT_EQ(registry_.CreateKey(hkey::CurrentUser, path + "\\tooDeep"), winerror::BadKey);
+  EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, path), 0);
+  EXPECT_EQ(registry_.DeleteTree(hkey::CurrentUser, "Deep"), 0);
+  EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "Deep"), winerror::FileNotFound);
+}
+
+TEST_F(WineRegistryTest, DeleteTreeRemovesEveryCopy) {
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_EQ(Put(hkey::CurrentUser, "Tree\\a" + std::to_string(i) + "\\b", "v", "1"), 0);
+  }
+  ASSERT_EQ(registry_.DeleteTree(hkey::CurrentUser, "Tree"), 0);
+  EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "Tree"), winerror::FileNotFound);
+  EXPECT_EQ(registry_.DeleteTree(hkey::CurrentUser, "Tree"), winerror::FileNotFound);
+
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Classes\\.sv\\Shell", "", "m"), 0);
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Classes\\.sv", "", "u"), 0);
+  ASSERT_EQ(registry_.DeleteTree(hkey::ClassesRoot, ".sv"), 0);
+  EXPECT_EQ(registry_.OpenKey(hkey::ClassesRoot, ".sv"), winerror::FileNotFound);
+}
+
+TEST_F(WineRegistryTest, MergedListingsAreSortedAndDistinct) {
+  for (const char* name : {"b", "D", "a"}) {
+    ASSERT_EQ(Put(hkey::LocalMachine, std::string("Software\\Classes\\") + name, "", "m"), 0);
+  }
+  for (const char* name : {"B", "c", "e"}) {
+    ASSERT_EQ(Put(hkey::CurrentUser, std::string("Software\\Classes\\") + name, "", "u"), 0);
+  }
+  EXPECT_EQ(Subkeys(hkey::ClassesRoot, ""), (std::vector<std::string>{"a", "B", "c", "D", "e"}));
+  EXPECT_EQ(Get(hkey::ClassesRoot, "b", ""), "u");
+}
+
+}  // namespace
+}  // namespace velmora
