@@ -104,7 +104,9 @@ HostProgramResult HostProgram::Run(const std::vector<std::string>& arguments,
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+  // Its own process group, so that a time-out also stops whatever it started.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   std::vector<std::string> words = arguments;
   std::vector<char*> argv;
   for (auto& word : words) argv.push_back(word.data());
@@ -121,7 +123,7 @@ HostProgramResult HostProgram::Run(const std::vector<std::string>& arguments,
   const BrokenPipeGuard guard;
   const bool finished = Exchange(in.write, out.read, input, result.output, Clock::now() + limit);
   if (!finished) {
-    kill(child, SIGKILL);
+    kill(-child, SIGKILL);
     result.timedOut = true;
   }
   int status = 0;

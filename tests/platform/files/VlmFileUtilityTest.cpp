@@ -132,11 +132,43 @@ TEST_F(FileUtilityTest, TextReadsAndWrites) {
             "GXY\xDF"
             "e12345");
 
+  // A whole-file write at Start n puts n - 1 zero bytes first; Start moves on by Length.
+  length = -1;
+  start = 4;
+  files_.FileString("C:\\program\\sv.ini", length, start, false, "abc");
+  EXPECT_EQ(testing::ReadFile(Host("program/SV.INI")), "\0\0\0abc"s);
+  EXPECT_EQ(start, 3);
+
   // Relative names land below DefaultPath, missing folders are created.
   length = -1;
   start = 1;
   files_.FileString("neu\\datei.txt", length, start, false, "x");
   EXPECT_EQ(testing::ReadFile(Host("program/neu/datei.txt")), "x");
+}
+
+// Whatever waits beside the file (a link planted where a temporary file might go) is never
+// written through; the file keeps its mode.
+TEST_F(FileUtilityTest, WholeFileWritesGoThroughAFreshTemporaryFile) {
+  fs::create_directories(Host("keep"));
+  std::ofstream(Host("keep/victim.txt")) << "precious";
+  for (const char* suffix : {".velmora-new", ".tmp", "~"}) {
+    fs::create_symlink(Host("keep/victim.txt"), Host("program/SV.INI") + suffix);
+  }
+  fs::permissions(Host("program/SV.INI"), fs::perms::owner_read | fs::perms::owner_write);
+  int32_t length = -1;
+  int32_t start = 1;
+  files_.FileString("C:\\program\\sv.ini", length, start, false, "neu");
+  EXPECT_EQ(testing::ReadFile(Host("program/SV.INI")), "neu");
+  EXPECT_EQ(testing::ReadFile(Host("keep/victim.txt")), "precious");
+  EXPECT_EQ(fs::status(Host("program/SV.INI")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(FileUtilityTest, LinesOfEmptyOrMissingFilesAreNone) {
+  std::ofstream(Host("empty.txt")).flush();
+  EXPECT_TRUE(files_.FileStringArray("C:\\empty.txt", "\r\n").empty());
+  EXPECT_TRUE(files_.FileStringArray("C:\\missing.txt", "\r\n").empty());
+  EXPECT_TRUE(files_.FileStringArray("C:\\missing.txt", "").empty());
 }
 
 TEST_F(FileUtilityTest, LinesAndBytes) {
@@ -170,6 +202,26 @@ TEST_F(FileUtilityTest, DeleteFolderStaysInsideTheFolder) {
   files_.DeleteFolder("C:\\DEL");
   EXPECT_FALSE(fs::exists(Host("del")));
   EXPECT_TRUE(fs::exists(Host("keep/precious.txt")));
+}
+
+// The roots of drives and shares are the machine's links to them: deleting one would lose the
+// drive (or, through Z:, the host's whole file system). Y: here stands for such a drive.
+TEST_F(FileUtilityTest, DeleteFolderRefusesDriveAndShareRoots) {
+  const std::string outside = folder_.Path() + "/outside";
+  fs::create_directories(outside);
+  std::ofstream(outside + "/f.txt") << "x";
+  fs::create_directory_symlink(outside, root_ + "/dosdevices/y:");
+  fs::create_directories(root_ + "/dosdevices/unc/server/share/sub");
+  for (const char* folder :
+       {"C:\\", "c:", "Y:\\", "Y:\\.", "\\\\server\\share\\", "\\\\SERVER\\Share"}) {
+    files_.DeleteFolder(folder);
+    EXPECT_TRUE(fs::is_symlink(root_ + "/dosdevices/c:")) << folder;
+    EXPECT_TRUE(fs::exists(Host("program/SV.INI"))) << folder;
+    EXPECT_TRUE(fs::exists(outside + "/f.txt")) << folder;
+    EXPECT_TRUE(fs::is_directory(root_ + "/dosdevices/unc/server/share/sub")) << folder;
+  }
+  files_.DeleteFolder("\\\\server\\share\\sub");
+  EXPECT_FALSE(fs::exists(root_ + "/dosdevices/unc/server/share/sub"));
 }
 
 TEST_F(FileUtilityTest, DefaultPathFallsBackToTheTemporaryFolder) {

@@ -95,6 +95,20 @@ TEST(Machine, CreatesAFreshMachineOnce) {
   EXPECT_EQ(fs::last_write_time(root + "/user.reg"), written);
 }
 
+// A prefix with a user.reg of its own but no system.reg: the machine is completed around it.
+TEST(Machine, CreationKeepsHivesThatAreThere) {
+  testing::TempFolder folder;
+  const std::string root = folder.Path() + "/machine";
+  fs::create_directories(root);
+  const std::string mine =
+      "WINE REGISTRY Version 2\n\n[Software\\\\Velmora] 1700000000\n\"KDNR\"=\"4711\"\n";
+  std::ofstream(root + "/user.reg", std::ios::binary) << mine;
+  ASSERT_TRUE(Machine(root, "anna").EnsureCreated(RegionalSettings{}));
+  EXPECT_EQ(Read(root + "/user.reg"), mine);
+  EXPECT_TRUE(Hive::Parse(Read(root + "/system.reg"), 0));
+  EXPECT_TRUE(Hive::Parse(Read(root + "/userdef.reg"), 0));
+}
+
 TEST(Machine, TwoProcessesStartingAtOnceCreateOneMachine) {
   testing::TempFolder folder;
   const std::string root = folder.Path() + "/machine";
@@ -110,7 +124,7 @@ TEST(Machine, TwoProcessesStartingAtOnceCreateOneMachine) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   for (const auto& entry : fs::directory_iterator(root)) {
-    EXPECT_EQ(entry.path().string().find(".velmora-new"), std::string::npos);
+    EXPECT_EQ(entry.path().string().find(".reg.velmora-"), std::string::npos);
   }
   EXPECT_TRUE(Hive::Parse(Read(root + "/system.reg"), 0));
 }

@@ -84,10 +84,19 @@ TEST(PathMapWildcards, WindowsSemantics) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.dll", "KR32.DLL", true},  {"*.dll", "kr32.dllx", false}, {"sv?.exe", "sv1.exe", true},
-      {"sv?.exe", "sv.exe", false}, {"*.*", "README", true},       {"*", "", true},
-      {"a*b*c", "aXXbYYc", true},   {"a*b*c", "aXXbYY", false},    {"x.mdb", "X.MDB", true},
+      {"*.dll", "KR32.DLL", true},
+      {"*.dll", "kr32.dllx", false},
+      {"sv?.exe", "sv1.exe", true},
+      {"sv?.exe", "sv.exe", false},
+      {"*.*", "README", true},
+      {"*", "", true},
+      {"a*b*c", "aXXbYYc", true},
+      {"a*b*c", "aXXbYY", false},
+      {"x.mdb", "X.MDB", true},
       {"*abc", "ababc", true},
+      {"M?nchen.dll", "München.dll", true},
+      {"??.txt", "ü.txt", false},
+      {"?.txt", "€.txt", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PathMap::WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;

@@ -1,0 +1,55 @@
+#include "platform/host/HostProgram.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(HostProgram, PassesInputAndOutputAtOnce) {
+  // Far more than a pipe holds in either direction: one side waiting for the other would hang.
+  const std::string input(4 << 20, 'x');
+  const auto result = HostProgram::Run({HostProgram::Find("cat")}, input);
+  EXPECT_TRUE(result.started);
+  EXPECT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output.size(), input.size());
+}
+
+TEST(HostProgram, EndingsAndFailures) {
+  const std::string sh = HostProgram::Find("sh");
+  ASSERT_FALSE(sh.empty());
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    bool started;
+    bool timedOut;
+    int exitCode;
+    std::string output;
+  } cases[] = {
+      {{sh, "-c", "echo out; echo err >&2; exit 3"}, "", true, false, 3, "out\n"},
+      // Stops reading early: its output still arrives and this process lives on.
+      {{sh, "-c", "head -c 4"}, std::string(1 << 20, 'y'), true, false, 0, "yyyy"},
+      {{sh, "-c", "sleep 30"}, "", true, true, -1, ""},
+      {{"/nonexistent/program"}, "", false, false, -1, ""},
+      {{}, "", false, false, -1, ""},
+  };
+  for (const auto& c : cases) {
+    const auto result = HostProgram::Run(c.arguments, c.input, 300ms);
+    const std::string label = c.arguments.empty() ? "" : c.arguments.back();
+    EXPECT_EQ(result.started, c.started) << label;
+    EXPECT_EQ(result.timedOut, c.timedOut) << label;
+    EXPECT_EQ(result.exitCode, c.exitCode) << label;
+    EXPECT_EQ(result.output, c.output) << label;
+  }
+}
+
+TEST(HostProgram, FindsProgramsOnThePath) {
+  EXPECT_TRUE(HostProgram::IsExecutable(HostProgram::Find("sh")));
+  EXPECT_EQ(HostProgram::Find("no-such-program-velmora"), "");
+  EXPECT_EQ(HostProgram::Find("../sh"), "");
+}
+
+}  // namespace
+}  // namespace velmora
