@@ -118,7 +118,7 @@ bool ParseDacl(std::string_view text, SecurityDescriptor& descriptor) {
   const std::string_view flags = text.substr(0, firstAce);
   descriptor.control |= SecurityDescriptor::kDaclPresent;
   if (flags == "NO_ACCESS_CONTROL") {
-    descriptor.control &= ~SecurityDescriptor::kDaclPresent;
+    // A list that is there but null: everyone may do everything.
     descriptor.dacl.reset();
     return firstAce == std::string_view::npos;
   }
@@ -245,8 +245,8 @@ std::string SecurityDescriptor::ToSddl() const {
   if (owner) text += "O:" + owner->ToSddl();
   if (group) text += "G:" + group->ToSddl();
   if (!dacl) {
-    if (control & kDaclPresent) return text;
-    return text + "D:NO_ACCESS_CONTROL";
+    // A present but null list is written out; a missing one leaves the part away.
+    return control & kDaclPresent ? text + "D:NO_ACCESS_CONTROL" : text;
   }
   text += "D:";
   for (const auto& flag : kDaclFlags) {

@@ -50,7 +50,7 @@ TEST(SecurityDescriptor, SddlRoundTrips) {
       {"D:(A;;RCWD;;;WD)", "D:(A;;RCWD;;;WD)"},
       {"D:(A;;0x1F01FF;;;WD)", "D:(A;;FA;;;WD)"},
       {"D:NO_ACCESS_CONTROL", "D:NO_ACCESS_CONTROL"},
-      {"O:SOG:BA", "O:SOG:BAD:NO_ACCESS_CONTROL"},
+      {"O:SOG:BA", "O:SOG:BA"},
       {"D:", "D:"},
   };
   for (const auto& c : cases) {
@@ -64,6 +64,14 @@ TEST(SecurityDescriptor, SddlRoundTrips) {
     ASSERT_TRUE(binary) << c.input;
     EXPECT_EQ(binary->ToSddl(), descriptor->ToSddl()) << c.input;
   }
+  // A present but null list and a missing list are not the same descriptor.
+  const auto null = SecurityDescriptor::FromSddl("D:NO_ACCESS_CONTROL");
+  const auto missing = SecurityDescriptor::FromSddl("O:SO");
+  ASSERT_TRUE(null && missing);
+  EXPECT_FALSE(null->dacl);
+  EXPECT_TRUE(null->control & SecurityDescriptor::kDaclPresent);
+  EXPECT_FALSE(missing->dacl);
+  EXPECT_FALSE(missing->control & SecurityDescriptor::kDaclPresent);
   for (const char* bad : {"X:BA", "O:ZZ", "D:(A;;GA;;;)", "D:(Q;;GA;;;WD)", "D:(A;XX;GA;;;WD)",
                           "D:(A;;GA;;;WD", "D:(A;;0xZZ;;;WD)", "D:(A;;GA;guid;;WD)"}) {
     EXPECT_FALSE(SecurityDescriptor::FromSddl(bad)) << bad;
