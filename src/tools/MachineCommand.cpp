@@ -104,8 +104,8 @@ int MachineCommand::Security(const std::vector<std::string>& arguments,
     return 1;
   }
   const SecurityStore store(machineRoot);
-  const vlmSecurityDescriptor descriptors(registry_, paths_, store, facts_.UserName());
-  vlmSecurityCheck check(registry_, paths_, store, machineRoot);
+  const vlmSecurityDescriptor descriptors(registry_, paths_, store, files_, facts_.UserName());
+  vlmSecurityCheck check(registry_, paths_, store, files_, machineRoot);
   const std::string& target = arguments[0];
   const size_t slash = target.find('\\');
   const int32_t root = MainKeyFromName(target.substr(0, slash));

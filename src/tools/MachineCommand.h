@@ -7,6 +7,7 @@
 #include "platform/host/SystemFacts.h"
 #include "platform/machine/PathMap.h"
 #include "platform/registry/Registry.h"
+#include "platform/security/HostFileSecurity.h"
 
 namespace velmora {
 
@@ -14,8 +15,9 @@ namespace velmora {
 // of the machine from the command line. Exit codes 0 success, 1 failure.
 class MachineCommand {
  public:
-  MachineCommand(const PathMap& paths, Registry& registry, const SystemFacts& facts)
-      : paths_(paths), registry_(registry), facts_(facts) {}
+  MachineCommand(const PathMap& paths, Registry& registry, const SystemFacts& facts,
+                 const HostFileSecurity& files)
+      : paths_(paths), registry_(registry), facts_(facts), files_(files) {}
 
   // "path WINPATH|HOSTPATH" prints the other form.
   int Path(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) const;
@@ -34,6 +36,7 @@ class MachineCommand {
   const PathMap& paths_;
   Registry& registry_;
   const SystemFacts& facts_;
+  const HostFileSecurity& files_;
 };
 
 }  // namespace velmora

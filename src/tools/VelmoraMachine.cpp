@@ -5,6 +5,8 @@
 
 #include "base/modErrorService.h"
 #include "net/ProxyConfig.h"
+#include "platform/linux/LinuxHostAccounts.h"
+#include "platform/linux/LinuxPosixAccess.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
@@ -55,7 +57,10 @@ int main(int argc, char** argv) {
     return HttpCommand().Run(rest, std::cout, std::cerr);
   }
   const LinuxSystemFacts facts;
-  const MachineCommand machineCommand(paths, registry, facts);
+  const LinuxHostAccounts accounts;
+  const LinuxPosixAccess posix;
+  const HostFileSecurity files(posix, accounts);
+  const MachineCommand machineCommand(paths, registry, facts, files);
   if (command == "path") return machineCommand.Path(rest, std::cout, std::cerr);
   if (command == "ver") return machineCommand.Version(rest, std::cout, std::cerr);
   if (command == "sysinfo") return machineCommand.SystemInfo(std::cout);

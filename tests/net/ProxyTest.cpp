@@ -5,6 +5,7 @@
 #include "LocalServer.h"
 #include "SquidProxy.h"
 #include "codec/CodePage.h"
+#include "fixtures/TestMachine.h"
 #include "net/ProxyConfig.h"
 #include "net/vlmHTTP.h"
 #include "platform/linux/WineRegistry.h"
@@ -73,10 +74,7 @@ class MachineProxyTest : public ::testing::Test {
   static constexpr const char* kKey =
       "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
-  void SetUp() override {
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
-    ASSERT_EQ(registry_.CreateKey(hkey::CurrentUser, kKey), 0);
-  }
+  void SetUp() override { ASSERT_EQ(registry_.CreateKey(hkey::CurrentUser, kKey), 0); }
 
   void SetText(const char* name, const std::string& value) {
     ASSERT_EQ(registry_.SetValue(hkey::CurrentUser, kKey, name, regType::Sz,
@@ -89,9 +87,9 @@ class MachineProxyTest : public ::testing::Test {
     ASSERT_EQ(registry_.SetValue(hkey::CurrentUser, kKey, name, regType::Dword, data), 0);
   }
 
-  testing::TempFolder folder_;
-  const std::string root_ = folder_.Path() + "/machine";
-  WineRegistry registry_{root_};
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
+  WineRegistry& registry_ = machine_.Registry();
   const ProxyConfig::Variables variables_ = From({{"http_proxy", "env:1"}});
 };
 
@@ -135,8 +133,8 @@ class ProxyLoginTest : public ::testing::Test {
     return http_.HTTPGET(server_.Url("/kr32/post.asp?onlinetest=onlinetest"));
   }
 
-  testing::TempFolder folder_;
-  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
+  testing::TestMachine machine_;
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(machine_.Folder())};
   testing::SquidProxy squid_{"hotline", "geheim"};
   vlmHTTP http_;
   std::vector<testing::ScriptedUi::Credentials> answers_;

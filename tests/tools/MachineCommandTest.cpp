@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fixtures/PeFixture.h"
+#include "fixtures/TestMachine.h"
 #include "platform/files/modMainFiles.h"
 #include "platform/host/Shares.h"
 #include "platform/linux/LinuxSystemFacts.h"
@@ -21,7 +22,6 @@ using namespace std::string_literals;
 class MachineCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
     testing::PeFixture fixture;
     fixture.version = {5, 1, 2600, 0};
     fixture.language = 0x0407;
@@ -36,16 +36,16 @@ class MachineCommandTest : public ::testing::Test {
   std::pair<int, std::string> Run(bool version, const std::string& argument) {
     std::ostringstream out;
     std::ostringstream err;
-    const MachineCommand command(paths_, registry_, facts_);
+    const MachineCommand command(paths_, registry_, facts_, machine_.Files());
     const int code =
         version ? command.Version({argument}, out, err) : command.Path({argument}, out, err);
     return {code, out.str() + err.str()};
   }
 
-  testing::TempFolder folder_;
-  std::string root_ = folder_.Path() + "/machine";
-  PathMap paths_{root_};
-  WineRegistry registry_{root_};
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
+  const PathMap& paths_ = machine_.Paths();
+  WineRegistry& registry_ = machine_.Registry();
   LinuxSystemFacts facts_;
 };
 
@@ -68,7 +68,7 @@ TEST_F(MachineCommandTest, VersionLinesAsTheReportShowsThem) {
 
 TEST_F(MachineCommandTest, SystemInformation) {
   std::ostringstream out;
-  EXPECT_EQ(MachineCommand(paths_, registry_, facts_).SystemInfo(out), 0);
+  EXPECT_EQ(MachineCommand(paths_, registry_, facts_, machine_.Files()).SystemInfo(out), 0);
   const std::string text = out.str();
   for (const char* expected :
        {"Computer name         : ", "User                  : ",
@@ -81,7 +81,7 @@ TEST_F(MachineCommandTest, SystemInformation) {
 }
 
 TEST_F(MachineCommandTest, SecurityDescriptorsAndRights) {
-  const MachineCommand command(paths_, registry_, facts_);
+  const MachineCommand command(paths_, registry_, facts_, machine_.Files());
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(command.Security({"HKLM\\Software\\Microsoft"}, root_, out, err), 0);
@@ -95,7 +95,7 @@ TEST_F(MachineCommandTest, SecurityDescriptorsAndRights) {
 
 TEST_F(MachineCommandTest, SharesListOrExplain) {
   std::ostringstream out;
-  EXPECT_EQ(MachineCommand(paths_, registry_, facts_).ListShares(out), 0);
+  EXPECT_EQ(MachineCommand(paths_, registry_, facts_, machine_.Files()).ListShares(out), 0);
   if (!Shares(paths_).SambaInstalled()) {
     EXPECT_EQ(out.str(), "Samba is not installed: this computer shares nothing.\n");
   }

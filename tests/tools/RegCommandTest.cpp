@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "codec/CodePage.h"
+#include "fixtures/TestMachine.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/registry/Hive.h"
@@ -28,7 +29,7 @@ struct Outcome {
 class RegCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Machine(folder_.Path(), "anna").EnsureCreated(RegionalSettings{}));
+    ASSERT_TRUE(Machine(machine_.Folder(), "anna").EnsureCreated(RegionalSettings{}));
   }
 
   Outcome Reg(const std::vector<std::string>& arguments, const std::string& answers = "") {
@@ -46,8 +47,8 @@ class RegCommandTest : public ::testing::Test {
     return registry_.QueryValue(root, path, name, type, data) == 0 ? data : "<missing>";
   }
 
-  testing::TempFolder folder_;
-  WineRegistry registry_{folder_.Path()};
+  testing::TestMachine machine_;
+  WineRegistry registry_{machine_.Folder()};
 };
 
 TEST_F(RegCommandTest, AddStoresEveryType) {
@@ -76,7 +77,7 @@ TEST_F(RegCommandTest, AddStoresEveryType) {
     const std::string name = c.arguments[0] == "/ve" ? "" : c.arguments[1];
     EXPECT_EQ(Stored(hkey::LocalMachine, "Software\\Velmora\\Sortiva", name), c.stored) << name;
   }
-  const std::string hive = testing::ReadFile(folder_.Path() + "/system.reg");
+  const std::string hive = testing::ReadFile(machine_.Folder() + "/system.reg");
   const auto parsed = Hive::Parse(hive, 0);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->Serialize(), hive);
@@ -161,7 +162,7 @@ TEST_F(RegCommandTest, ExportWritesARegistryEditorFile) {
   Reg({"add", "HKCU\\Software\\E", "/v", "Path", "/d", "C:\\x \"y\"", "/f"});
   Reg({"add", "HKCU\\Software\\E", "/v", "N", "/t", "REG_DWORD", "/d", "1", "/f"});
   Reg({"add", "HKCU\\Software\\E\\Sub", "/v", "B", "/t", "REG_BINARY", "/d", "0102", "/f"});
-  const std::string file = folder_.Path() + "/out.reg";
+  const std::string file = machine_.Folder() + "/out.reg";
   const Outcome outcome = Reg({"export", "HKCU\\Software\\E", file});
   EXPECT_EQ(outcome.code, 0) << outcome.err;
   const std::string bytes = testing::ReadFile(file);

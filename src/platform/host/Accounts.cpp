@@ -1,14 +1,12 @@
 #include "platform/host/Accounts.h"
 
-#include <grp.h>
-#include <pwd.h>
-
 #include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "platform/host/IniFile.h"
 
 namespace velmora {
-Accounts::Accounts(ConfigFiles files) : files_(std::move(files)) {}
+Accounts::Accounts(const HostAccounts& host, ConfigFiles files)
+    : host_(host), files_(std::move(files)) {}
 
 std::string Accounts::SambaSetting(const std::string& name) const {
   return IniFile::FromFile(files_.samba).Value("global", name);
@@ -39,20 +37,7 @@ std::string Accounts::JoinName() const {
 }
 
 std::vector<std::string> Accounts::LocalGroups(const std::string& user) const {
-  const passwd* account = getpwnam(user.c_str());
-  if (!account) return {};
-  int count = 64;
-  std::vector<gid_t> ids(count);
-  if (getgrouplist(user.c_str(), account->pw_gid, ids.data(), &count) < 0) {
-    ids.resize(count);
-    getgrouplist(user.c_str(), account->pw_gid, ids.data(), &count);
-  }
-  ids.resize(count);
-  std::vector<std::string> names;
-  for (const gid_t id : ids) {
-    if (const group* found = getgrgid(id)) names.emplace_back(found->gr_name);
-  }
-  return names;
+  return host_.GroupNames(user);
 }
 
 std::vector<std::string> Accounts::DomainGroups(const std::string& user) const {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/HostAccounts.h"
+
 namespace velmora {
 
 // Where the host keeps its Samba, Kerberos and SSSD settings.
@@ -24,7 +26,7 @@ class Accounts {
 
   using ConfigFiles = AccountConfigFiles;
 
-  explicit Accounts(ConfigFiles files = {});
+  explicit Accounts(const HostAccounts& host, ConfigFiles files = {});
 
   int JoinStatus() const;
   // The workgroup or the domain's name.
@@ -41,6 +43,7 @@ class Accounts {
   std::string KerberosRealm() const;
   std::string SssdDomain() const;
 
+  const HostAccounts& host_;
   ConfigFiles files_;
 };
 

@@ -8,19 +8,9 @@
 #include <vector>
 
 #include "base/Bytes.h"
+#include "platform/registry/Registry.h"
 
 namespace velmora {
-
-// Registry value types as Windows numbers them.
-namespace regType {
-inline constexpr uint32_t None = 0;
-inline constexpr uint32_t Sz = 1;
-inline constexpr uint32_t ExpandSz = 2;
-inline constexpr uint32_t Binary = 3;
-inline constexpr uint32_t Dword = 4;
-inline constexpr uint32_t Link = 6;
-inline constexpr uint32_t MultiSz = 7;
-}  // namespace regType
 
 // One value: its name and type, and its data as stored (strings as UTF-16LE with their null).
 struct HiveValue {

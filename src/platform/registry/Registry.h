@@ -19,6 +19,19 @@ inline constexpr int32_t CurrentConfig = static_cast<int32_t>(0x80000005);
 inline constexpr int32_t DynData = static_cast<int32_t>(0x80000006);
 }  // namespace hkey
 
+// Registry value types as Windows numbers them.
+namespace regType {
+inline constexpr uint32_t None = 0;
+inline constexpr uint32_t Sz = 1;
+inline constexpr uint32_t ExpandSz = 2;
+inline constexpr uint32_t Binary = 3;
+inline constexpr uint32_t Dword = 4;
+inline constexpr uint32_t DwordBigEndian = 5;
+inline constexpr uint32_t Link = 6;
+inline constexpr uint32_t MultiSz = 7;
+inline constexpr uint32_t Qword = 11;
+}  // namespace regType
+
 // Windows error codes the registry answers with.
 namespace winerror {
 inline constexpr int32_t Success = 0;

@@ -1,8 +1,5 @@
 #include "platform/security/AccessCheck.h"
 
-#include <grp.h>
-#include <pwd.h>
-
 #include <algorithm>
 
 #include "base/TextCompare.h"
@@ -84,7 +81,8 @@ uint32_t AccessCheck::EffectiveRights(const SecurityDescriptor& descriptor, cons
       .granted;
 }
 
-std::optional<Sid> AccessCheck::LookupAccountName(std::string_view name, std::string_view login) {
+std::optional<Sid> AccessCheck::LookupAccountName(std::string_view name, std::string_view login,
+                                                  const HostAccounts& accounts) {
   const struct {
     const char* english;
     const char* german;
@@ -108,12 +106,8 @@ std::optional<Sid> AccessCheck::LookupAccountName(std::string_view name, std::st
   if (!login.empty() && wanted == FoldCase(login)) return sids::WineUser();
   // Other host accounts as Samba names Unix users and groups.
   const std::string host(account);
-  if (const passwd* user = getpwnam(host.c_str())) {
-    return Sid(22, {1, static_cast<uint32_t>(user->pw_uid)});
-  }
-  if (const group* found = getgrnam(host.c_str())) {
-    return Sid(22, {2, static_cast<uint32_t>(found->gr_gid)});
-  }
+  if (const auto user = accounts.UserId(host)) return Sid::HostUser(*user);
+  if (const auto group = accounts.GroupId(host)) return Sid::HostGroup(*group);
   return {};
 }
 

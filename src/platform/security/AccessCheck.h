@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/HostAccounts.h"
 #include "platform/security/SecurityDescriptor.h"
 #include "platform/security/Sid.h"
 
@@ -44,7 +45,8 @@ class AccessCheck {
   // The SID of an account name: the well-known accounts in English and German (case does not
   // matter), the machine's user by the host login, and other host users and groups as Samba
   // names them (S-1-22-1-uid, S-1-22-2-gid).
-  static std::optional<Sid> LookupAccountName(std::string_view name, std::string_view login);
+  static std::optional<Sid> LookupAccountName(std::string_view name, std::string_view login,
+                                              const HostAccounts& accounts);
 };
 
 }  // namespace velmora

@@ -31,6 +31,32 @@ std::optional<uint64_t> Number(std::string_view text) {
 Sid::Sid(uint64_t authority, std::vector<uint32_t> subAuthorities)
     : authority_(authority), subAuthorities_(std::move(subAuthorities)) {}
 
+namespace {
+constexpr uint64_t kUnixAuthority = 22;
+constexpr uint32_t kUnixUsers = 1;
+constexpr uint32_t kUnixGroups = 2;
+}  // namespace
+
+Sid Sid::HostUser(uint32_t uid) {
+  return Sid(kUnixAuthority, {kUnixUsers, uid});
+}
+
+Sid Sid::HostGroup(uint32_t gid) {
+  return Sid(kUnixAuthority, {kUnixGroups, gid});
+}
+
+std::optional<uint32_t> Sid::HostUserId() const {
+  if (authority_ != kUnixAuthority || subAuthorities_.size() != 2) return {};
+  if (subAuthorities_[0] != kUnixUsers) return {};
+  return subAuthorities_[1];
+}
+
+std::optional<uint32_t> Sid::HostGroupId() const {
+  if (authority_ != kUnixAuthority || subAuthorities_.size() != 2) return {};
+  if (subAuthorities_[0] != kUnixGroups) return {};
+  return subAuthorities_[1];
+}
+
 std::optional<Sid> Sid::Parse(std::string_view text) {
   for (const auto& abbreviation : kAbbreviations) {
     if (text == abbreviation.code) return Parse(abbreviation.sid);

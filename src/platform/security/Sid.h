@@ -24,6 +24,13 @@ class Sid {
   // The binary form at the start of `bytes`; `used` receives its length.
   static std::optional<Sid> FromBytes(std::string_view bytes, size_t* used = nullptr);
 
+  // Host users and groups as Samba names them: S-1-22-1-uid and S-1-22-2-gid.
+  static Sid HostUser(uint32_t uid);
+  static Sid HostGroup(uint32_t gid);
+  // The uid or gid such a SID names; nothing for any other SID.
+  std::optional<uint32_t> HostUserId() const;
+  std::optional<uint32_t> HostGroupId() const;
+
   std::string ToString() const;
   // The SDDL abbreviation where one exists, else the "S-1-..." form.
   std::string ToSddl() const;

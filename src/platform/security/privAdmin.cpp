@@ -1,106 +1,25 @@
 #include "platform/security/privAdmin.h"
 
-#include <acl/libacl.h>
-#include <sys/acl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <map>
 
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
 #include "platform/security/AccessCheck.h"
-#include "platform/security/vlmSecurityDescriptor.h"
 
 namespace velmora {
 namespace {
 
 constexpr uint8_t kInheritOnlyForObjects = Ace::kObjectInherit | Ace::kInheritOnly;  // 9
 
-acl_perm_t PermissionsOf(uint32_t mask) {
-  const uint32_t mapped = AccessCheck::MapGeneric(mask);
-  acl_perm_t permissions = 0;
-  if (mapped & 0x1) permissions |= ACL_READ;
-  if (mapped & 0x2) permissions |= ACL_WRITE;
-  if (mapped & 0x20) permissions |= ACL_EXECUTE;
-  return permissions;
-}
-
-struct Principal {
-  acl_tag_t tag;
-  id_t id = 0;
-};
-
-std::optional<Principal> PrincipalOf(const Sid& sid, uid_t owner) {
-  if (sid == sids::Everyone()) return Principal{ACL_OTHER};
-  const std::string text = sid.ToString();
-  const auto idAfter = [&](const std::string& prefix) -> std::optional<id_t> {
-    if (!text.starts_with(prefix)) return {};
-    return static_cast<id_t>(std::stoul(text.substr(prefix.size())));
-  };
-  std::optional<id_t> user =
-      sid == sids::WineUser() ? std::optional<id_t>(geteuid()) : idAfter("S-1-22-1-");
-  if (user) return *user == owner ? Principal{ACL_USER_OBJ} : Principal{ACL_USER, *user};
-  if (const auto group = idAfter("S-1-22-2-")) return Principal{ACL_GROUP, *group};
-  return {};
-}
-
-acl_entry_t FindEntry(acl_t acl, const Principal& principal) {
-  acl_entry_t entry = nullptr;
-  for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1;
-       which = ACL_NEXT_ENTRY) {
-    acl_tag_t tag;
-    if (acl_get_tag_type(entry, &tag) != 0 || tag != principal.tag) continue;
-    if (tag != ACL_USER && tag != ACL_GROUP) return entry;
-    void* qualifier = acl_get_qualifier(entry);
-    const bool same = qualifier && *static_cast<id_t*>(qualifier) == principal.id;
-    acl_free(qualifier);
-    if (same) return entry;
-  }
-  return nullptr;
-}
-
-// Sets the principal's entry of an access list, adding it when missing.
-bool SetEntry(acl_t& acl, const Principal& principal, acl_perm_t permissions) {
-  acl_entry_t entry = FindEntry(acl, principal);
-  if (!entry) {
-    if (acl_create_entry(&acl, &entry) != 0 || acl_set_tag_type(entry, principal.tag) != 0) {
-      return false;
-    }
-    if ((principal.tag == ACL_USER || principal.tag == ACL_GROUP) &&
-        acl_set_qualifier(entry, &principal.id) != 0) {
-      return false;
-    }
-  }
-  acl_permset_t set = nullptr;
-  return acl_get_permset(entry, &set) == 0 && acl_clear_perms(set) == 0 &&
-         acl_add_perm(set, permissions) == 0 && acl_set_permset(entry, set) == 0;
-}
-
-// Writes the entry into the file's access list of that type; a folder without a default list
-// starts its default list from the access list.
-bool Grant(const std::string& host, acl_type_t type, const Principal& principal,
-           acl_perm_t permissions) {
-  acl_t acl = acl_get_file(host.c_str(), type);
-  if (acl && type == ACL_TYPE_DEFAULT && acl_entries(acl) == 0) {
-    acl_free(acl);
-    acl = nullptr;
-  }
-  if (!acl && type == ACL_TYPE_DEFAULT) acl = acl_get_file(host.c_str(), ACL_TYPE_ACCESS);
-  if (!acl) return false;
-  const bool set = SetEntry(acl, principal, permissions) && acl_calc_mask(&acl) == 0 &&
-                   acl_valid(acl) == 0 && acl_set_file(host.c_str(), type, acl) == 0;
-  acl_free(acl);
-  return set;
-}
-
 }  // namespace
 
 privAdmin::privAdmin(Registry& registry, const PathMap& paths, const SecurityStore& store,
-                     const Shares& shares, std::string login, std::string computerName)
+                     const HostFileSecurity& files, const Shares& shares, std::string login,
+                     std::string computerName)
     : registry_(registry),
       paths_(paths),
       store_(store),
+      files_(files),
       shares_(shares),
       login_(std::move(login)),
       computerName_(std::move(computerName)) {}
@@ -149,7 +68,7 @@ std::optional<std::vector<Ace>> privAdmin::GrantedList(const std::optional<std::
 
 bool privAdmin::SetRegAccess(const std::string& UserName, int32_t MainKey,
                              const std::string& KeyPath, uint32_t Mask) {
-  const auto sid = AccessCheck::LookupAccountName(UserName, login_);
+  const auto sid = AccessCheck::LookupAccountName(UserName, login_, files_.Accounts());
   if (!sid || registry_.OpenKey(MainKey, KeyPath) != 0) return false;
   SecurityDescriptor descriptor = store_.Get(MainKey, KeyPath);
   const auto list = GrantedList(descriptor.dacl, *sid, Mask);
@@ -159,18 +78,12 @@ bool privAdmin::SetRegAccess(const std::string& UserName, int32_t MainKey,
 }
 
 bool privAdmin::SetFileAccess(const std::string& UserName, const std::string& Path, uint32_t Mask) {
-  const auto sid = AccessCheck::LookupAccountName(UserName, login_);
+  const auto sid = AccessCheck::LookupAccountName(UserName, login_, files_.Accounts());
   const auto host = paths_.ToHost(Path);
   if (!sid || !host) return false;
-  const auto descriptor = vlmSecurityDescriptor::ForHostFile(*host);
+  const auto descriptor = files_.Descriptor(*host);
   if (!descriptor || !GrantedList(descriptor->dacl, *sid, Mask)) return false;
-  struct stat info {};
-  if (stat(host->c_str(), &info) != 0) return false;
-  const auto principal = PrincipalOf(*sid, info.st_uid);
-  if (!principal) return false;
-  const acl_perm_t permissions = PermissionsOf(Mask);
-  if (!Grant(*host, ACL_TYPE_ACCESS, *principal, permissions)) return false;
-  return !S_ISDIR(info.st_mode) || Grant(*host, ACL_TYPE_DEFAULT, *principal, permissions);
+  return files_.Grant(*host, *sid, Mask);
 }
 
 std::string privAdmin::ShareError(int32_t Code, const std::string& ServerName) {

@@ -10,6 +10,7 @@
 #include "platform/host/Shares.h"
 #include "platform/machine/PathMap.h"
 #include "platform/registry/Registry.h"
+#include "platform/security/HostFileSecurity.h"
 #include "platform/security/SecurityDescriptor.h"
 #include "platform/security/SecurityStore.h"
 
@@ -26,7 +27,8 @@ class privAdmin {
   EventList Events;
 
   privAdmin(Registry& registry, const PathMap& paths, const SecurityStore& store,
-            const Shares& shares, std::string login, std::string computerName);
+            const HostFileSecurity& files, const Shares& shares, std::string login,
+            std::string computerName);
 
   static constexpr const char* kDefaultRemark =
       "Automatic Share - inserted by a program that needs this ... please don't modify";
@@ -65,6 +67,7 @@ class privAdmin {
   Registry& registry_;
   const PathMap& paths_;
   const SecurityStore& store_;
+  const HostFileSecurity& files_;
   const Shares& shares_;
   std::string login_;
   std::string computerName_;

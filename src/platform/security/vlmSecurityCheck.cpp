@@ -1,10 +1,6 @@
 #include "platform/security/vlmSecurityCheck.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/vfs.h>
-#include <unistd.h>
-
+#include "platform/files/HostFiles.h"
 #include "platform/host/vlmSysInfo.h"
 
 namespace velmora {
@@ -16,9 +12,6 @@ constexpr uint32_t kFileExecute = 0x1200A0;
 // Rights that change a key: set value, create sub-key, create link, delete, write DAC, owner.
 constexpr uint32_t kKeyChangeRights = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000;
 
-// File systems that keep no access lists.
-constexpr long kNoAccessLists[] = {0x4d44 /* FAT */, 0x2011BAB0 /* exFAT */, 0x9660 /* ISO */};
-
 // The granted mask for `desired` out of the `allowed` rights, as an access check answers.
 uint32_t Granted(uint32_t desired, uint32_t allowed) {
   const uint32_t wanted = AccessCheck::MapGeneric(desired & ~AccessCheck::kMaximumAllowed);
@@ -29,13 +22,21 @@ uint32_t Granted(uint32_t desired, uint32_t allowed) {
 }  // namespace
 
 vlmSecurityCheck::vlmSecurityCheck(Registry& registry, const PathMap& paths,
-                                   const SecurityStore& store, std::string machineRoot)
-    : registry_(registry), paths_(paths), store_(store), machineRoot_(std::move(machineRoot)) {}
+                                   const SecurityStore& store, const HostFileSecurity& files,
+                                   std::string machineRoot)
+    : registry_(registry),
+      paths_(paths),
+      store_(store),
+      files_(files),
+      machineRoot_(std::move(machineRoot)) {}
+
+bool vlmSecurityCheck::OwnedByUser(const std::string& hostPath) const {
+  const auto facts = files_.Posix().Facts(hostPath);
+  return facts && facts->owner == files_.Accounts().CurrentUserId();
+}
 
 AccessToken vlmSecurityCheck::Token() const {
-  struct stat info {};
-  const bool owner = stat(machineRoot_.c_str(), &info) == 0 && info.st_uid == geteuid();
-  return AccessToken::MachineUser(owner);
+  return AccessToken::MachineUser(OwnedByUser(machineRoot_));
 }
 
 bool vlmSecurityCheck::zzzIsNT() {
@@ -43,18 +44,13 @@ bool vlmSecurityCheck::zzzIsNT() {
 }
 
 bool vlmSecurityCheck::zzzVolumeSupportsSecurity(const std::string& hostPath) const {
-  struct statfs info {};
-  if (statfs(hostPath.c_str(), &info) != 0) return true;
-  for (const long type : kNoAccessLists) {
-    if (static_cast<long>(info.f_type) == type) return false;
-  }
-  return true;
+  return files_.Posix().KeepsAccessLists(hostPath);
 }
 
 bool vlmSecurityCheck::HiveWritable(int32_t MainKey) const {
   const bool user = MainKey == hkey::CurrentUser || MainKey == hkey::Users;
   const std::string hive = machineRoot_ + (user ? "/user.reg" : "/system.reg");
-  return faccessat(AT_FDCWD, hive.c_str(), W_OK, AT_EACCESS) == 0;
+  return HostFiles::MayReplace(hive);
 }
 
 uint32_t vlmSecurityCheck::CheckRegistryAccess(const std::string& KeyPath, uint32_t DesiredAccess,
@@ -74,13 +70,13 @@ uint32_t vlmSecurityCheck::CheckFileAccess(const std::string& FileName, uint32_t
   if (!ForceCheck && (!zzzIsNT() || (host && !zzzVolumeSupportsSecurity(*host)))) {
     return kEverything;
   }
-  struct stat info {};
-  if (!UserName.empty() || !host || stat(host->c_str(), &info) != 0) return 0;
+  if (!UserName.empty() || !host || !files_.Posix().Facts(*host)) return 0;
+  const uint8_t bits = files_.Posix().Allowed(*host);
   uint32_t allowed = 0;
-  if (faccessat(AT_FDCWD, host->c_str(), R_OK, AT_EACCESS) == 0) allowed |= kFileRead;
-  if (faccessat(AT_FDCWD, host->c_str(), W_OK, AT_EACCESS) == 0) allowed |= kFileWrite;
-  if (faccessat(AT_FDCWD, host->c_str(), X_OK, AT_EACCESS) == 0) allowed |= kFileExecute;
-  if (info.st_uid == geteuid()) allowed |= AccessCheck::kReadControl | AccessCheck::kWriteDac;
+  if (bits & 4) allowed |= kFileRead;
+  if (bits & 2) allowed |= kFileWrite;
+  if (bits & 1) allowed |= kFileExecute;
+  if (OwnedByUser(*host)) allowed |= AccessCheck::kReadControl | AccessCheck::kWriteDac;
   return Granted(DesiredAccess, allowed);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/machine/PathMap.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/AccessCheck.h"
+#include "platform/security/HostFileSecurity.h"
 #include "platform/security/SecurityStore.h"
 
 namespace velmora {
@@ -25,7 +26,7 @@ class vlmSecurityCheck {
   static constexpr uint32_t kEverything = 0xFFFFFFFF;
 
   vlmSecurityCheck(Registry& registry, const PathMap& paths, const SecurityStore& store,
-                   std::string machineRoot);
+                   const HostFileSecurity& files, std::string machineRoot);
 
   // The key's descriptor decides, and no right to change anything is granted while the host
   // user cannot write the hive file that holds the key.
@@ -43,6 +44,7 @@ class vlmSecurityCheck {
 
  private:
   AccessToken Token() const;
+  bool OwnedByUser(const std::string& hostPath) const;
   bool zzzIsNT();
   bool zzzVolumeSupportsSecurity(const std::string& hostPath) const;
   bool HiveWritable(int32_t MainKey) const;
@@ -50,6 +52,7 @@ class vlmSecurityCheck {
   Registry& registry_;
   const PathMap& paths_;
   const SecurityStore& store_;
+  const HostFileSecurity& files_;
   std::string machineRoot_;
 };
 

@@ -8,6 +8,7 @@
 #include "base/Bytes.h"
 #include "platform/machine/PathMap.h"
 #include "platform/registry/Registry.h"
+#include "platform/security/HostFileSecurity.h"
 #include "platform/security/SecurityDescriptor.h"
 #include "platform/security/SecurityStore.h"
 
@@ -15,10 +16,7 @@ namespace velmora {
 
 // Descriptors of files and registry keys of the machine as byte blocks in the self-relative
 // layout, their SDDL text, and account SIDs. A key's descriptor comes from the security store;
-// a file's is made from the host file's owner, group and mode: owner and group as Samba names
-// Unix accounts (S-1-22-1-uid, S-1-22-2-gid; the machine's user is the Wine user), one allow
-// entry each for owner, group and Everyone with the rights their mode bits give, then one for
-// each named user and group of its POSIX access list.
+// a file's from the host file's owner, group, mode and POSIX access list (HostFileSecurity).
 class vlmSecurityDescriptor {
  public:
   struct EventList {
@@ -27,9 +25,12 @@ class vlmSecurityDescriptor {
   EventList Events;
 
   vlmSecurityDescriptor(Registry& registry, const PathMap& paths, const SecurityStore& store,
-                        std::string login);
+                        const HostFileSecurity& files, std::string login);
 
   Bytes SecurityDescriptorFromFile(const std::string& FileName) const;
+  // Owner, group and access list of the file; false (and nothing changed) when the descriptor
+  // cannot be held by the host file (see HostFileSecurity::Apply).
+  bool SecurityDescriptorFromFile(const std::string& FileName, const Bytes& Descriptor) const;
   Bytes SecurityDescriptorFromRegistry(const std::string& KeyPath, int32_t MainKey) const;
   // Keeps the key's owner and group; only the access list changes.
   void SecurityDescriptorFromRegistry(const std::string& KeyPath, int32_t MainKey,
@@ -44,13 +45,11 @@ class vlmSecurityDescriptor {
   // Leaves the descriptor as it is: access lists are edited by the rights administration.
   void SetAccess(Bytes& Descriptor, const Bytes& Sid, uint32_t Mask, bool Deny) const;
 
-  // The synthesised descriptor of a host file; nothing when it does not exist.
-  static std::optional<SecurityDescriptor> ForHostFile(const std::string& hostPath);
-
  private:
   Registry& registry_;
   const PathMap& paths_;
   const SecurityStore& store_;
+  const HostFileSecurity& files_;
   std::string login_;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/TestMachine.h"
 #include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
 
@@ -17,7 +18,6 @@ using Paths = std::vector<std::string>;
 class FileEnumeratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
     for (const char* file : {"p/a.dll", "p/x.txt", "p/sub/b.dll", "p/sub/x.dll", "p/sub/deep/c.DLL",
                              "p/.hidden/d.dll", "p/zz/x.dll"}) {
       const fs::path path = root_ + "/drive_c/" + file;
@@ -35,9 +35,9 @@ class FileEnumeratorTest : public ::testing::Test {
     };
   }
 
-  testing::TempFolder folder_;
-  std::string root_ = folder_.Path() + "/machine";
-  PathMap paths_{root_};
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
+  const PathMap& paths_ = machine_.Paths();
   vlmFileEnumerator enumerator_{paths_, [this] {
                                   ++pumped_;
                                   if (pumped_ == stopAfterPumps_) enumerator_.StopSearch();

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "fixtures/PeFixture.h"
+#include "fixtures/TestMachine.h"
 #include "platform/files/vlmFileInfo.h"
 #include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
@@ -19,16 +20,15 @@ using namespace std::string_literals;
 class FileUtilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
     fs::create_directories(Host("program"));
     std::ofstream(Host("program/SV.INI"), std::ios::binary) << "[Daten]\r\nPfad=C:\\x\r\n";
   }
 
   std::string Host(const std::string& relative) const { return root_ + "/drive_c/" + relative; }
 
-  testing::TempFolder folder_;
-  std::string root_ = folder_.Path() + "/machine";
-  PathMap paths_{root_};
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
+  const PathMap& paths_ = machine_.Paths();
   vlmFileUtility files_{paths_, "C:\\program", "C:\\users\\anna\\Temp\\"};
 };
 
@@ -207,7 +207,7 @@ TEST_F(FileUtilityTest, DeleteFolderStaysInsideTheFolder) {
 // The roots of drives and shares are the machine's links to them: deleting one would lose the
 // drive (or, through Z:, the host's whole file system). Y: here stands for such a drive.
 TEST_F(FileUtilityTest, DeleteFolderRefusesDriveAndShareRoots) {
-  const std::string outside = folder_.Path() + "/outside";
+  const std::string outside = machine_.Folder() + "/outside";
   fs::create_directories(outside);
   std::ofstream(outside + "/f.txt") << "x";
   fs::create_directory_symlink(outside, root_ + "/dosdevices/y:");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/TestMachine.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/security/privAdmin.h"
@@ -22,9 +23,8 @@ class SharesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!Shares(paths_).SambaInstalled()) GTEST_SKIP() << "Samba's net tool is not installed";
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
     fs::create_directories(root_ + "/drive_c/daten");
-    const std::string usershares = folder_.Path() + "/usershares";
+    const std::string usershares = machine_.Folder() + "/usershares";
     fs::create_directories(usershares);
     ASSERT_EQ(chmod(usershares.c_str(), 01770), 0);
     std::ofstream(config_) << "[global]\n  workgroup = BUERO\n  usershare path = " << usershares
@@ -33,14 +33,14 @@ class SharesTest : public ::testing::Test {
                            << "  read only = yes\n[printers]\n  path = /var/spool\n";
   }
 
-  testing::TempFolder folder_;
-  std::string root_ = folder_.Path() + "/machine";
-  std::string config_ = folder_.Path() + "/smb.conf";
-  WineRegistry registry_{root_};
-  PathMap paths_{root_};
-  SecurityStore store_{root_};
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
+  std::string config_ = machine_.Folder() + "/smb.conf";
+  WineRegistry& registry_ = machine_.Registry();
+  const PathMap& paths_ = machine_.Paths();
+  const SecurityStore& store_ = machine_.Store();
   Shares shares_{paths_, config_};
-  privAdmin admin_{registry_, paths_, store_, shares_, "anna", "BUERO-PC"};
+  privAdmin admin_{registry_, paths_, store_, machine_.Files(), shares_, "anna", "BUERO-PC"};
 };
 
 TEST_F(SharesTest, AddListAndDelete) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/TestMachine.h"
 #include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
 
@@ -16,15 +17,14 @@ namespace fs = std::filesystem;
 class PathMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
     std::ofstream(root_ + "/drive_c/windows/system32/sv.exe") << "x";
     fs::create_directories(root_ + "/dosdevices/unc/fileserver/Velmora/Daten");
-    fs::create_directories(folder_.Path() + "/elsewhere/data");
-    fs::create_directory_symlink(folder_.Path() + "/elsewhere", root_ + "/dosdevices/d:");
+    fs::create_directories(machine_.Folder() + "/elsewhere/data");
+    fs::create_directory_symlink(machine_.Folder() + "/elsewhere", root_ + "/dosdevices/d:");
   }
 
-  testing::TempFolder folder_;
-  std::string root_ = folder_.Path() + "/machine";
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
   PathMap map_{root_};
 };
 
@@ -66,7 +66,7 @@ TEST_F(PathMapTest, HostPathsToWindowsPathsThroughTheDeepestDrive) {
       {root_ + "/drive_c/users/anna", "C:\\users\\anna"},
       {root_ + "/dosdevices/c:/windows", "C:\\windows"},
       {root_ + "/drive_c", "C:\\"},
-      {folder_.Path() + "/elsewhere/data/new.txt", "D:\\data\\new.txt"},
+      {machine_.Folder() + "/elsewhere/data/new.txt", "D:\\data\\new.txt"},
       {"relative/x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(map_.ToWindows(c.host), c.windows) << c.host;

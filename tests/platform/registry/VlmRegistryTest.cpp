@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "codec/CodePage.h"
+#include "fixtures/TestMachine.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "support/ErrorLogSandbox.h"
@@ -17,7 +18,7 @@ using Args = vlmRegistry::Args;
 class VlmRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Machine(folder_.Path(), "anna").EnsureCreated(RegionalSettings{}));
+    ASSERT_TRUE(Machine(machine_.Folder(), "anna").EnsureCreated(RegionalSettings{}));
     registry_.SetRegBasePath("Software\\Velmora\\Sortiva");
   }
 
@@ -38,8 +39,8 @@ class VlmRegistryTest : public ::testing::Test {
   static Bytes Sz(const std::string& text) { return CodePage::Utf8ToUtf16Le(text) + "\0\0"s; }
 
   testing::ErrorLogSandbox sandbox_;
-  testing::TempFolder folder_;
-  WineRegistry store_{folder_.Path()};
+  testing::TestMachine machine_;
+  WineRegistry store_{machine_.Folder()};
   vlmRegistry registry_{store_};
 };
 

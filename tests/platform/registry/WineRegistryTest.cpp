@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "codec/CodePage.h"
+#include "fixtures/TestMachine.h"
 #include "platform/machine/Machine.h"
 #include "platform/registry/Hive.h"
 #include "support/TempFolder.h"
@@ -26,10 +27,7 @@ Bytes Sz(const std::string& text) {
 
 class WineRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root_ = folder_.Path() + "/machine";
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
-  }
+  void SetUp() override { root_ = machine_.Folder() + "/machine"; }
 
   std::string Get(int32_t root, const std::string& path, const std::string& name) {
     uint32_t type = 0;
@@ -51,9 +49,9 @@ class WineRegistryTest : public ::testing::Test {
     return names;
   }
 
-  testing::TempFolder folder_;
+  testing::TestMachine machine_;
   std::string root_;
-  WineRegistry registry_{folder_.Path() + "/machine"};
+  WineRegistry& registry_ = machine_.Registry();
 };
 
 TEST_F(WineRegistryTest, WritesLandInTheHiveFilesAsValidWineFormat) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fixtures/TestMachine.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/security/vlmSecurityDescriptor.h"
@@ -22,7 +23,6 @@ using namespace std::string_literals;
 class PrivAdminTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{}));
     ASSERT_EQ(registry_.CreateKey(hkey::LocalMachine, "Software\\Velmora\\Sortiva"), 0);
   }
 
@@ -36,13 +36,13 @@ class PrivAdminTest : public ::testing::Test {
     return result;
   }
 
-  testing::TempFolder folder_;
-  std::string root_ = folder_.Path() + "/machine";
-  WineRegistry registry_{root_};
-  PathMap paths_{root_};
-  SecurityStore store_{root_};
-  Shares shares_{paths_, folder_.Path() + "/smb.conf"};
-  privAdmin admin_{registry_, paths_, store_, shares_, "anna", "BUERO-PC"};
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
+  WineRegistry& registry_ = machine_.Registry();
+  const PathMap& paths_ = machine_.Paths();
+  const SecurityStore& store_ = machine_.Store();
+  Shares shares_{paths_, machine_.Folder() + "/smb.conf"};
+  privAdmin admin_{registry_, paths_, store_, machine_.Files(), shares_, "anna", "BUERO-PC"};
 };
 
 TEST_F(PrivAdminTest, SetRegAccessLeavesTwoEntriesAfterTheOthers) {
@@ -81,10 +81,8 @@ TEST_F(PrivAdminTest, SetFileAccessWritesPosixEntries) {
   EXPECT_NE(AclText(file, ACL_TYPE_ACCESS).find("u:nobody:rwx"), std::string::npos)
       << AclText(file, ACL_TYPE_ACCESS);
   // The grant shows in the file's descriptor as an entry for the account.
-  EXPECT_NE(
-      vlmSecurityDescriptor::ForHostFile(file)->ToSddl().find("(A;;0x1201bf;;;S-1-22-1-65534)"),
-      std::string::npos)
-      << vlmSecurityDescriptor::ForHostFile(file)->ToSddl();
+  const std::string sddl = machine_.Files().Descriptor(file)->ToSddl();
+  EXPECT_NE(sddl.find("(A;;0x1201bf;;;S-1-22-1-65534)"), std::string::npos) << sddl;
 
   const std::string folder = root_ + "/drive_c/Daten";
   fs::create_directories(folder);

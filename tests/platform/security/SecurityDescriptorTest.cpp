@@ -124,6 +124,19 @@ TEST(AccessCheck, DenyBeforeAllowInListOrder) {
   }
 }
 
+// Host accounts of a fixed machine: the user kurt (uid 1234) and the group buchhaltung (500).
+class FixedAccounts : public HostAccounts {
+ public:
+  uint32_t CurrentUserId() const override { return 1000; }
+  std::optional<uint32_t> UserId(const std::string& name) const override {
+    return name == "kurt" ? std::optional<uint32_t>(1234) : std::nullopt;
+  }
+  std::optional<uint32_t> GroupId(const std::string& name) const override {
+    return name == "buchhaltung" ? std::optional<uint32_t>(500) : std::nullopt;
+  }
+  std::vector<std::string> GroupNames(const std::string&) const override { return {}; }
+};
+
 TEST(AccessCheck, EffectiveRightsAndAccounts) {
   EXPECT_EQ(AccessCheck::EffectiveRights(*SecurityDescriptor::FromSddl("D:NO_ACCESS_CONTROL"),
                                          sids::Users()),
@@ -143,11 +156,18 @@ TEST(AccessCheck, EffectiveRightsAndAccounts) {
       {"authentifizierte benutzer", sids::AuthenticatedUsers()},
       {"Authenticated Users", sids::AuthenticatedUsers()},
       {"anna", sids::WineUser()},
+      {"kurt", Sid::HostUser(1234)},
+      {"VELMORA\\buchhaltung", Sid::HostGroup(500)},
       {"nobody-here", std::nullopt},
   };
+  const FixedAccounts accounts;
   for (const auto& c : cases) {
-    EXPECT_EQ(AccessCheck::LookupAccountName(c.name, "Anna"), c.sid) << c.name;
+    EXPECT_EQ(AccessCheck::LookupAccountName(c.name, "Anna", accounts), c.sid) << c.name;
   }
+  EXPECT_EQ(Sid::Parse("S-1-22-1-1234")->HostUserId(), 1234u);
+  EXPECT_EQ(Sid::Parse("S-1-22-2-500")->HostGroupId(), 500u);
+  EXPECT_FALSE(Sid::Parse("S-1-22-2-500")->HostUserId());
+  EXPECT_FALSE(sids::Users().HostGroupId());
 }
 
 }  // namespace

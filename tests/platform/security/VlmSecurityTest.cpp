@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "codec/CodePage.h"
+#include "fixtures/TestMachine.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/security/vlmSecurityDescriptor.h"
@@ -29,13 +30,13 @@ class SecurityTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(Machine(root_, "anna").EnsureCreated(RegionalSettings{})); }
 
-  testing::TempFolder folder_;
-  std::string root_ = folder_.Path() + "/machine";
-  WineRegistry registry_{root_};
-  PathMap paths_{root_};
-  SecurityStore store_{root_};
-  vlmSecurityCheck check_{registry_, paths_, store_, root_};
-  vlmSecurityDescriptor descriptors_{registry_, paths_, store_, "anna"};
+  testing::TestMachine machine_;
+  const std::string& root_ = machine_.Root();
+  WineRegistry& registry_ = machine_.Registry();
+  const PathMap& paths_ = machine_.Paths();
+  const SecurityStore& store_ = machine_.Store();
+  vlmSecurityCheck check_{registry_, paths_, store_, machine_.Files(), root_};
+  vlmSecurityDescriptor descriptors_{registry_, paths_, store_, machine_.Files(), "anna"};
 };
 
 TEST_F(SecurityTest, RegistryKeysFollowTheirDescriptor) {
@@ -87,7 +88,7 @@ TEST_F(SecurityTest, ReadOnlyHiveGrantsNoChange) {
     return;
   }
   constexpr uid_t kNobody = 65534;
-  ASSERT_EQ(chmod(folder_.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(machine_.Folder().c_str(), 0755), 0);
   for (const auto& entry : fs::recursive_directory_iterator(root_)) {
     lchown(entry.path().c_str(), kNobody, kNobody);
   }
