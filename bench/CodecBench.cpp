@@ -14,6 +14,7 @@
 #include "codec/vlmCodeHex.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
+#include "platform/linux/LinuxProcess.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ void PrintRatios(const TimesReporter& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  velmora::LinuxProcess::InstallForThisProgram();
   benchmark::Initialize(&argc, argv);
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -12,6 +12,7 @@
 #include "ServerApp.h"
 #include "TimesReporter.h"
 #include "net/vlmHTTP.h"
+#include "platform/linux/LinuxProcess.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ BENCHMARK(CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
+  velmora::LinuxProcess::InstallForThisProgram();
   benchmark::Initialize(&argc, argv);
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -15,6 +15,7 @@
 #include "ServerApp.h"
 #include "codec/Ed25519.h"
 #include "platform/files/HostFiles.h"
+#include "platform/linux/LinuxProcess.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int Keygen(const std::string& folder) {
 
 int main(int argc, char** argv) {
   using velmora::server::ServerApp;
+  velmora::LinuxProcess::InstallForThisProgram();
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
   ServerApp::Options options;
   std::string listen = "127.0.0.1:8080";

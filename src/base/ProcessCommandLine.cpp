@@ -1,7 +1,6 @@
 #include "base/ProcessCommandLine.h"
 
-#include <fstream>
-#include <iterator>
+#include "base/ThisProcess.h"
 
 namespace velmora {
 namespace {
@@ -19,18 +18,7 @@ std::string Quoted(const std::string& argument) {
 }  // namespace
 
 std::string ProcessCommandLine() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  const std::string raw{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::vector<std::string> arguments;
-  size_t start = 0;
-  while (start < raw.size()) {
-    const size_t end = raw.find('\0', start);
-    arguments.push_back(raw.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  if (!arguments.empty()) arguments.erase(arguments.begin());
-  return JoinArguments(arguments);
+  return JoinArguments(ThisProcess::Arguments());
 }
 
 std::string JoinArguments(const std::vector<std::string>& arguments) {

@@ -1,13 +1,12 @@
 #include "base/modErrorService.h"
 
-#include <sys/types.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include "base/ThisProcess.h"
 
 namespace velmora::modErrorService {
 namespace {
@@ -90,17 +89,16 @@ Environment DefaultEnvironment() {
     return local;
   };
   environment.ProgramFile = [] {
-    std::error_code error;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string("VelmoraST") : path.string();
+    const std::string path = ThisProcess::ProgramPath();
+    return path.empty() ? std::string("VelmoraST") : path;
   };
   environment.FallbackFolder = [] {
     std::error_code error;
     const auto folder = std::filesystem::temp_directory_path(error);
     return error ? std::string("/tmp") : folder.string();
   };
-  environment.ProcessId = [] { return static_cast<uint32_t>(getpid()); };
-  environment.ThreadId = [] { return static_cast<uint32_t>(gettid()); };
+  environment.ProcessId = [] { return ThisProcess::ProcessId(); };
+  environment.ThreadId = [] { return ThisProcess::ThreadId(); };
   return environment;
 }
 

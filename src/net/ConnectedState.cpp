@@ -1,25 +1,13 @@
 #include "net/ConnectedState.h"
 
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace velmora {
 namespace {
 
 constexpr unsigned long kRouteUp = 0x1;
-
-std::string ReadAll(const char* path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 bool Up(const std::string& hexFlags) {
   return (std::strtoul(hexFlags.c_str(), nullptr, 16) & kRouteUp) != 0;
@@ -64,23 +52,9 @@ bool ConnectedState::Connected(const std::vector<Interface>& interfaces,
   });
 }
 
-std::vector<ConnectedState::Interface> ConnectedState::HostInterfaces() {
-  std::vector<Interface> interfaces;
-  ifaddrs* list = nullptr;
-  if (getifaddrs(&list) != 0) return interfaces;
-  for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-    const bool address = entry->ifa_addr && (entry->ifa_addr->sa_family == AF_INET ||
-                                             entry->ifa_addr->sa_family == AF_INET6);
-    // An interface shows once per address; any of its entries with an address counts.
-    interfaces.push_back({entry->ifa_name, (entry->ifa_flags & IFF_UP) != 0,
-                          (entry->ifa_flags & IFF_LOOPBACK) != 0, address});
-  }
-  freeifaddrs(list);
-  return interfaces;
-}
-
-bool ConnectedState::OfHost() {
-  return Connected(HostInterfaces(), ReadAll("/proc/net/route"), ReadAll("/proc/net/ipv6_route"));
+bool ConnectedState::Of(const HostNetwork& network) {
+  // An interface shows once per address; any of its entries with an address counts.
+  return Connected(network.Interfaces(), network.Ipv4Routes(), network.Ipv6Routes());
 }
 
 }  // namespace velmora

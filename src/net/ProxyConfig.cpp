@@ -1,7 +1,5 @@
 #include "net/ProxyConfig.h"
 
-#include <cstdlib>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -58,9 +56,6 @@ std::string FirstSet(const ProxyConfig::Variables& variable, const char* lower, 
   return value.empty() ? variable(upper) : value;
 }
 
-std::mutex sourceLock;
-std::function<ProxyConfig()> machineSource;
-
 }  // namespace
 
 std::string ProxyConfig::ProxyFor(const std::string& host) const {
@@ -105,24 +100,6 @@ ProxyConfig ProxyConfig::FromMachine(Registry& registry, const Variables& variab
   config.bypass =
       MachineSettings::Text(registry, hkey::CurrentUser, kInternetSettings, "ProxyOverride");
   return config;
-}
-
-ProxyConfig ProxyConfig::Machine() {
-  std::function<ProxyConfig()> source;
-  {
-    const std::lock_guard lock(sourceLock);
-    source = machineSource;
-  }
-  if (source) return source();
-  return FromEnvironment([](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  });
-}
-
-void ProxyConfig::SetMachineSource(std::function<ProxyConfig()> source) {
-  const std::lock_guard lock(sourceLock);
-  machineSource = std::move(source);
 }
 
 }  // namespace velmora

@@ -31,11 +31,6 @@ class ProxyConfig {
   // The browser settings of the machine's current user, else the host's variables.
   static ProxyConfig FromMachine(Registry& registry, const Variables& variable);
   static ProxyConfig FromEnvironment(const Variables& variable);
-
-  // The settings every request with access type "preconfigured" follows; without an
-  // installed source, the host's variables.
-  static ProxyConfig Machine();
-  static void SetMachineSource(std::function<ProxyConfig()> source);
 };
 
 }  // namespace velmora

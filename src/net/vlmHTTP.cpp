@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/TextCompare.h"
+#include "base/ThisProcess.h"
 #include "base/Trim.h"
 #include "codec/CodePage.h"
 #include "net/ProxyConfig.h"
@@ -30,9 +31,9 @@ void GlobalInit() {
 }
 
 std::string DefaultUserAgent() {
-  std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::string name = error ? "VelmoraST" : program.stem().string();
+  const std::string program = ThisProcess::ProgramPath();
+  const std::string name =
+      program.empty() ? "VelmoraST" : std::filesystem::path(program).stem().string();
   return name + " - " + kVersion;
 }
 
@@ -144,12 +145,17 @@ struct vlmHTTP::Transfer {
   }
 };
 
-vlmHTTP::vlmHTTP(std::string userAgent)
-    : userAgent_(userAgent.empty() ? DefaultUserAgent() : std::move(userAgent)) {
+vlmHTTP::vlmHTTP(std::string userAgent, ProxySource proxySource)
+    : userAgent_(userAgent.empty() ? DefaultUserAgent() : std::move(userAgent)),
+      proxySource_(std::move(proxySource)) {
   GlobalInit();
 }
 
 vlmHTTP::~vlmHTTP() = default;
+
+ProxyConfig vlmHTTP::MachineProxy() const {
+  return proxySource_ ? proxySource_() : ProxyConfig{};
+}
 
 void vlmHTTP::CloseSession(bool /*force*/) {
   // Each request uses a connection of its own; there is no session to keep between calls.
@@ -258,7 +264,7 @@ bool vlmHTTP::AskProxyLogin() {
 
 bool vlmHTTP::ProxyServerIsUsed(std::string& errorText, int32_t& accessType) const {
   errorText.clear();
-  const ProxyConfig config = ProxyConfig::Machine();
+  const ProxyConfig config = MachineProxy();
   if (config.queryError != 0) {
     accessType = -1;
     errorText = "InternetQueryOption(0, 38, mInternetProxyInfo, 4096) failed. GetLastError = " +
@@ -340,8 +346,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
   }
   // An empty proxy means a direct connection, whatever the host's variables say.
-  const std::string proxy =
-      accessType_ == 3 ? proxyServer_ : ProxyConfig::Machine().ProxyFor(target.host);
+  const std::string proxy = accessType_ == 3 ? proxyServer_ : MachineProxy().ProxyFor(target.host);
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
   if (!serverUser_.empty()) {
     curl_easy_setopt(handle, CURLOPT_USERNAME, serverUser_.c_str());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Bytes.h"
+#include "net/ProxyConfig.h"
 
 namespace velmora {
 
@@ -36,7 +37,11 @@ class vlmHTTP {
   static constexpr int32_t kUtf16 = 1;
   static constexpr int32_t kBytes = 2;
 
-  explicit vlmHTTP(std::string userAgent = "");
+  // Where requests with the preconfigured access type learn the machine's proxy; without
+  // one they go direct.
+  using ProxySource = std::function<ProxyConfig()>;
+
+  explicit vlmHTTP(std::string userAgent = "", ProxySource proxySource = {});
   ~vlmHTTP();
   vlmHTTP(const vlmHTTP&) = delete;
   vlmHTTP& operator=(const vlmHTTP&) = delete;
@@ -99,6 +104,7 @@ class vlmHTTP {
   std::string FieldsToString(const std::vector<std::string>& fields);
 
  private:
+  ProxyConfig MachineProxy() const;
   struct Transfer;
 
   std::string Request(const std::string& url, const std::string& verb, const std::string& headers,
@@ -109,6 +115,7 @@ class vlmHTTP {
   std::string BodyText(std::string_view chunk, int32_t& mode) const;
 
   std::string userAgent_;
+  ProxySource proxySource_;
   std::string proxyServer_;
   int32_t accessType_ = 0;
   std::string proxyUser_;

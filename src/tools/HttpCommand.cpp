@@ -7,7 +7,7 @@
 namespace velmora {
 
 int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err) const {
   const std::string verb = arguments.empty() ? "" : arguments[0];
   const bool post = verb == "post";
   if ((verb != "get" && verb != "head" && !post) || arguments.size() < 2 ||
@@ -15,7 +15,7 @@ int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& ou
     err << "Usage: http get|head URL\n       http post URL NAME=VALUE ...\n";
     return 1;
   }
-  vlmHTTP http;
+  vlmHTTP http("", proxySource_);
   http.Events.Error = [&err](int32_t& number, std::string& description) {
     err << "Error " << number << ": " << description << "\n";
   };

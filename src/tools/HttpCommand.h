@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "net/vlmHTTP.h"
+
 namespace velmora {
 
 // "http get|head URL" and "http post URL NAME=VALUE …": one request with exactly the client
@@ -11,7 +13,13 @@ namespace velmora {
 // the body; the client's error events go to `err`. Exit code 0 for status 200, else 1.
 class HttpCommand {
  public:
-  int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+  explicit HttpCommand(vlmHTTP::ProxySource proxySource = {})
+      : proxySource_(std::move(proxySource)) {}
+
+  int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) const;
+
+ private:
+  vlmHTTP::ProxySource proxySource_;
 };
 
 }  // namespace velmora

@@ -1,7 +1,5 @@
 #include "tools/RegCommand.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -7,6 +7,7 @@
 #include "net/ProxyConfig.h"
 #include "platform/linux/LinuxHostAccounts.h"
 #include "platform/linux/LinuxPosixAccess.h"
+#include "platform/linux/LinuxProcess.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   using namespace velmora;
+  LinuxProcess::InstallForThisProgram();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command = arguments.empty() ? "" : arguments[0];
   if (command != "reg" && command != "path" && command != "ver" && command != "sysinfo" &&
@@ -51,10 +53,10 @@ int main(int argc, char** argv) {
   if (const auto drive = paths.ToHost("C:\\")) modErrorService::SetFallbackFolder(*drive);
   WineRegistry registry(machine.Root());
   if (command == "http") {
-    ProxyConfig::SetMachineSource([&registry, &environment] {
+    const HttpCommand http([&registry, &environment] {
       return ProxyConfig::FromMachine(registry, environment.Variable);
     });
-    return HttpCommand().Run(rest, std::cout, std::cerr);
+    return http.Run(rest, std::cout, std::cerr);
   }
   const LinuxSystemFacts facts;
   const LinuxHostAccounts accounts;

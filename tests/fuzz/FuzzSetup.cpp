@@ -1,6 +1,7 @@
 #include "FuzzSetup.h"
 
 #include "base/modErrorService.h"
+#include "platform/linux/LinuxProcess.h"
 
 namespace velmora::fuzz {
 
@@ -12,3 +13,9 @@ void SilenceErrorLog() {
 }
 
 }  // namespace velmora::fuzz
+
+// libFuzzer calls this once before the first input: the host's answers about this process.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+  velmora::LinuxProcess::InstallForThisProgram();
+  return 0;
+}

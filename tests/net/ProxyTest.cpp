@@ -127,8 +127,6 @@ class ProxyLoginTest : public ::testing::Test {
       answers_.erase(answers_.begin());
     };
   }
-  void TearDown() override { ProxyConfig::SetMachineSource(nullptr); }
-
   std::string OnlineTest() {
     return http_.HTTPGET(server_.Url("/kr32/post.asp?onlinetest=onlinetest"));
   }
@@ -136,7 +134,8 @@ class ProxyLoginTest : public ::testing::Test {
   testing::TestMachine machine_;
   testing::LocalServer server_{testing::LocalServer::OptionsIn(machine_.Folder())};
   testing::SquidProxy squid_{"hotline", "geheim"};
-  vlmHTTP http_;
+  ProxyConfig machineProxy_;  // the machine's settings, direct until a test sets them
+  vlmHTTP http_{"", [this] { return machineProxy_; }};
   std::vector<testing::ScriptedUi::Credentials> answers_;
   int prompts_ = 0;
   std::vector<int32_t> errors_;
@@ -195,10 +194,9 @@ TEST_F(ProxyLoginTest, AHandlerThatSuppressesTheDialogIsTheOnlyOneAsked) {
 }
 
 TEST_F(ProxyLoginTest, PreconfiguredAccessFollowsTheMachineSettings) {
-  ProxyConfig config;
+  ProxyConfig& config = machineProxy_;
   config.accessType = ProxyConfig::kProxy;
   config.server = "http=" + squid_.Address();
-  ProxyConfig::SetMachineSource([&config] { return config; });
   http_.SetProxyUser("hotline");
   http_.SetProxyPWD("geheim");
   EXPECT_EQ(OnlineTest(), "<condition>ok</condition>");

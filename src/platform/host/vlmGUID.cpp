@@ -1,9 +1,7 @@
 #include "platform/host/vlmGUID.h"
 
-#include <sys/random.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <random>
 
 #include "base/Guard.h"
 #include "base/VbError.h"
@@ -13,15 +11,19 @@ namespace {
 
 constexpr int32_t kCanonical = 3;
 
+// The system's random source (the kernel's, through the standard library).
 void FillRandom(vlmGUID::ByteArray& bytes) {
-  size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      throw VbError(vbErr::InternalError, "No random numbers from the system", "vlmGUID", errno);
+  try {
+    std::random_device source;
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+      const uint32_t value = source();
+      for (size_t j = 0; j < 4 && i + j < bytes.size(); ++j) {
+        bytes[i + j] = static_cast<uint8_t>(value >> (8 * j));
+      }
     }
-    filled += static_cast<size_t>(got);
+  } catch (const std::exception& failure) {
+    throw VbError(vbErr::InternalError,
+                  std::string("No random numbers from the system: ") + failure.what(), "vlmGUID");
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include "platform/linux/PamCredentialCheck.h"
+
 namespace velmora {
 namespace {
 
@@ -30,7 +32,8 @@ TEST(vlmUserCredentials, ChecksPasswordsOfLocalAccounts) {
   if (geteuid() != 0) GTEST_SKIP() << "creating a throwaway account needs root";
   ThrowawayAccount account;
   ASSERT_TRUE(account.Created());
-  const vlmUserCredentials credentials("BUERO-PC", "WORKGROUP");
+  const PamCredentialCheck pam;
+  const vlmUserCredentials credentials(pam, "BUERO-PC", "WORKGROUP");
   EXPECT_TRUE(credentials.SSPValidateUser(account.Name(), "", "Richtig-123"));
   EXPECT_TRUE(credentials.SSPValidateUser(account.Name(), ".", "Richtig-123"));
   EXPECT_TRUE(credentials.SSPValidateUser(account.Name(), "buero-pc", "Richtig-123"));
@@ -40,7 +43,8 @@ TEST(vlmUserCredentials, ChecksPasswordsOfLocalAccounts) {
 }
 
 TEST(vlmUserCredentials, UnknownAccountsAndEmptyNamesFail) {
-  const vlmUserCredentials credentials("BUERO-PC", "WORKGROUP");
+  const PamCredentialCheck pam;
+  const vlmUserCredentials credentials(pam, "BUERO-PC", "WORKGROUP");
   EXPECT_FALSE(credentials.SSPValidateUser("no-such-account-here", "", "x"));
   EXPECT_FALSE(credentials.SSPValidateUser("", "", "x"));
 }
