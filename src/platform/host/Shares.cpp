@@ -27,15 +27,22 @@ int Shares::Net(const std::vector<std::string>& arguments, std::string* output) 
   return result.exitCode;
 }
 
+int32_t Shares::TypeOf(const std::string& name, bool printable) {
+  int32_t type = printable ? kPrintQueue : kDisk;
+  if (name.ends_with("$")) type |= kSpecial;
+  return type;
+}
+
 std::vector<ShareInfo> Shares::List() const {
   std::vector<ShareInfo> shares;
   if (!SambaInstalled()) return shares;
-  const auto add = [&](const std::string& name, const std::string& path,
-                       const std::string& remark) {
+  const auto add = [&](const std::string& name, const std::string& path, const std::string& remark,
+                       int32_t type) {
     ShareInfo share;
     share.NetName = name;
+    share.ShareType = type;
     share.Remark = remark;
-    share.Path = paths_.ToWindows(path).value_or("");
+    share.Path = path.empty() ? "" : paths_.ToWindows(path).value_or("");
     shares.push_back(share);
   };
   std::string output;
@@ -43,19 +50,23 @@ std::vector<ShareInfo> Shares::List() const {
     const IniFile info = IniFile::FromText(output);
     for (const auto& section : info.Sections()) {
       add(section.name, IniFile::Value(section.settings, "path"),
-          IniFile::Value(section.settings, "comment"));
+          IniFile::Value(section.settings, "comment"), TypeOf(section.name, false));
     }
   }
   const IniFile config = IniFile::FromFile(ConfigPath());
+  bool served = false;
   for (const auto& section : config.Sections()) {
     const std::string folded = FoldCase(section.name);
     const std::string path = IniFile::Value(section.settings, "path");
-    if (folded == "global" || folded == "homes" || folded == "printers" || folded == "print$" ||
-        path.empty()) {
-      continue;
-    }
-    add(section.name, path, IniFile::Value(section.settings, "comment"));
+    served = served || folded == "global";
+    // [homes] and [printers] are templates for shares made on demand, not shares.
+    if (folded == "global" || folded == "homes" || folded == "printers" || path.empty()) continue;
+    const std::string printable = FoldCase(IniFile::Value(section.settings, "printable"));
+    add(section.name, path, IniFile::Value(section.settings, "comment"),
+        TypeOf(section.name, printable == "yes" || printable == "true" || printable == "1"));
   }
+  // Samba serves the inter-process share of every server it runs.
+  if (served) add("IPC$", "", "IPC Service", kIpc | kSpecial);
   return shares;
 }
 

@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-// One disk share, with the fields of the platform's level-2 share record.
+// One share, with the fields of the platform's level-2 share record.
 struct ShareInfo {
   std::string NetName;
   int32_t ShareType = 0;
@@ -24,6 +24,12 @@ struct ShareInfo {
 // delete) and, read-only, the shares of smb.conf. Answers are Windows network codes.
 class Shares {
  public:
+  // Share types as the platform numbers them; kSpecial marks names ending in "$".
+  static constexpr int32_t kDisk = 0;
+  static constexpr int32_t kPrintQueue = 1;
+  static constexpr int32_t kIpc = 3;
+  static constexpr int32_t kSpecial = static_cast<int32_t>(0x80000000);
+
   static constexpr int32_t kServerNotStarted = 2114;
   static constexpr int32_t kCannotCreate = 2118;
   static constexpr int32_t kNotFound = 2310;
@@ -32,8 +38,9 @@ class Shares {
   explicit Shares(const PathMap& paths, std::string sambaConfig = "",
                   std::string netProgram = "/usr/bin/net");
 
-  // All shares; empty without Samba.
+  // All shares with their types; empty without Samba.
   std::vector<ShareInfo> List() const;
+  static int32_t TypeOf(const std::string& name, bool printable);
   int32_t Add(const std::string& name, const std::string& windowsPath,
               const std::string& remark) const;
   int32_t Delete(const std::string& name) const;
@@ -50,7 +57,7 @@ class Shares {
 };
 
 namespace modMain {
-// The disk shares of a computer ("" or this computer's own name: the local shares); the count.
+// The shares of a computer ("" or this computer's own name: the local shares); the count.
 int32_t EnumShares(const Shares& source, std::vector<ShareInfo>& list,
                    const std::string& ServerName, const std::string& computerName);
 // The text up to its first null; without one, the text trimmed of blanks.

@@ -30,7 +30,9 @@ class SharesTest : public ::testing::Test {
     std::ofstream(config_) << "[global]\n  workgroup = BUERO\n  usershare path = " << usershares
                            << "\n  usershare max shares = 10\n  usershare owner only = no\n"
                            << "[public]\n  path = /srv/public\n  comment = Public files\n"
-                           << "  read only = yes\n[printers]\n  path = /var/spool\n";
+                           << "  read only = yes\n[printers]\n  path = /var/spool\n"
+                           << "[laser]\n  path = /var/spool/samba\n  printable = Yes\n"
+                           << "[print$]\n  path = /var/lib/samba/printers\n";
   }
 
   testing::TestMachine machine_;
@@ -53,17 +55,31 @@ TEST_F(SharesTest, AddListAndDelete) {
   ASSERT_TRUE(admin_.ShareAdd("\\\\buero-pc", path, name, "", "Velmora Daten", &error)) << error;
 
   std::vector<ShareInfo> list;
-  ASSERT_EQ(modMain::EnumShares(shares_, list, "", "BUERO-PC"), 2);
+  ASSERT_EQ(modMain::EnumShares(shares_, list, "", "BUERO-PC"), 5);
   EXPECT_EQ(list[0].NetName, "DATEN");
   EXPECT_EQ(list[0].Remark, "Velmora Daten");
   EXPECT_EQ(list[0].Path, "C:\\daten");
   EXPECT_EQ(list[0].MaxUses, -1);
-  EXPECT_EQ(list[1].NetName, "public");
-  EXPECT_EQ(list[1].Path, "Z:\\srv\\public");
+  const struct {
+    const char* name;
+    int32_t type;
+    const char* path;
+  } expected[] = {
+      {"DATEN", 0, "C:\\daten"},
+      {"public", 0, "Z:\\srv\\public"},
+      {"laser", 1, "Z:\\var\\spool\\samba"},
+      {"print$", static_cast<int32_t>(0x80000000), "Z:\\var\\lib\\samba\\printers"},
+      {"IPC$", static_cast<int32_t>(0x80000003), ""},
+  };
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(list[i].NetName, expected[i].name) << i;
+    EXPECT_EQ(list[i].ShareType, expected[i].type) << list[i].NetName;
+    EXPECT_EQ(list[i].Path, expected[i].path) << list[i].NetName;
+  }
   EXPECT_EQ(modMain::EnumShares(shares_, list, "\\\\OTHER", "BUERO-PC"), 0);
 
   EXPECT_TRUE(admin_.ShareDel("", "DATEN", &error));
-  EXPECT_EQ(modMain::EnumShares(shares_, list, ".", "BUERO-PC"), 1);
+  EXPECT_EQ(modMain::EnumShares(shares_, list, ".", "BUERO-PC"), 4);
   EXPECT_FALSE(admin_.ShareDel("", "DATEN", &error));
   EXPECT_EQ(error, "The computer  was not found.");
 }
@@ -88,6 +104,13 @@ TEST(SharesWithoutSamba, AnswerServerNotStarted) {
   EXPECT_TRUE(shares.List().empty());
   EXPECT_EQ(privAdmin::ShareError(Shares::kServerNotStarted, ""),
             "The server has not been started on this computer.");
+}
+
+TEST(Shares, TypesAsThePlatformNumbersThem) {
+  EXPECT_EQ(Shares::TypeOf("DATEN", false), 0);
+  EXPECT_EQ(Shares::TypeOf("laser", true), 1);
+  EXPECT_EQ(Shares::TypeOf("C$", false), static_cast<int32_t>(0x80000000));
+  EXPECT_EQ(Shares::TypeOf("fax$", true), static_cast<int32_t>(0x80000001));
 }
 
 TEST(TrimNull, CutsAtTheFirstNull) {
