@@ -97,6 +97,19 @@ std::string DataText(uint32_t type, const Bytes& data) {
   return CodePage::AnsiToUtf8(data.substr(0, data.size() - 1));
 }
 
+// A string value's text without its terminating null; a string stored without one keeps its
+// last character.
+std::string StringText(const Bytes& data) {
+  std::string_view units(data.data(), data.size() & ~size_t{1});
+  if (units.ends_with(std::string_view("\0\0", 2))) units.remove_suffix(2);
+  return CodePage::Utf16LeToUtf8(units);
+}
+
+// The size of the data as the ANSI calls hand it out: one byte per character of a string.
+size_t AnsiSize(uint32_t type, const Bytes& data) {
+  return IsString(type) ? data.size() / 2 : data.size();
+}
+
 // "&H" and up to six digits (or eight without the marker) as a 32-bit number.
 uint32_t DwordFromText(const std::string& text) {
   const std::u16string units = CodePage::Utf8ToUtf16(Trim(text));
@@ -313,7 +326,8 @@ std::vector<std::string> vlmRegistry::Values(std::string& KeyPath, const std::st
   Bytes data;
   for (uint32_t index = 0; registry_.EnumValue(MainKey, KeyPath, index, name, type, data) == 0;
        ++index) {
-    if (CodePage::Utf8ToUtf16(name).size() >= kMaxNameLength || data.size() > kMaxValuesData) {
+    if (CodePage::Utf8ToUtf16(name).size() >= kMaxNameLength ||
+        AnsiSize(type, data) > kMaxValuesData) {
       break;
     }
     if (!data.empty()) names.push_back(name);
@@ -369,7 +383,7 @@ bool vlmRegistry::EnumerateValues(std::string& KeyPath, int32_t& MainKey,
     if (data.empty()) continue;
     const std::string text =
         IsString(type)
-            ? DataText(type, data)
+            ? StringText(data)
             : CodePage::AnsiToUtf8(data.back() == '\0' ? data.substr(0, data.size() - 1) : data);
     if (Events.EnumerationValue)
       Events.EnumerationValue(MainKey, KeyPath, name, text, UserKey, stop);

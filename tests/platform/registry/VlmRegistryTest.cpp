@@ -17,10 +17,7 @@ using Args = vlmRegistry::Args;
 
 class VlmRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Machine(machine_.Folder(), "anna").EnsureCreated(RegionalSettings{}));
-    registry_.SetRegBasePath("Software\\Velmora\\Sortiva");
-  }
+  void SetUp() override { registry_.SetRegBasePath("Software\\Velmora\\Sortiva"); }
 
   // The raw value as stored, for checks that bypass the class under test.
   Bytes Stored(int32_t root, const std::string& path, const std::string& name,
@@ -40,7 +37,7 @@ class VlmRegistryTest : public ::testing::Test {
 
   testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_;
-  WineRegistry store_{machine_.Folder()};
+  WineRegistry& store_ = machine_.Registry();
   vlmRegistry registry_{store_};
 };
 
@@ -229,6 +226,12 @@ TEST_F(VlmRegistryTest, ValuesListsNamesWithData) {
   std::string path = "L";
   int32_t main = hkey::CurrentUser;
   EXPECT_EQ(registry_.Values(path, "*", main), (std::vector<std::string>{"a", "b"}));
+
+  // The data limit counts a text as the ANSI call hands it out: one byte per character.
+  Store(hkey::CurrentUser, "L", "c", 1, Sz(std::string(6000, 'x')));
+  EXPECT_EQ(registry_.Values(path, "*", main), (std::vector<std::string>{"a", "b", "c"}));
+  Store(hkey::CurrentUser, "L", "d", 1, Sz(std::string(10240, 'x')));
+  EXPECT_EQ(registry_.Values(path, "*", main), (std::vector<std::string>{"a", "b", "c"}));
   path = ".\\Missing";
   main = -1;
   EXPECT_TRUE(registry_.Values(path, "*", main).empty());
@@ -276,16 +279,86 @@ TEST_F(VlmRegistryTest, EnumerateValuesRaisesOnePerValueWithData) {
   Store(hkey::CurrentUser, "EV", "b", 3, "\x01\x00"s);
   Store(hkey::CurrentUser, "EV", "c", 0, "");
   Store(hkey::CurrentUser, "EV", "d", 1, Sz("never"));
+  Store(hkey::CurrentUser, "EV", "Bare", 1, CodePage::Utf8ToUtf16Le("no null"));
   std::vector<std::pair<std::string, std::string>> seen;
   registry_.Events.EnumerationValue = [&](int32_t, const std::string&, const std::string& name,
                                           const std::string& data, const std::string&, bool& stop) {
     seen.emplace_back(name, data);
-    stop = name == "b";
+    stop = name == "Bare";
   };
   std::string path = "EV";
   int32_t main = hkey::CurrentUser;
   EXPECT_FALSE(registry_.EnumerateValues(path, main));
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"a", "text"}, {"b", "\x01"}}));
+  // A text stored without its null keeps its last character; only a null is dropped.
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {"a", "text"}, {"b", "\x01"}, {"Bare", "no null"}}));
+  EXPECT_EQ(registry_.Value("Bare", "", {.KeyPath = "EV", .MainKey = hkey::CurrentUser}),
+            "no nul");
+}
+
+// Counts the calls that change the registry and passes every call on.
+class CountingRegistry : public Registry {
+ public:
+  explicit CountingRegistry(Registry& inner) : inner_(inner) {}
+  int writes = 0;
+
+  int32_t OpenKey(int32_t root, std::string_view path) override {
+    return inner_.OpenKey(root, path);
+  }
+  int32_t CreateKey(int32_t root, std::string_view path) override {
+    ++writes;
+    return inner_.CreateKey(root, path);
+  }
+  int32_t DeleteKey(int32_t root, std::string_view path) override {
+    ++writes;
+    return inner_.DeleteKey(root, path);
+  }
+  int32_t DeleteTree(int32_t root, std::string_view path) override {
+    ++writes;
+    return inner_.DeleteTree(root, path);
+  }
+  int32_t QueryInfo(int32_t root, std::string_view path, RegistryKeyInfo& info) override {
+    return inner_.QueryInfo(root, path, info);
+  }
+  int32_t EnumKey(int32_t root, std::string_view path, uint32_t index,
+                  std::string& name) override {
+    return inner_.EnumKey(root, path, index, name);
+  }
+  int32_t QueryValue(int32_t root, std::string_view path, std::string_view name, uint32_t& type,
+                     Bytes& data) override {
+    return inner_.QueryValue(root, path, name, type, data);
+  }
+  int32_t SetValue(int32_t root, std::string_view path, std::string_view name, uint32_t type,
+                   const Bytes& data) override {
+    ++writes;
+    return inner_.SetValue(root, path, name, type, data);
+  }
+  int32_t DeleteValue(int32_t root, std::string_view path, std::string_view name) override {
+    ++writes;
+    return inner_.DeleteValue(root, path, name);
+  }
+  int32_t EnumValue(int32_t root, std::string_view path, uint32_t index, std::string& name,
+                    uint32_t& type, Bytes& data) override {
+    return inner_.EnumValue(root, path, index, name, type, data);
+  }
+  std::string LastDenialReason() const override { return inner_.LastDenialReason(); }
+
+ private:
+  Registry& inner_;
+};
+
+// A tree of keys goes in one change of the hive, not one per key.
+TEST_F(VlmRegistryTest, KeyDeleteChangesTheHiveOnce) {
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_EQ(store_.CreateKey(hkey::CurrentUser, "Big\\k" + std::to_string(i) + "\\leaf"), 0);
+  }
+  CountingRegistry counting(store_);
+  vlmRegistry registry(counting);
+  std::string path = "Big";
+  int32_t main = hkey::CurrentUser;
+  EXPECT_TRUE(registry.KeyDelete(path, main));
+  EXPECT_EQ(counting.writes, 1);
+  EXPECT_EQ(store_.OpenKey(hkey::CurrentUser, "Big"), winerror::FileNotFound);
 }
 
 TEST_F(VlmRegistryTest, KeyDeleteRemovesWholeTrees) {
