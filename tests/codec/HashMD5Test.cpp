@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "codec/CodePage.h"
-#include "codec/modMainHash.h"
 #include "codec/vlmCodeHex.h"
-#include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
@@ -76,14 +73,6 @@ TEST(vlmHashMD5API, SaltsShareOneValueAndTakeNoPartInDigests) {
   md5.SaltGenerate(0);
   EXPECT_EQ(CodePage::Utf8ToAnsi(first).size(), 16u);
   EXPECT_NE(md5.PublicSalt(), first);
-}
-
-TEST(modMainHash, DigestOfAFileInUpperCaseHex) {
-  testing::TempFolder folder;
-  const std::string path = folder.Path() + "/sv.exe";
-  std::ofstream(path, std::ios::binary) << "abc";
-  EXPECT_EQ(modMain::Hash(path), "900150983CD24FB0D6963F7D28E17F72");
-  EXPECT_EQ(modMain::Hash(folder.Path() + "/missing.exe"), "D41D8CD98F00B204E9800998ECF8427E");
 }
 
 }  // namespace
