@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include "codec/CodePage.h"
 #include "codec/vlmCodeHex.h"
 

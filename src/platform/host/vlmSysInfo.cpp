@@ -121,8 +121,9 @@ std::string vlmSysInfo::zzzBytes(double Bytes, int32_t Factor, const std::string
 namespace modMain {
 
 bool IsWinNT(Registry& registry) {
-  static const bool isNt = MachineSettings::Version(registry).platformId == 2;
-  return isNt;
+  auto& isNt = registry.Cached().isWinNT;
+  if (!isNt) isNt = MachineSettings::Version(registry).platformId == 2;
+  return *isNt;
 }
 
 std::string CurrentUser(const SystemFacts& facts) {

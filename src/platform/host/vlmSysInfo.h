@@ -60,8 +60,8 @@ class vlmSysInfo {
   std::optional<std::string> temp_;
 };
 
-// Start-up module helpers about the host: the NT family test (cached), the user and the
-// computer name.
+// Start-up module helpers about the host: the NT family test (kept with each registry after
+// its first answer), the user and the computer name.
 namespace modMain {
 bool IsWinNT(Registry& registry);
 std::string CurrentUser(const SystemFacts& facts);

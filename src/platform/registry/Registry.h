@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,15 @@ class Registry {
   // Why the last call was refused with access denied, beyond what the code says, for the
   // user; every call clears it.
   virtual std::string LastDenialReason() const = 0;
+
+  // Answers read from this registry once and kept for as long as it lives.
+  struct Cache {
+    std::optional<bool> isWinNT;
+  };
+  Cache& Cached() { return cache_; }
+
+ private:
+  Cache cache_;
 };
 
 }  // namespace velmora

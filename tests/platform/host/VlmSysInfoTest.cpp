@@ -4,6 +4,7 @@
 #include <sys/statvfs.h>
 
 #include "codec/CodePage.h"
+#include "fixtures/TestMachine.h"
 #include "platform/host/modMainMemory.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
@@ -37,10 +38,10 @@ Bytes Sz(const std::string& text) {
 
 class SysInfoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static RegionalSettings German() {
     RegionalSettings german;
     german.decimal = ",";
-    ASSERT_TRUE(Machine(folder_.Path(), "anna").EnsureCreated(german));
+    return german;
   }
 
   void Put(int32_t root, const std::string& path, const std::string& name, uint32_t type,
@@ -49,9 +50,9 @@ class SysInfoTest : public ::testing::Test {
     ASSERT_EQ(registry_.SetValue(root, path, name, type, data), 0);
   }
 
-  testing::TempFolder folder_;
-  WineRegistry registry_{folder_.Path()};
-  PathMap paths_{folder_.Path()};
+  testing::TestMachine machine_{"anna", German()};
+  WineRegistry& registry_ = machine_.Registry();
+  const PathMap& paths_ = machine_.Paths();
   FixedFacts facts_;
 };
 
@@ -115,7 +116,7 @@ TEST_F(SysInfoTest, HostFiguresAgreeWithTheHost) {
   const LinuxSystemFacts host;
   vlmSysInfo info(host, registry_, paths_);
   struct statvfs disk {};
-  ASSERT_EQ(statvfs((folder_.Path() + "/drive_c").c_str(), &disk), 0);
+  ASSERT_EQ(statvfs((machine_.Root() + "/drive_c").c_str(), &disk), 0);
   const double expected = static_cast<double>(disk.f_bavail) * disk.f_frsize;
   EXPECT_NEAR(static_cast<double>(info.DriveSpaceFree("C")), expected, 64.0 * 1024 * 1024);
   const auto memory = host.Memory();
@@ -126,6 +127,19 @@ TEST_F(SysInfoTest, HostFiguresAgreeWithTheHost) {
             static_cast<uint32_t>(std::min<uint64_t>(memory->total, 0xFFFFFFFFu)));
   EXPECT_FALSE(host.HostName().empty());
   EXPECT_FALSE(host.UserName().empty());
+}
+
+// Each machine answers for itself, once: the first answer stays while its registry lives.
+TEST(IsWinNT, CachedPerRegistry) {
+  testing::TestMachine nt;
+  testing::TestMachine nine;
+  nine.Text(hkey::CurrentUser, "Software\\Wine", "Version", "win98");
+  EXPECT_TRUE(modMain::IsWinNT(nt.Registry()));
+  EXPECT_FALSE(modMain::IsWinNT(nine.Registry()));
+  nine.Text(hkey::CurrentUser, "Software\\Wine", "Version", "win10");
+  EXPECT_FALSE(modMain::IsWinNT(nine.Registry()));
+  WineRegistry again(nine.Root());
+  EXPECT_TRUE(modMain::IsWinNT(again));
 }
 
 TEST_F(SysInfoTest, WindowsVersionAndRegionalSettings) {
