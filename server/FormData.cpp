@@ -1,14 +1,9 @@
 #include "FormData.h"
 
+#include "base/HexDigit.h"
+
 namespace velmora::server {
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::optional<Bytes> Decoded(std::string_view text) {
   Bytes bytes;
@@ -20,8 +15,8 @@ std::optional<Bytes> Decoded(std::string_view text) {
       bytes += text[i];
     } else {
       if (i + 2 >= text.size()) return {};
-      const int high = HexDigit(text[i + 1]);
-      const int low = HexDigit(text[i + 2]);
+      const int high = HexDigitValue(text[i + 1]);
+      const int low = HexDigitValue(text[i + 2]);
       if (high < 0 || low < 0) return {};
       bytes += static_cast<char>(high * 16 + low);
       i += 2;

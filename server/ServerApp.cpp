@@ -118,9 +118,12 @@ void ServerApp::Register(httplib::Server& server) {
     return httplib::Server::HandlerResponse::Handled;
   });
   server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    std::time_t now = std::time(nullptr);
+    // Requests are logged from several threads at once: each formats its own local time.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
     std::cerr << stamp << " " << request.remote_addr << " " << request.method << " " << request.path
               << " " << response.status << " " << response.body.size() << "\n";
   });

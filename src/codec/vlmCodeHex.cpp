@@ -2,23 +2,16 @@
 
 #include <cstring>
 
+#include "base/HexDigit.h"
 #include "codec/CodePage.h"
 
 namespace velmora {
-namespace {
-
-int HexDigit(char16_t c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 vlmCodeHex::vlmCodeHex() {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  for (size_t i = 0; i < table_.size(); ++i) table_[i] = {kDigits[i >> 4], kDigits[i & 0x0F]};
+  for (size_t i = 0; i < table_.size(); ++i) {
+    table_[i] = {kUpperHexDigits[i >> 4], kUpperHexDigits[i & 0x0F]};
+  }
 }
 
 std::string vlmCodeHex::EnCodeB2S(const Bytes& Data) {
@@ -38,7 +31,7 @@ Bytes vlmCodeHex::DeCodeS2B(const std::string& Text) {
   for (size_t i = 0; i < data.size(); ++i) {
     int value = 0;
     for (size_t k = 0; k < 2; ++k) {
-      const int digit = HexDigit(units[2 * i + k]);
+      const int digit = HexDigitValue(units[2 * i + k]);
       if (digit < 0) break;
       value = value * 16 + digit;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/HexDigit.h"
 #include "codec/CodePage.h"
 
 namespace velmora {
@@ -11,17 +12,9 @@ bool Unescaped(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int HexDigit(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string vlmCodeURL::EnCodeB2S(const Bytes& Data) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
   text.reserve(static_cast<size_t>(std::nearbyint(1.3 * (Data.size() + 2))));
   for (const char byte : Data) {
@@ -33,8 +26,8 @@ std::string vlmCodeURL::EnCodeB2S(const Bytes& Data) {
       text += static_cast<char>(c);
     } else {
       text += '%';
-      text += kDigits[c >> 4];
-      text += kDigits[c & 0x0F];
+      text += kUpperHexDigits[c >> 4];
+      text += kUpperHexDigits[c & 0x0F];
     }
   }
   return text;
@@ -51,8 +44,9 @@ Bytes vlmCodeURL::DeCodeS2B(const std::string& Text) {
     } else if (c != '%') {
       data += static_cast<char>(c);
     } else {
-      const int high = i + 1 < in.size() ? HexDigit(in[i + 1]) : -1;
-      const int low = i + 2 < in.size() ? HexDigit(in[i + 2]) : -1;
+      const int high =
+          i + 1 < in.size() ? HexDigitValue(static_cast<unsigned char>(in[i + 1])) : -1;
+      const int low = i + 2 < in.size() ? HexDigitValue(static_cast<unsigned char>(in[i + 2])) : -1;
       if (high < 0 || low < 0) return {};
       data += static_cast<char>(high * 16 + low);
       i += 2;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "base/HexDigit.h"
 #include "base/TextCompare.h"
 #include "base/ThisProcess.h"
 #include "base/Trim.h"
@@ -193,7 +194,6 @@ std::string vlmHTTP::EncodeURL(std::string& text) {
     if (Events.CustomEncode) Events.CustomEncode(text);
     return text;
   }
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string encoded;
   for (size_t at = 0; at < text.size();) {
     const auto lead = static_cast<unsigned char>(text[at]);
@@ -215,8 +215,8 @@ std::string vlmHTTP::EncodeURL(std::string& text) {
       encoded += '+';
     } else {
       encoded += '%';
-      encoded += kDigits[byte >> 4];
-      encoded += kDigits[byte & 0x0F];
+      encoded += kUpperHexDigits[byte >> 4];
+      encoded += kUpperHexDigits[byte & 0x0F];
     }
   }
   text = encoded;

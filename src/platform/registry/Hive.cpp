@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/HexDigit.h"
+
 namespace velmora {
 namespace {
 
@@ -12,16 +14,6 @@ constexpr std::string_view kFirstLine = "WINE REGISTRY Version 2";
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
 }
 
 std::string_view SkipSpaces(std::string_view text) {
@@ -95,7 +87,7 @@ std::optional<std::u16string> ParseString(std::string_view text, size_t& at, cha
         if (at < text.size() && IsHexDigit(text[at])) {
           value = 0;
           for (int i = 0; i < 4 && at < text.size() && IsHexDigit(text[at]); ++i) {
-            value = static_cast<char16_t>(value * 16 + HexValue(text[at++]));
+            value = static_cast<char16_t>(value * 16 + HexDigitValue(text[at++]));
           }
         }
         out += value;
@@ -145,7 +137,7 @@ uint32_t ParseDword(std::string_view text) {
   }
   uint64_t value = 0;
   for (; !text.empty() && IsHexDigit(text[0]); text.remove_prefix(1)) {
-    value = value > (UINT64_MAX >> 4) ? UINT64_MAX : value << 4 | HexValue(text[0]);
+    value = value > (UINT64_MAX >> 4) ? UINT64_MAX : value << 4 | HexDigitValue(text[0]);
   }
   return static_cast<uint32_t>(negative ? 0 - value : value);
 }
@@ -156,7 +148,7 @@ bool ParseHex(std::string_view text, Lines& lines, Bytes& out) {
     while (!text.empty() && IsHexDigit(text[0])) {
       unsigned value = 0;
       while (!text.empty() && IsHexDigit(text[0])) {
-        value = value * 16 + HexValue(text[0]);
+        value = value * 16 + HexDigitValue(text[0]);
         if (value > 0xFF) return false;
         text.remove_prefix(1);
       }
@@ -216,7 +208,7 @@ bool ParseData(std::string_view data, Lines& lines, uint32_t& type, Bytes& bytes
   uint64_t number = 0;
   size_t digits = 0;
   for (; digits < data.size() && IsHexDigit(data[digits]); ++digits) {
-    number = number * 16 + HexValue(data[digits]);
+    number = number * 16 + HexDigitValue(data[digits]);
   }
   if (digits == 0 || data.substr(digits, 2) != "):") return false;
   type = static_cast<uint32_t>(number);
@@ -300,7 +292,7 @@ bool LoadKeyOption(HiveKey& key, const Chain& chain, std::string_view line) {
     uint64_t modified = 0;
     for (const char c : line.substr(6)) {
       if (!IsHexDigit(c)) break;
-      modified = modified << 4 | HexValue(c);
+      modified = modified << 4 | HexDigitValue(c);
     }
     UpdateTime(chain, modified);
   } else if (line.starts_with("#class=\"")) {
@@ -399,11 +391,10 @@ void DumpValue(const HiveValue& value, std::string& out) {
                       : std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
   out += buffer;
   count += tag;
-  static constexpr char kDigits[] = "0123456789abcdef";
   for (size_t i = 0; i < value.data.size(); ++i) {
     const auto byte = static_cast<unsigned char>(value.data[i]);
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 0x0F];
+    out += kLowerHexDigits[byte >> 4];
+    out += kLowerHexDigits[byte & 0x0F];
     count += 2;
     if (i + 1 < value.data.size()) {
       out += ',';

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/HexDigit.h"
 #include "codec/CodePage.h"
 #include "platform/registry/vlmRegistry.h"
 
@@ -23,10 +24,7 @@ int64_t Decimal(const std::string& text) {
 int64_t Hexadecimal(const std::string& digits) {
   int64_t value = 0;
   for (const char c : digits) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
+    const int digit = HexDigitValue(c);
     if (digit < 0) break;
     value = value * 16 + digit;
   }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/Guard.h"
+#include "base/HexDigit.h"
 #include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "base/Variant.h"
@@ -21,10 +22,6 @@ constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxValuesData = 10240;
 constexpr int32_t kUnsupportedType = -1;
 
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool StartsWithHexMarker(std::string_view text) {
   return text.size() >= 2 && text[0] == '&' && (text[1] == 'h' || text[1] == 'H');
 }
@@ -35,8 +32,8 @@ std::optional<double> HexLiteral(std::string_view digits) {
   if (digits.empty() || digits.size() > 8) return {};
   uint32_t value = 0;
   for (const char c : digits) {
-    if (!IsHex(c)) return {};
-    value = value << 4 | static_cast<uint32_t>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    if (!IsHexDigit(c)) return {};
+    value = value << 4 | static_cast<uint32_t>(HexDigitValue(c));
   }
   if (digits.size() <= 4) return static_cast<int16_t>(value);
   return static_cast<int32_t>(value);
@@ -64,7 +61,7 @@ std::string SalvagePrefix(std::string text, bool point) {
   std::erase(text, ' ');
   if (StartsWithHexMarker(text)) {
     size_t end = 2;
-    while (end < text.size() && IsHex(text[end])) ++end;
+    while (end < text.size() && IsHexDigit(text[end])) ++end;
     return text.substr(0, end);
   }
   text = FoldCase(text);
@@ -116,9 +113,8 @@ uint32_t DwordFromText(const std::string& text) {
   std::string literal = CodePage::Utf16ToUtf8(std::u16string_view(units).substr(0, 8));
   if (!StartsWithHexMarker(literal)) literal = "&H" + literal;
   uint32_t value = 0;
-  for (size_t i = 2; i < literal.size() && IsHex(literal[i]); ++i) {
-    value = value << 4 | static_cast<uint32_t>(literal[i] <= '9' ? literal[i] - '0'
-                                                                 : (literal[i] | 0x20) - 'a' + 10);
+  for (size_t i = 2; i < literal.size() && IsHexDigit(literal[i]); ++i) {
+    value = value << 4 | static_cast<uint32_t>(HexDigitValue(literal[i]));
   }
   return value;
 }
