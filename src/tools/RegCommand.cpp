@@ -11,6 +11,7 @@
 #include "codec/CodePage.h"
 #include "platform/files/HostFiles.h"
 #include "platform/registry/HiveKey.h"
+#include "platform/registry/RegistryData.h"
 #include "platform/registry/vlmRegistry.h"
 
 namespace velmora {
@@ -117,40 +118,27 @@ bool SplitKey(const std::string& key, int32_t& root, std::string& rootName, std:
   return false;
 }
 
-uint64_t Little(const Bytes& data, size_t size) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < size && i < data.size(); ++i) {
-    value |= static_cast<uint64_t>(static_cast<unsigned char>(data[i])) << (8 * i);
-  }
-  return value;
-}
-
-std::string StringData(const Bytes& data) {
-  std::string text = CodePage::Utf16LeToUtf8(data.substr(0, data.size() & ~size_t{1}));
-  while (!text.empty() && text.back() == '\0') text.pop_back();
-  return text;
-}
-
 // Data as the query lists it.
 std::string QueryData(uint32_t type, const Bytes& data) {
   char buffer[32];
   switch (type) {
     case 1:
     case 2:
-      return StringData(data);
+      return RegistryData::Text(data);
     case 7: {
-      std::string text = StringData(data);
+      std::string text = RegistryData::Text(data);
       for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 2)) {
         text.replace(at, 1, "\\0");
       }
       return text;
     }
     case 4:
-      std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<uint32_t>(Little(data, 4)));
+      std::snprintf(buffer, sizeof buffer, "0x%x",
+                    static_cast<uint32_t>(RegistryData::NumberOf(data, 4)));
       return buffer;
     case 11:
       std::snprintf(buffer, sizeof buffer, "0x%llx",
-                    static_cast<unsigned long long>(Little(data, 8)));
+                    static_cast<unsigned long long>(RegistryData::NumberOf(data, 8)));
       return buffer;
     default: {
       std::string hex;
@@ -181,26 +169,24 @@ std::optional<Bytes> DataFor(uint32_t type, const std::string& data, const std::
   switch (type) {
     case 1:
     case 2:
-      return CodePage::Utf8ToUtf16Le(data) + std::string(2, '\0');
+      return RegistryData::String(data);
     case 7: {
       if (separator.empty()) return {};
-      Bytes bytes;
+      std::vector<std::string> items;
       size_t start = 0;
       while (start <= data.size() && !data.empty()) {
         size_t stop = data.find(separator, start);
         if (stop == std::string::npos) stop = data.size();
-        bytes += CodePage::Utf8ToUtf16Le(data.substr(start, stop - start)) + std::string(2, '\0');
+        items.push_back(data.substr(start, stop - start));
         start = stop + separator.size();
       }
-      return bytes + std::string(2, '\0');
+      return RegistryData::MultiString(items);
     }
     case 4:
     case 11: {
       const auto value = Number(data.empty() ? "0" : data, type == 4 ? 0xFFFFFFFFull : ~0ull);
       if (!value) return {};
-      Bytes bytes(type == 4 ? 4 : 8, '\0');
-      for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(*value >> (8 * i));
-      return bytes;
+      return RegistryData::Number(*value, type == 4 ? 4 : 8);
     }
     default: {
       if (data.size() % 2 != 0) return {};
@@ -243,13 +229,14 @@ void AppendExportValue(const std::string& name, uint32_t type, const Bytes& data
                           data[data.size() - 2] == 0;
   if (type == 1 && terminated) {
     line += '"';
-    AppendEscaped(StringData(data), line);
+    AppendEscaped(RegistryData::Text(data), line);
     out += line + "\"\r\n";
     return;
   }
   char buffer[32];
   if (type == 4 && data.size() == 4) {
-    std::snprintf(buffer, sizeof buffer, "dword:%08x", static_cast<uint32_t>(Little(data, 4)));
+    std::snprintf(buffer, sizeof buffer, "dword:%08x",
+                  static_cast<uint32_t>(RegistryData::NumberOf(data, 4)));
     out += line + buffer + "\r\n";
     return;
   }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "codec/CodePage.h"
+#include "platform/registry/RegistryData.h"
 
 namespace velmora {
 namespace {
@@ -44,13 +45,7 @@ bool SameName(std::u16string_view left, std::u16string_view right) {
 
 std::u16string LinkTarget(const HiveKey& key) {
   const HiveValue* value = key.FindValue(kLinkValue);
-  if (!value) return {};
-  std::u16string target;
-  for (size_t i = 0; i + 1 < value->data.size(); i += 2) {
-    target += static_cast<char16_t>(static_cast<unsigned char>(value->data[i]) |
-                                    static_cast<unsigned char>(value->data[i + 1]) << 8);
-  }
-  return target;
+  return value ? CodePage::Utf8ToUtf16(RegistryData::Text(value->data)) : std::u16string();
 }
 
 // The `index`th distinct name of the keys' lists (each sorted by name) merged in one pass;

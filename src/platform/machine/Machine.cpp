@@ -8,6 +8,7 @@
 #include "platform/files/HostFiles.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/registry/Hive.h"
+#include "platform/registry/RegistryData.h"
 
 namespace velmora {
 namespace {
@@ -15,13 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 
 Bytes Sz(const std::string& text) {
-  return CodePage::Utf8ToUtf16Le(text) + std::string(2, '\0');
+  return RegistryData::String(text);
 }
 
 Bytes Dword(uint32_t value) {
-  Bytes bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
+  return RegistryData::Dword(value);
 }
 
 HiveKey& KeyAt(Hive& hive, std::u16string_view path, uint64_t now) {

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/TextCompare.h"
-#include "codec/CodePage.h"
+#include "platform/registry/RegistryData.h"
 
 namespace velmora {
 namespace {
@@ -52,11 +52,7 @@ std::optional<uint32_t> MachineSettings::Dword(Registry& registry, int32_t root,
   if (registry.QueryValue(root, path, name, type, data) != 0 || type != 4 || data.size() != 4) {
     return {};
   }
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    value |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
-  }
-  return value;
+  return static_cast<uint32_t>(RegistryData::NumberOf(data, 4));
 }
 
 std::string MachineSettings::Text(Registry& registry, int32_t root, const std::string& path,
@@ -66,8 +62,7 @@ std::string MachineSettings::Text(Registry& registry, int32_t root, const std::s
   if (registry.QueryValue(root, path, name, type, data) != 0 || (type != 1 && type != 2)) {
     return fallback;
   }
-  std::string text = CodePage::Utf16LeToUtf8(data.substr(0, data.size() & ~size_t{1}));
-  while (!text.empty() && text.back() == '\0') text.pop_back();
+  std::string text = RegistryData::Text(data);
   return text;
 }
 

@@ -13,6 +13,7 @@
 #include "base/Variant.h"
 #include "base/VbError.h"
 #include "codec/CodePage.h"
+#include "platform/registry/RegistryData.h"
 
 namespace velmora {
 namespace {
@@ -120,12 +121,9 @@ uint32_t DwordFromText(const std::string& text) {
 }
 
 Bytes StoredData(int32_t type, const std::string& text) {
-  if (type == 1) return CodePage::Utf8ToUtf16Le(text) + std::string(2, '\0');
+  if (type == 1) return RegistryData::String(text);
   if (type == 3) return CodePage::Utf8ToAnsi(text);
-  const uint32_t value = DwordFromText(text);
-  Bytes bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
-  return bytes;
+  return RegistryData::Dword(DwordFromText(text));
 }
 
 const std::map<int32_t, std::string>& SystemMessages() {
