@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "codec/CodePage.h"
+#include "platform/linux/FileDescriptor.h"
 #include "platform/registry/RegistryData.h"
 
 namespace velmora {
@@ -204,16 +205,14 @@ bool WineRegistry::WineServerRunning() const {
   std::snprintf(path, sizeof path, "/tmp/.wine-%u/server-%llx-%llx/lock",
                 static_cast<unsigned>(getuid()), static_cast<unsigned long long>(info.st_dev),
                 static_cast<unsigned long long>(info.st_ino));
-  const int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return false;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 1;
-  const bool held = fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-  close(fd);
-  return held;
+  return fcntl(fd.Get(), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 
 int32_t WineRegistry::RefuseWhileServerRuns() {
