@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/Machine.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
 
@@ -15,8 +16,7 @@ namespace velmora {
 // While a Wine server runs on the prefix it owns the hives, so writes are refused then.
 class WineRegistry : public Registry {
  public:
-  // The user's key under HKEY_USERS, as Wine names it.
-  static constexpr const char* kUserSid = "S-1-5-21-0-0-0-1000";
+  static constexpr const char* kUserSid = Machine::kUserSid;
 
   explicit WineRegistry(std::string machineRoot);
 

@@ -6,7 +6,6 @@
 #include "codec/CodePage.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/HostFiles.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/RegistryData.h"
 
@@ -63,7 +62,7 @@ Hive MachineHive(const std::string& login, uint64_t now) {
 }
 
 Hive UserHive(const std::string& login, const RegionalSettings& regional, uint64_t now) {
-  Hive hive(std::string("\\\\User\\\\") + WineRegistry::kUserSid, now);
+  Hive hive(std::string("\\\\User\\\\") + Machine::kUserSid, now);
   HiveKey& environment = KeyAt(hive, u"Environment", now);
   const std::string temp = "C:\\users\\" + login + "\\Temp";
   environment.SetValue(u"TEMP", regType::ExpandSz, Sz(temp));

@@ -33,6 +33,9 @@ struct RegionalSettings {
 // machine (registry hives, drive letters, the C: drive).
 class Machine {
  public:
+  // The user's key under HKEY_USERS, as Wine names it.
+  static constexpr const char* kUserSid = "S-1-5-21-0-0-0-1000";
+
   // What the root is chosen from; tests pass their own.
   struct Environment {
     std::function<std::string(const char*)> Variable;  // empty when unset
