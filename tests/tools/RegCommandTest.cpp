@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <tuple>
 
@@ -28,10 +30,6 @@ struct Outcome {
 
 class RegCommandTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(Machine(machine_.Folder(), "anna").EnsureCreated(RegionalSettings{}));
-  }
-
   Outcome Reg(const std::vector<std::string>& arguments, const std::string& answers = "") {
     std::istringstream in(answers);
     std::ostringstream out;
@@ -48,7 +46,7 @@ class RegCommandTest : public ::testing::Test {
   }
 
   testing::TestMachine machine_;
-  WineRegistry registry_{machine_.Folder()};
+  WineRegistry& registry_ = machine_.Registry();
 };
 
 TEST_F(RegCommandTest, AddStoresEveryType) {
@@ -77,7 +75,7 @@ TEST_F(RegCommandTest, AddStoresEveryType) {
     const std::string name = c.arguments[0] == "/ve" ? "" : c.arguments[1];
     EXPECT_EQ(Stored(hkey::LocalMachine, "Software\\Velmora\\Sortiva", name), c.stored) << name;
   }
-  const std::string hive = testing::ReadFile(machine_.Folder() + "/system.reg");
+  const std::string hive = testing::ReadFile(machine_.Root() + "/system.reg");
   const auto parsed = Hive::Parse(hive, 0);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->Serialize(), hive);
@@ -180,6 +178,26 @@ TEST_F(RegCommandTest, ExportWritesARegistryEditorFile) {
 }
 
 // The program itself on a fresh default machine: add, then query.
+// A hive that cannot be used says why, and stays as it was.
+TEST_F(RegCommandTest, RefusalsSayWhy) {
+  const std::string user = machine_.Root() + "/user.reg";
+  const std::vector<std::string> add = {"add", "HKCU\\Software\\Velmora", "/v", "KDNR", "/d", "1",
+                                        "/f"};
+  std::ofstream(user, std::ios::binary) << "WINE REGISTRY Versio 2\n[Software] 1\n";
+  const std::string damaged = testing::ReadFile(user);
+  const Outcome refused = Reg(add);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err, "ERROR: The configuration registry database is corrupt.\n");
+  EXPECT_EQ(Reg({"query", "HKCU\\Software"}).err,
+            "ERROR: The configuration registry database is corrupt.\n");
+  EXPECT_EQ(testing::ReadFile(user), damaged);
+
+  std::filesystem::remove(user);
+  ASSERT_EQ(Reg(add).code, 0);
+  std::filesystem::permissions(user, std::filesystem::perms::owner_read);
+  EXPECT_EQ(Reg(add).err, "ERROR: Access is denied.\n");
+}
+
 TEST(VelmoraMachine, AddThenQueryOnAFreshDefaultMachine) {
   testing::TempFolder home;
   const std::string program = "env -u WINEPREFIX HOME='" + home.Path() + "' XDG_DATA_HOME='" +

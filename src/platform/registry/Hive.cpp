@@ -160,8 +160,9 @@ bool ParseHex(std::string_view text, Lines& lines, Bytes& out) {
     text = SkipSpaces(text);
     if (text.empty()) return true;
     if (text[0] != '\\') return false;
+    // A continuation at the very end of the file ends the data: nothing follows it.
     const auto next = lines.Next();
-    if (!next) return false;
+    if (!next) return true;
     text = SkipSpaces(*next);
   }
 }
@@ -418,11 +419,12 @@ void DumpValues(const HiveKey& key, std::string& out) {
     }
     out += value.trailing;
   }
+  out += key.TailLines();
 }
 
 // `path` is the key's path; it is extended for the sub-keys and restored before returning.
 void DumpKey(const HiveKey& key, std::string& path, std::string& out) {
-  const bool hasLines = !key.LeadingLines().empty();
+  const bool hasLines = !key.LeadingLines().empty() || !key.TailLines().empty();
   if (!key.Values().empty() || key.Subkeys().empty() || key.className || key.isLink || hasLines) {
     char buffer[64];
     const auto seconds =
@@ -491,15 +493,18 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
   hive.root_ = std::make_unique<HiveKey>(u"");
   hive.preamble_ = std::string(text);
   HiveKey* key = nullptr;
-  // Where a line the loader does not understand is kept: after the last value read, in the
-  // last key that loaded, or before the first key.
+  // Where a line the loader does not understand is kept: after the last value read in the
+  // last key that loaded, at the end of that key when it follows an unreadable key line, or
+  // before the first key.
   HiveKey* keeper = nullptr;
   std::optional<std::u16string> lastValue;
   bool anyKey = false;
   Chain chain;
   uint64_t modified = now;
   const auto keep = [&](std::string_view line) {
-    if (keeper) {
+    if (keeper && !key) {
+      keeper->KeepTailLine(line);
+    } else if (keeper) {
       keeper->KeepLine(lastValue ? &*lastValue : nullptr, line);
     } else {
       hive.preamble_ += line;
@@ -511,17 +516,20 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
     const std::string_view line = SkipSpaces(*next);
     if (line.empty() || (!anyKey && line[0] != '[')) continue;  // the preamble holds it
     if (line[0] == '[') {
-      if (!anyKey) {
-        // Everything before the first key is kept as it was, less the blank line that
-        // every key line brings along.
+      const bool first = !anyKey;
+      if (first) {
+        // Everything before the first key line is kept as it was.
         hive.preamble_ = std::string(text.substr(0, lineStart));
-        if (hive.preamble_.ends_with("\n\n")) hive.preamble_.pop_back();
         anyKey = true;
       } else if (key) {
         UpdateTime(chain, modified);
       }
       const KeyLine loaded = LoadKey(*hive.root_, line, chain, modified, now);
       if (loaded == KeyLine::TooDeep) return {};
+      // Saving writes a blank line before every key, so the preamble does without its own.
+      if (first && loaded == KeyLine::Loaded && hive.preamble_.ends_with("\n\n")) {
+        hive.preamble_.pop_back();
+      }
       if (loaded == KeyLine::Loaded) {
         key = keeper = chain.back();
         lastValue.reset();

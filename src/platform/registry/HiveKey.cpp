@@ -113,6 +113,11 @@ bool HiveKey::RemoveValue(std::u16string_view name) {
   return true;
 }
 
+void HiveKey::KeepTailLine(std::string_view line) {
+  tail_ += line;
+  tail_ += '\n';
+}
+
 void HiveKey::KeepLine(const std::u16string* afterValue, std::string_view line) {
   std::string* lines = &leading_;
   if (afterValue) {

@@ -47,7 +47,11 @@ class HiveKey {
   // Keeps a line the loader did not understand after the named value, or before the first
   // value when there is none, so that saving writes it back where it was.
   void KeepLine(const std::u16string* afterValue, std::string_view line);
+  // Keeps a line that followed a key line the loader could not read; such lines are saved
+  // after all values, so that the unreadable key line cannot take the values with it.
+  void KeepTailLine(std::string_view line);
   const std::string& LeadingLines() const { return leading_; }
+  const std::string& TailLines() const { return tail_; }
 
   // Modification time in 100-nanosecond ticks since 1601 (a FILETIME), 0 when not yet known.
   uint64_t modified = 0;
@@ -62,6 +66,7 @@ class HiveKey {
   std::vector<std::unique_ptr<HiveKey>> subkeys_;
   std::vector<HiveValue> values_;
   std::string leading_;
+  std::string tail_;
 };
 
 }  // namespace velmora

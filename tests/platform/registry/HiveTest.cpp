@@ -169,6 +169,35 @@ TEST(Hive, UnreadableLinesLoadAsWineLoadsThemAndSaveAsTheyWere) {
   EXPECT_EQ(hive->Serialize(), expected);
 }
 
+// A key line the loader cannot read keeps its place with everything up to the next key, and
+// what is saved loads back to the same text.
+TEST(Hive, MalformedKeyLinesAreKept) {
+  const struct {
+    std::string text;
+    std::string kept;
+  } cases[] = {
+      {"WINE REGISTRY Version 2\n\n\n\n\n[", "\n["},
+      {"WINE REGISTRY Version 2\n\n[unterminated\n\"a\"=\"1\"\n\n[Good] 1700000000\n",
+       "[unterminated\n\"a\"=\"1\"\n"},
+      {"WINE REGISTRY Version 2\n\n[Good] 1700000000\n\n[\\\\rooted] 1\n\"a\"=\"1\"\n",
+       "[\\\\rooted] 1\n\"a\"=\"1\"\n"},
+      // The unreadable key line goes after the values of the key that is loaded again after
+      // it; the continuation swallows the key line that follows it, as Wine's loader does.
+      {"WINE REGISTRY Version 2\n[]\n[\n[]\n\"\"=hex:\\\n[]", "\"\"=hex:\\\n[]\n[\n"},
+      // A continuation at the end of the file ends the data.
+      {"WINE REGISTRY Version 2\n[#]\n[]\n\"\"=hex:\\", "@=hex:\n"},
+  };
+  for (const auto& c : cases) {
+    const auto hive = Hive::Parse(c.text, kNow);
+    ASSERT_TRUE(hive) << c.text;
+    const std::string saved = hive->Serialize();
+    EXPECT_NE(saved.find(c.kept), std::string::npos) << saved;
+    const auto again = Hive::Parse(saved, kNow);
+    ASSERT_TRUE(again) << saved;
+    EXPECT_EQ(again->Serialize(), saved);
+  }
+}
+
 TEST(Hive, CarriageReturnLineEndsAreReadAndKept) {
   const std::string text =
       "WINE REGISTRY Version 2\r\n;; All keys relative to \\\\User\\\\S-1-5-21-0-0-0-1000\r\n"

@@ -292,8 +292,7 @@ TEST_F(VlmRegistryTest, EnumerateValuesRaisesOnePerValueWithData) {
   // A text stored without its null keeps its last character; only a null is dropped.
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
                       {"a", "text"}, {"b", "\x01"}, {"Bare", "no null"}}));
-  EXPECT_EQ(registry_.Value("Bare", "", {.KeyPath = "EV", .MainKey = hkey::CurrentUser}),
-            "no nul");
+  EXPECT_EQ(registry_.Value("Bare", "", {.KeyPath = "EV", .MainKey = hkey::CurrentUser}), "no nul");
 }
 
 // Counts the calls that change the registry and passes every call on.
@@ -320,8 +319,7 @@ class CountingRegistry : public Registry {
   int32_t QueryInfo(int32_t root, std::string_view path, RegistryKeyInfo& info) override {
     return inner_.QueryInfo(root, path, info);
   }
-  int32_t EnumKey(int32_t root, std::string_view path, uint32_t index,
-                  std::string& name) override {
+  int32_t EnumKey(int32_t root, std::string_view path, uint32_t index, std::string& name) override {
     return inner_.EnumKey(root, path, index, name);
   }
   int32_t QueryValue(int32_t root, std::string_view path, std::string_view name, uint32_t& type,

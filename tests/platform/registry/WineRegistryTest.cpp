@@ -27,8 +27,6 @@ Bytes Sz(const std::string& text) {
 
 class WineRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { root_ = machine_.Folder() + "/machine"; }
-
   std::string Get(int32_t root, const std::string& path, const std::string& name) {
     uint32_t type = 0;
     Bytes data;
@@ -50,7 +48,7 @@ class WineRegistryTest : public ::testing::Test {
   }
 
   testing::TestMachine machine_;
-  std::string root_;
+  const std::string& root_ = machine_.Root();
   WineRegistry& registry_ = machine_.Registry();
 };
 
