@@ -541,7 +541,7 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
         lastValue = std::move(name);
         continue;
       }
-    } else if (key && line[0] == '#' && !lastValue && LoadKeyOption(*key, chain, line)) {
+    } else if (key && line[0] == '#' && LoadKeyOption(*key, chain, line)) {
       continue;
     }
     keep(*next);
