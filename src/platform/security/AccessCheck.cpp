@@ -50,6 +50,14 @@ AccessToken AccessToken::MachineUser(bool ownsMachineRoot) {
   return token;
 }
 
+uint32_t AccessCheck::FileRightsOf(uint8_t bits) {
+  uint32_t rights = 0;
+  if (bits & 4) rights |= kFileRead;
+  if (bits & 2) rights |= kFileWrite;
+  if (bits & 1) rights |= kFileExecute;
+  return rights;
+}
+
 uint32_t AccessCheck::MapGeneric(uint32_t mask) {
   uint32_t mapped = mask & ~(kGenericRead | kGenericWrite | kGenericExecute | kGenericAll);
   if (mask & kGenericRead) mapped |= kFileRead;

@@ -34,6 +34,8 @@ class AccessCheck {
 
   // Generic read, write, execute and all bits as the file rights they stand for.
   static uint32_t MapGeneric(uint32_t mask);
+  // The file rights of POSIX permission bits (read 4, write 2, execute 1).
+  static uint32_t FileRightsOf(uint8_t bits);
   // The granted mask: the desired rights when every one is granted (with MAXIMUM_ALLOWED all
   // granted rights), else 0. Entries apply in list order, so a deny before an allow wins;
   // inherit-only entries do not apply; the owner may always read and change the descriptor.

@@ -7,18 +7,6 @@
 namespace velmora {
 namespace {
 
-constexpr uint32_t kFileRead = 0x120089;
-constexpr uint32_t kFileWrite = 0x120116;
-constexpr uint32_t kFileExecute = 0x1200A0;
-
-uint32_t RightsOf(uint8_t bits) {
-  uint32_t rights = 0;
-  if (bits & 4) rights |= kFileRead;
-  if (bits & 2) rights |= kFileWrite;
-  if (bits & 1) rights |= kFileExecute;
-  return rights;
-}
-
 // Read, write and execute as the data rights of the mask stand for them.
 uint8_t BitsOf(uint32_t mask) {
   const uint32_t mapped = AccessCheck::MapGeneric(mask);
@@ -81,7 +69,7 @@ std::optional<SecurityDescriptor> HostFileSecurity::Descriptor(const std::string
   descriptor.group = Sid::HostGroup(facts->group);
   descriptor.dacl.emplace();
   const auto allow = [&](const Sid& sid, uint8_t bits) {
-    if (const uint32_t rights = RightsOf(bits)) {
+    if (const uint32_t rights = AccessCheck::FileRightsOf(bits)) {
       descriptor.dacl->push_back({Ace::kAllow, 0, rights, sid});
     }
   };

@@ -6,9 +6,6 @@
 namespace velmora {
 namespace {
 
-constexpr uint32_t kFileRead = 0x120089;
-constexpr uint32_t kFileWrite = 0x120116;
-constexpr uint32_t kFileExecute = 0x1200A0;
 // Rights that change a key: set value, create sub-key, create link, delete, write DAC, owner.
 constexpr uint32_t kKeyChangeRights = 0x2 | 0x4 | 0x20 | 0x10000 | 0x40000 | 0x80000;
 
@@ -71,11 +68,7 @@ uint32_t vlmSecurityCheck::CheckFileAccess(const std::string& FileName, uint32_t
     return kEverything;
   }
   if (!UserName.empty() || !host || !files_.Posix().Facts(*host)) return 0;
-  const uint8_t bits = files_.Posix().Allowed(*host);
-  uint32_t allowed = 0;
-  if (bits & 4) allowed |= kFileRead;
-  if (bits & 2) allowed |= kFileWrite;
-  if (bits & 1) allowed |= kFileExecute;
+  uint32_t allowed = AccessCheck::FileRightsOf(files_.Posix().Allowed(*host));
   if (OwnedByUser(*host)) allowed |= AccessCheck::kReadControl | AccessCheck::kWriteDac;
   return Granted(DesiredAccess, allowed);
 }
