@@ -126,9 +126,11 @@ std::string QueryData(uint32_t type, const Bytes& data) {
     case 2:
       return RegistryData::Text(data);
     case 7: {
-      std::string text = RegistryData::Text(data);
-      for (size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at + 2)) {
-        text.replace(at, 1, "\\0");
+      const auto items = RegistryData::Items(data);
+      std::string text;
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += "\\0";
+        text += items[i];
       }
       return text;
     }
