@@ -55,6 +55,10 @@ template <class ListOf, class NameOf>
 auto NthOfMerged(const std::vector<const HiveKey*>& keys, uint32_t index, ListOf listOf,
                  NameOf nameOf) -> decltype(&*listOf(keys[0]).begin()) {
   using Item = decltype(&*listOf(keys[0]).begin());
+  if (keys.size() == 1) {
+    const auto& list = listOf(keys[0]);
+    return index < list.size() ? &list[index] : nullptr;
+  }
   std::vector<size_t> at(keys.size(), 0);
   for (uint32_t seen = 0;; ++seen) {
     Item smallest = nullptr;
@@ -66,7 +70,7 @@ auto NthOfMerged(const std::vector<const HiveKey*>& keys, uint32_t index, ListOf
       }
     }
     if (!smallest) return nullptr;
-    const std::u16string name = nameOf(*smallest);
+    const std::u16string& name = nameOf(*smallest);
     for (size_t k = 0; k < keys.size(); ++k) {
       const auto& list = listOf(keys[k]);
       if (at[k] < list.size() && SameName(nameOf(list[at[k]]), name)) ++at[k];
