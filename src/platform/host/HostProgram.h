@@ -19,10 +19,12 @@ struct HostProgramResult {
 class HostProgram {
  public:
   static constexpr std::chrono::milliseconds kDefaultLimit{30000};
+  // The most of a program's output that is kept; the rest is dropped.
+  static constexpr size_t kMaxOutputBytes = 16u << 20;
 
   // `input` goes to the program's standard input, its standard error nowhere. Input and output
   // are passed at the same time, so neither side waits for the other however much they hold.
-  // A program still running at the limit is killed.
+  // A program still running at the limit is killed, with everything it started.
   static HostProgramResult Run(const std::vector<std::string>& arguments, std::string_view input,
                                std::chrono::milliseconds limit = kDefaultLimit);
   // The path of a program found in the folders of PATH (/usr/bin:/bin when unset); "" when none.

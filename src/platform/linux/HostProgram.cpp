@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/linux/FileDescriptor.h"
 
@@ -48,7 +50,11 @@ bool Exchange(FileDescriptor& in, FileDescriptor& out, std::string_view input, s
     if (fds[0].revents) {
       char buffer[65536];
       const ssize_t got = read(out.Get(), buffer, sizeof buffer);
-      if (got > 0) output.append(buffer, static_cast<size_t>(got));
+      // Output beyond the limit is read and dropped, so the program never waits on a full pipe.
+      if (got > 0 && output.size() < HostProgram::kMaxOutputBytes) {
+        output.append(buffer, std::min<size_t>(static_cast<size_t>(got),
+                                               HostProgram::kMaxOutputBytes - output.size()));
+      }
       if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN)) out.Reset();
     }
     if (in.Valid() && fds[1].revents) {
@@ -59,6 +65,20 @@ bool Exchange(FileDescriptor& in, FileDescriptor& out, std::string_view input, s
     }
   }
   return true;
+}
+
+// Waits for the child's end until the deadline; false when it still runs then.
+bool EndedBy(pid_t child, Clock::time_point deadline, int& status) {
+  while (true) {
+    const pid_t ended = waitpid(child, &status, WNOHANG);
+    if (ended == child) return true;
+    if (ended < 0 && errno != EINTR) {
+      status = -1;  // someone else took its end: no exit code to tell
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 // Holds SIGPIPE back on this thread while it lives and takes a pending one away at the end: a
@@ -120,14 +140,17 @@ HostProgramResult HostProgram::Run(const std::vector<std::string>& arguments,
   out.write.Reset();
   if (spawned != 0) return result;
   result.started = true;
+  const auto deadline = Clock::now() + limit;
   const BrokenPipeGuard guard;
-  const bool finished = Exchange(in.write, out.read, input, result.output, Clock::now() + limit);
+  int status = 0;
+  // A program may close its output and still run on: the time limit holds for its end too.
+  const bool finished = Exchange(in.write, out.read, input, result.output, deadline) &&
+                        EndedBy(child, deadline, status);
   if (!finished) {
     kill(-child, SIGKILL);
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
     result.timedOut = true;
-  }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (finished && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;

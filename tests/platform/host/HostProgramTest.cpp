@@ -32,6 +32,8 @@ TEST(HostProgram, EndingsAndFailures) {
       // Stops reading early: its output still arrives and this process lives on.
       {{sh, "-c", "head -c 4"}, std::string(1 << 20, 'y'), true, false, 0, "yyyy"},
       {{sh, "-c", "sleep 30"}, "", true, true, -1, ""},
+      // Closes its output and runs on: the limit still holds.
+      {{sh, "-c", "echo early; exec >&-; sleep 30"}, "", true, true, -1, "early\n"},
       {{"/nonexistent/program"}, "", false, false, -1, ""},
       {{}, "", false, false, -1, ""},
   };
@@ -43,6 +45,15 @@ TEST(HostProgram, EndingsAndFailures) {
     EXPECT_EQ(result.exitCode, c.exitCode) << label;
     EXPECT_EQ(result.output, c.output) << label;
   }
+}
+
+TEST(HostProgram, OutputIsBounded) {
+  const auto result =
+      HostProgram::Run({HostProgram::Find("head"), "-c",
+                        std::to_string(HostProgram::kMaxOutputBytes + 4096), "/dev/zero"},
+                       "");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output.size(), HostProgram::kMaxOutputBytes);
 }
 
 TEST(HostProgram, FindsProgramsOnThePath) {
