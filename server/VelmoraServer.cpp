@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ServerApp.h"
+#include "base/modErrorService.h"
 #include "codec/Ed25519.h"
 #include "platform/files/HostFiles.h"
 #include "platform/linux/LinuxProcess.h"
@@ -58,6 +59,8 @@ int Keygen(const std::string& folder) {
 int main(int argc, char** argv) {
   using velmora::server::ServerApp;
   velmora::LinuxProcess::InstallForThisProgram();
+  // The server's failures go to its own log, standard error, never to files beside it.
+  velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(stderr));
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
   ServerApp::Options options;
   std::string listen = "127.0.0.1:8080";

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "base/ThisProcess.h"
@@ -17,6 +18,7 @@ constexpr const char* kCrLf = "\r\n";
 
 struct State {
   Environment environment = DefaultEnvironment();
+  Writer writer;  // empty: the log files
   bool floodGuardOff = false;
   int64_t lastErrorTick = 0;
   std::string logFolder;
@@ -27,6 +29,13 @@ struct State {
 State& TheState() {
   static State state;
   return state;
+}
+
+// Every use of the state holds this lock: threads of the server log too, and each entry is
+// written whole before the next begins.
+std::mutex& TheLock() {
+  static std::mutex lock;
+  return lock;
 }
 
 std::string Hex4(int32_t number) {
@@ -103,17 +112,100 @@ Environment DefaultEnvironment() {
 }
 
 void Reset(Environment environment) {
+  const std::lock_guard lock(TheLock());
   TheState() = State{};
   TheState().environment = std::move(environment);
 }
 
 void SetFallbackFolder(std::string folder) {
+  const std::lock_guard lock(TheLock());
   TheState().environment.FallbackFolder = [folder = std::move(folder)] { return folder; };
 }
+
+void SetWriter(Writer writer) {
+  const std::lock_guard lock(TheLock());
+  TheState().writer = std::move(writer);
+}
+
+Writer LinesTo(std::FILE* stream) {
+  return [stream](const std::string& entry) {
+    std::string line;
+    size_t start = 0;
+    while (start < entry.size()) {
+      size_t stop = entry.find(kCrLf, start);
+      if (stop == std::string::npos) stop = entry.size();
+      const std::string part = entry.substr(start, stop - start);
+      if (!part.empty() && part.find_first_not_of('=') != std::string::npos) {
+        if (!line.empty()) line += "; ";
+        line += part;
+      }
+      start = stop + 2;
+    }
+    for (auto& c : line) {
+      if (c == '\t') c = ' ';
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stream);
+    std::fflush(stream);
+  };
+}
+
+namespace {
+
+void WriteToLogFiles(State& state, const std::tm& now, const std::string& threadId,
+                     const std::string& entry) {
+  const Environment& environment = state.environment;
+  if (state.logFolder.empty()) state.logFolder = ProgramFolder(environment);
+  state.logFolder = WithSeparator(state.logFolder);
+  const std::string baseName = ProgramBaseName(environment);
+  const std::string date = Formatted("%Y%m%d", now);
+  const std::string fileName = state.logFolder + "vlmErrorLog-" + baseName + "-" + date + "-" +
+                               Counter10(state.entryCounter) + "-" + threadId + ".log";
+  ++state.entryCounter;
+
+  const int64_t existing = ExistingSize(fileName);
+  if (state.logSizeLimit == 0) state.logSizeLimit = kLogSizeLimit;
+  // An entry that would push the file over the limit lands in the emptied file.
+  const auto mode = existing + static_cast<int64_t>(entry.size()) > state.logSizeLimit
+                        ? std::ios::trunc
+                        : std::ios::app;
+  if (WriteTo(fileName, entry, mode)) return;
+
+  const std::string fallback = WithSeparator(environment.FallbackFolder()) + "vlmErrorLog-" +
+                               baseName + "-" + date + "-" + threadId + ".log";
+  WriteTo(fallback, entry, std::ios::app);
+}
+
+// Adds the footer and hands the entry to the writer; the caller holds the lock.
+void WriteLocked(const std::string& text) {
+  try {
+    State& state = TheState();
+    const Environment& environment = state.environment;
+    const std::tm now = environment.LocalTime();
+    const std::string threadId = std::to_string(environment.ThreadId());
+    std::string entry = text;
+    entry += "Date\t" + Formatted("%Y-%m-%d", now) + kCrLf;
+    entry += "Time\t" + Formatted("%H:%M:%S", now) + kCrLf;
+    entry += "Process\t" + std::to_string(environment.ProcessId()) + kCrLf;
+    entry += "Tread\t" + threadId + kCrLf;
+    entry += kCrLf;
+    entry += std::string(45, '=') + kCrLf;
+    if (state.writer) {
+      state.writer(entry);
+    } else {
+      WriteToLogFiles(state, now, threadId, entry);
+    }
+  } catch (...) {
+    // The log of failures must never become a failure itself.
+  }
+}
+
+}  // namespace
 
 int32_t ReportError(int32_t& number, std::string& description, int32_t& line, int32_t& lastDllError,
                     std::string& source, std::string& component, std::string& procedure,
                     std::string& extra) {
+  const std::lock_guard lock(TheLock());
   State& state = TheState();
   if (!state.floodGuardOff) {
     const int64_t tick = state.environment.TickCount();
@@ -134,47 +226,13 @@ int32_t ReportError(int32_t& number, std::string& description, int32_t& line, in
     text += extra + kCrLf;
   }
   text += kCrLf;
-  WriteErrorLog(text);
+  WriteLocked(text);
   return Resume;
 }
 
 void WriteErrorLog(const std::string& text) {
-  try {
-    State& state = TheState();
-    const Environment& environment = state.environment;
-    if (state.logFolder.empty()) state.logFolder = ProgramFolder(environment);
-    state.logFolder = WithSeparator(state.logFolder);
-
-    const std::tm now = environment.LocalTime();
-    const std::string baseName = ProgramBaseName(environment);
-    const std::string date = Formatted("%Y%m%d", now);
-    const std::string threadId = std::to_string(environment.ThreadId());
-    const std::string fileName = state.logFolder + "vlmErrorLog-" + baseName + "-" + date + "-" +
-                                 Counter10(state.entryCounter) + "-" + threadId + ".log";
-    ++state.entryCounter;
-
-    std::string entry = text;
-    entry += "Date\t" + Formatted("%Y-%m-%d", now) + kCrLf;
-    entry += "Time\t" + Formatted("%H:%M:%S", now) + kCrLf;
-    entry += "Process\t" + std::to_string(environment.ProcessId()) + kCrLf;
-    entry += "Tread\t" + threadId + kCrLf;
-    entry += kCrLf;
-    entry += std::string(45, '=') + kCrLf;
-
-    const int64_t existing = ExistingSize(fileName);
-    if (state.logSizeLimit == 0) state.logSizeLimit = kLogSizeLimit;
-    // An entry that would push the file over the limit lands in the emptied file.
-    const auto mode = existing + static_cast<int64_t>(entry.size()) > state.logSizeLimit
-                          ? std::ios::trunc
-                          : std::ios::app;
-    if (WriteTo(fileName, entry, mode)) return;
-
-    const std::string fallback = WithSeparator(environment.FallbackFolder()) + "vlmErrorLog-" +
-                                 baseName + "-" + date + "-" + threadId + ".log";
-    WriteTo(fallback, entry, std::ios::app);
-  } catch (...) {
-    // The log of failures must never become a failure itself.
-  }
+  const std::lock_guard lock(TheLock());
+  WriteLocked(text);
 }
 
 }  // namespace velmora::modErrorService

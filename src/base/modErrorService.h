@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ int32_t ReportError(int32_t& number, std::string& description, int32_t& line, in
                     std::string& extra);
 
 // Appends one entry with the given text to the error log. Failures of the log itself are silent.
+// Both may be called from any thread.
 void WriteErrorLog(const std::string& text);
 
 // What the service reads of its process. The defaults read the real process; tests replace them.
@@ -36,5 +38,13 @@ void Reset(Environment environment);
 // Where entries go when the log file cannot be opened: the root of the machine's C: drive once
 // the machine is known.
 void SetFallbackFolder(std::string folder);
+
+// Where finished entries go (the whole entry, footer included). Without one, the log files of
+// the program; the server sets one line per entry on standard error. Writers are called one
+// at a time.
+using Writer = std::function<void(const std::string& entry)>;
+void SetWriter(Writer writer);
+// One line per entry on the stream: the entry's lines joined with "; ".
+Writer LinesTo(std::FILE* stream);
 
 }  // namespace velmora::modErrorService

@@ -28,6 +28,18 @@ std::string Unescaped(std::string_view format) {
   return text;
 }
 
+// How many characters (UTF-16 units, as the platform counts them) the first `bytes` bytes of a
+// UTF-8 text hold.
+size_t CharactersBefore(std::string_view text, size_t bytes) {
+  size_t units = 0;
+  for (size_t i = 0; i < bytes && i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) ++units;  // every byte that starts a character
+    if (byte >= 0xF0) ++units;           // four bytes: a surrogate pair
+  }
+  return units;
+}
+
 bool IsNumbered(std::string_view inner) {
   return !inner.empty() && inner[0] >= '1' && inner[0] <= '9' &&
          (inner.size() == 1 || inner[1] == ':');
@@ -71,7 +83,8 @@ std::string mmSPrintF(std::string_view iFormatSpecifier, const std::vector<Varia
     if (close == std::string::npos) {
       guard.Do([&] {
         throw VbError(kMissingBracket,
-                      "Missing ']' after '[' at position " + std::to_string(open + 1) + "!",
+                      "Missing ']' after '[' at position " +
+                          std::to_string(CharactersBefore(text, open) + 1) + "!",
                       "printf");
       });
       return {};
@@ -92,7 +105,8 @@ std::string mmSPrintF(std::string_view iFormatSpecifier, const std::vector<Varia
                       "msprintf");
       });
       if (guard.Left()) return {};
-      replacement = {std::string(inner), false};
+      // Refused, the placeholder stays as text but takes its value like any other.
+      replacement = {std::string(inner), true};
     } else if (!guard.Do([&] { replacement = Replace(inner, iParams, index, decimalSeparator); })) {
       return {};
     }

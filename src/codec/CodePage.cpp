@@ -116,6 +116,16 @@ Bytes CodePage::Utf8ToAnsi(std::string_view text, char replacement) {
   return bytes;
 }
 
+Bytes CodePage::Utf16ToAnsi(std::u16string_view units, char replacement) {
+  Bytes bytes;
+  bytes.reserve(units.size());
+  for (const char16_t unit : units) {
+    const int byte = CodePointToAnsi(unit);
+    bytes += byte < 0 ? replacement : static_cast<char>(byte);
+  }
+  return bytes;
+}
+
 Bytes CodePage::Utf8ToUtf16Le(std::string_view text) {
   Bytes bytes;
   bytes.reserve(text.size() * 2);

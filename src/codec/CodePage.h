@@ -19,6 +19,10 @@ class CodePage {
   // UTF-8, becomes `replacement`.
   static Bytes Utf8ToAnsi(std::string_view text, char replacement = '?');
 
+  // UTF-16 code units as Windows-1252 bytes, one byte per unit, as the platform's character
+  // table maps them: a unit the code page lacks (a surrogate among them) becomes `replacement`.
+  static Bytes Utf16ToAnsi(std::u16string_view units, char replacement = '?');
+
   // UTF-8 as UTF-16 code units, low byte first; invalid UTF-8 becomes U+FFFD.
   static Bytes Utf8ToUtf16Le(std::string_view text);
 

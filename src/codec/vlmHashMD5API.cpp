@@ -61,8 +61,9 @@ std::string vlmHashMD5API::DigestText() const {
 }
 
 std::string vlmHashMD5API::Hash(const std::string& Text) {
-  // Characters the code page lacks count as byte 0.
-  return HashBA(CodePage::Utf8ToAnsi(Text, '\0'));
+  // One byte per UTF-16 unit; units the code page lacks count as byte 0, so a character
+  // outside the Basic Multilingual Plane gives two.
+  return HashBA(CodePage::Utf16ToAnsi(CodePage::Utf8ToUtf16(Text), '\0'));
 }
 
 std::string vlmHashMD5API::HashBA(const Bytes& Data) {

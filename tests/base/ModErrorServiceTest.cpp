@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/modErrorService.h"
 #include "support/ErrorLogSandbox.h"
@@ -144,6 +147,55 @@ TEST_F(ErrorServiceTest, FloodGuardLeavesWithoutLoggingWithin100Ms) {
 TEST_F(ErrorServiceTest, WriteErrorLogAppendsTheFooterToAnyText) {
   modErrorService::WriteErrorLog("MD5 failed\r\n");
   EXPECT_EQ(sandbox_.Entries().at(0), "MD5 failed\r\n" + kFooter);
+}
+
+// The server's worker threads log at once: every entry arrives whole, each thread's in its order.
+TEST_F(ErrorServiceTest, ThreadsLogWholeEntries) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 50;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kEach; ++i) {
+        modErrorService::WriteErrorLog("thread " + std::to_string(t) + " entry " +
+                                       std::to_string(i) + "\r\n");
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const auto entries = sandbox_.Entries();
+  ASSERT_EQ(entries.size(), static_cast<size_t>(kThreads * kEach));
+  std::vector<int> next(kThreads, 0);
+  for (const auto& entry : entries) {
+    int thread = -1;
+    int index = -1;
+    ASSERT_EQ(std::sscanf(entry.c_str(), "thread %d entry %d", &thread, &index), 2) << entry;
+    EXPECT_TRUE(entry.ends_with(kFooter)) << entry;
+    // The files are numbered in the order the entries were written.
+    EXPECT_EQ(index, next[thread]++) << entry;
+  }
+}
+
+TEST_F(ErrorServiceTest, AWriterTakesEveryEntry) {
+  std::vector<std::string> taken;
+  modErrorService::SetWriter([&taken](const std::string& entry) { taken.push_back(entry); });
+  modErrorService::WriteErrorLog("MD5 failed\r\n");
+  Failure().Report();
+  modErrorService::SetWriter(nullptr);
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0], "MD5 failed\r\n" + kFooter.substr(0, kFooter.size() - 2));
+  EXPECT_TRUE(taken[1].starts_with("Error No.\t005B\r\n"));
+  EXPECT_TRUE(sandbox_.Entries().empty());
+
+  std::FILE* stream = std::tmpfile();
+  ASSERT_NE(stream, nullptr);
+  modErrorService::LinesTo(stream)(taken[0]);
+  std::rewind(stream);
+  char line[512] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
+  std::fclose(stream);
+  EXPECT_EQ(std::string(line),
+            "MD5 failed; Date 2024-01-31; Time 09:05:07; Process 4321; Tread 1234\n");
 }
 
 TEST_F(ErrorServiceTest, ExistingFileIsAppendedTo) {

@@ -84,13 +84,17 @@ TEST_F(SPrintFTest, FailuresAreLoggedAndGiveTheSpecifiedResult) {
        {},
        "",
        "Error Description\tMissing value in printf-call for format string '[*]'!\r\n"},
-      {"x[=1+1]y[*]",
-       {7},
-       "x=1+1y7",
+      // A refused placeholder stays as text and takes its value like any other.
+      {"[=1+1][*]",
+       {"a", "b"},
+       "=1+1b",
        "Error No.\t0003\r\n"
        "Error Description\tNo script code allowed in placeholder string. Use the msprintf "
        "COM-component instead.\r\n"
        "Error Source\tmsprintf\r\n"},
+      // Positions count characters as the platform does: one for ü, two for 😀.
+      {"Grüße [x", {}, "", "Error Description\tMissing ']' after '[' at position 7!\r\n"},
+      {"😀[", {}, "", "Error Description\tMissing ']' after '[' at position 3!\r\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mmSPrintF(c.format, c.values), c.expected) << c.format;

@@ -42,6 +42,8 @@ TEST(vlmHashMD5API, TextsHashTheirAnsiBytes) {
   EXPECT_EQ(md5.Hash("Grüße"), md5.HashBA("Gr\xFC\xDF"
                                           "e"));
   EXPECT_EQ(md5.Hash("\u65E5"), md5.HashBA("\x00"s));
+  // Outside the Basic Multilingual Plane: one zero byte per UTF-16 unit.
+  EXPECT_EQ(md5.Hash("a\U0001F600b"), md5.HashBA("a\x00\x00"s + "b"));
   // A file read as text hashes to the digest of its bytes.
   const Bytes bytes = "\x00\x81\x8D\xFF"s;
   EXPECT_EQ(md5.Hash(CodePage::AnsiToUtf8(bytes)), md5.HashBA(bytes));
