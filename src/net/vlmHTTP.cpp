@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -22,8 +23,12 @@ namespace {
 constexpr size_t kChunk = 1024;
 constexpr curl_off_t kMaxReserve = 256 << 20;
 constexpr long kConnectTimeoutMs = 10000;
-constexpr long kIdleSeconds = 30;
+constexpr long kIdleMs = 30000;
 constexpr long kProxyAuthRequired = 407;
+// The system errors our own limits report, as the platform numbers them.
+constexpr int32_t kTotalTimeOut = 110;
+constexpr int32_t kBodyTooLarge = 27;
+constexpr int32_t kInternetTimeout = 12002;
 constexpr const char* kVersion = "[0001.0000.0000]";
 
 void GlobalInit() {
@@ -52,18 +57,33 @@ std::vector<std::string> Lines(const std::string& text) {
 
 }  // namespace
 
-// One request on the wire: the answer's header lines and its body, delivered in chunks.
+// One request on the wire. libcurl hands over the answer's head line by line and then its
+// body; the head is taken whole at its end (status, errors, header events), so that the body
+// chunks follow in the order the events are specified, without holding the body back.
 struct vlmHTTP::Transfer {
+  using Clock = std::chrono::steady_clock;
+
+  Transfer(vlmHTTP* owner, CURL* handle) : owner(owner), handle(handle) {}
+
   vlmHTTP* owner;
   CURL* handle;
-  int32_t mode;
-  Bytes pending;     // bytes not yet making a whole chunk
-  Bytes held;        // the body of a proxy-login answer, delivered only if it stays the last
+  int attempt = 0;
+  int32_t mode = kBytes;
+  Clock::time_point start = Clock::now();
+  Clock::time_point lastByte = start;
+  curl_off_t seenDown = 0;
+  curl_off_t seenUp = 0;
+  uint64_t received = 0;
+  Bytes pending;     // body bytes not yet making a whole chunk
+  Bytes surrogate;   // UTF-16: a high surrogate waiting for its partner
   std::string body;  // the text delivered so far
   std::vector<std::string> headers;
-  bool stopped = false;
-  // What a handler threw inside a callback; it travels on once libcurl has returned.
-  std::exception_ptr failure{};
+  bool answered = false;         // the final answer's head has been taken
+  bool resend = false;           // a proxy login was given: the request goes out again
+  bool stopped = false;          // the owner cancelled or a handler failed
+  bool idle = false;             // no byte arrived for the idle time
+  int32_t limit = 0;             // 110: the total time ran out; 27: the body grew too large
+  std::exception_ptr failure{};  // what a handler threw; it travels on once libcurl returned
 
   long Status() const {
     long status = 0;
@@ -71,9 +91,107 @@ struct vlmHTTP::Transfer {
     return status;
   }
 
+  // Runs a step inside a libcurl callback: a handler's exception is kept for later and the
+  // transfer stops.
+  template <class Step>
+  size_t Guarded(Step step) {
+    try {
+      return step();
+    } catch (...) {
+      failure = std::current_exception();
+      stopped = true;
+      return 0;
+    }
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    return transfer.Guarded([&] { return transfer.TakeHeaderLine(data, size * count); });
+  }
+
+  size_t TakeHeaderLine(const char* data, size_t bytes) {
+    lastByte = Clock::now();
+    const std::string line(Trim(std::string_view(data, bytes), "\r\n"));
+    if (line.starts_with("HTTP/")) headers.clear();
+    if (!line.empty()) {
+      headers.push_back(line);
+      return bytes;
+    }
+    return TakeHead() ? bytes : 0;
+  }
+
+  // The end of an answer's head: the status is stored, then errors and header events are
+  // raised. False when the request goes out again (new proxy login) or the owner stopped it.
+  bool TakeHead() {
+    const long status = Status();
+    owner->lastResponseCode_ = static_cast<int32_t>(status);
+    if (status == kProxyAuthRequired && attempt < 2) {
+      if (owner->AskProxyLogin()) {
+        resend = true;
+        return false;
+      }
+    } else if (status == kProxyAuthRequired) {
+      owner->RaiseError(3,
+                        "You have specified 3 times the wrong User and Password for the proxy "
+                        "authentication.");
+    } else if (status != 200) {
+      owner->RaiseError(4, "Invalid HttpQueryInfo result: " + std::to_string(status) + " (0)");
+    }
+    answered = true;
+    if (owner->enumerateHeaders_) owner->EnumerateHeaders(RawHeaders());
+    ReserveForAnnouncedLength();
+    return true;
+  }
+
+  std::string RawHeaders() const {
+    std::string raw;
+    for (const auto& line : headers) raw += line + "\r\n";
+    return raw + "\r\n";
+  }
+
+  std::string ContentEncoding() const {
+    for (const auto& line : headers) {
+      const size_t colon = line.find(':');
+      if (colon != std::string::npos &&
+          CompareText(line.substr(0, colon), "Content-Encoding", TextCompareMode) == 0) {
+        return std::string(Trim(std::string_view(line).substr(colon + 1)));
+      }
+    }
+    return {};
+  }
+
+  static size_t OnData(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    return transfer.Guarded([&] { return transfer.TakeBody(data, size * count); });
+  }
+
+  size_t TakeBody(const char* data, size_t bytes) {
+    lastByte = Clock::now();
+    if (stopped || (!answered && !TakeHead())) return 0;
+    std::string_view incoming(data, bytes);
+    // Every byte counts, whether a handler keeps it or not; the rest of the body is not read.
+    const uint64_t allowed = owner->maxBodyBytes_ - std::min(received, owner->maxBodyBytes_);
+    if (incoming.size() > allowed) {
+      incoming = incoming.substr(0, static_cast<size_t>(allowed));
+      limit = kBodyTooLarge;
+    }
+    received += incoming.size();
+    if (!pending.empty()) {
+      const size_t missing = std::min(kChunk - pending.size(), incoming.size());
+      pending.append(incoming.substr(0, missing));
+      incoming.remove_prefix(missing);
+      if (pending.size() == kChunk && !Flush()) return Stop();
+    }
+    for (; incoming.size() >= kChunk; incoming.remove_prefix(kChunk)) {
+      if (!Deliver(incoming.substr(0, kChunk), false)) return Stop();
+    }
+    pending.append(incoming);
+    return limit ? 0 : bytes;
+  }
+
   // Hands one chunk to the owner; false once the owner asked to stop.
-  bool Deliver(std::string_view chunk) {
-    const std::string text = owner->BodyText(chunk, mode);
+  bool Deliver(std::string_view chunk, bool last) {
+    const std::string text = Text(chunk, last);
     bool doNotAdd = false;
     if (owner->downloadEvents_ && owner->Events.PackageArrived) {
       owner->Events.PackageArrived(text, doNotAdd);
@@ -82,45 +200,53 @@ struct vlmHTTP::Transfer {
     return !owner->cancel_;
   }
 
+  // The chunk as text of the body's mode. UTF-16 text keeps a high surrogate at a chunk's end
+  // for the next chunk, so that a pair split between chunks is one character.
+  std::string Text(std::string_view chunk, bool last) {
+    if (mode == kDetect) mode = chunk.size() >= 2 && chunk[1] == '\0' ? kUtf16 : kBytes;
+    if (mode != kUtf16) return CodePage::AnsiToUtf8(chunk);
+    Bytes units = surrogate + std::string(chunk.substr(0, chunk.size() & ~size_t{1}));
+    surrogate.clear();
+    if (!last && units.size() >= 2) {
+      const auto high = static_cast<unsigned char>(units[units.size() - 1]);
+      if (high >= 0xD8 && high <= 0xDB) {
+        surrogate = units.substr(units.size() - 2);
+        units.resize(units.size() - 2);
+      }
+    }
+    return CodePage::Utf16LeToUtf8(units);
+  }
+
+  // The last bytes of the body, however few.
   bool Flush() {
-    const bool go = pending.empty() || Deliver(pending);
+    const bool go = (pending.empty() && surrogate.empty()) || Deliver(pending, true);
     pending.clear();
     return go;
   }
 
-  static size_t OnData(char* data, size_t size, size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    try {
-      return transfer.Take(data, size * count);
-    } catch (...) {
-      transfer.failure = std::current_exception();
-      return transfer.Stop();
-    }
-  }
-
-  size_t Take(char* data, size_t bytes) {
-    if (stopped) return 0;
-    if (Status() == kProxyAuthRequired) {
-      held.append(data, bytes);
-      return bytes;
-    }
-    if (body.empty()) ReserveForAnnouncedLength();
-    std::string_view incoming(data, bytes);
-    if (!pending.empty()) {
-      const size_t missing = std::min(kChunk - pending.size(), incoming.size());
-      pending.append(incoming.substr(0, missing));
-      incoming.remove_prefix(missing);
-      if (pending.size() == kChunk && !Flush()) return Stop();
-    }
-    for (; incoming.size() >= kChunk; incoming.remove_prefix(kChunk)) {
-      if (!Deliver(incoming.substr(0, kChunk))) return Stop();
-    }
-    pending.append(incoming);
-    return bytes;
-  }
-
   size_t Stop() {
     stopped = true;
+    return 0;
+  }
+
+  static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const auto now = Clock::now();
+    if (down != transfer.seenDown || up != transfer.seenUp) {
+      transfer.seenDown = down;
+      transfer.seenUp = up;
+      transfer.lastByte = now;
+    }
+    if (now - transfer.start >= transfer.owner->totalTime_) {
+      transfer.limit = kTotalTimeOut;
+      return 1;
+    }
+    const auto idleLimit = std::chrono::milliseconds(
+        transfer.owner->timeoutMs_ > 0 ? transfer.owner->timeoutMs_ : kIdleMs);
+    if (now - transfer.lastByte >= idleLimit) {
+      transfer.idle = true;
+      return 1;
+    }
     return 0;
   }
 
@@ -132,17 +258,14 @@ struct vlmHTTP::Transfer {
     if (length > 0) body.reserve(static_cast<size_t>(std::min<curl_off_t>(length, kMaxReserve)));
   }
 
-  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& transfer = *static_cast<Transfer*>(user);
-    try {
-      const std::string line(Trim(std::string_view(data, size * count), "\r\n"));
-      if (line.starts_with("HTTP/")) transfer.headers.clear();
-      if (!line.empty()) transfer.headers.push_back(line);
-      return size * count;
-    } catch (...) {
-      transfer.failure = std::current_exception();
-      return transfer.Stop();
-    }
+  // Makes the transfer ready to go out once more.
+  void Restart() {
+    ++attempt;
+    resend = answered = idle = false;
+    headers.clear();
+    pending.clear();
+    start = lastByte = Clock::now();
+    seenDown = seenUp = 0;
   }
 };
 
@@ -234,12 +357,6 @@ std::string vlmHTTP::FieldsToString(const std::vector<std::string>& fields) {
   return text + "\r\n";
 }
 
-std::string vlmHTTP::BodyText(std::string_view chunk, int32_t& mode) const {
-  if (mode == kDetect) mode = chunk.size() >= 2 && chunk[1] == '\0' ? kUtf16 : kBytes;
-  if (mode == kUtf16) return CodePage::Utf16LeToUtf8(chunk.substr(0, chunk.size() & ~size_t{1}));
-  return CodePage::AnsiToUtf8(chunk);
-}
-
 void vlmHTTP::RaiseError(int32_t number, std::string description) {
   if (Events.Error) Events.Error(number, description);
 }
@@ -320,24 +437,23 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   const Target target = SplitURL(url);
   const std::unique_ptr<CURL, void (*)(CURL*)> owned(curl_easy_init(), &curl_easy_cleanup);
   CURL* handle = owned.get();
-  Transfer transfer{this, handle, isUnicode_, {}, {}, {}, {}};
-  curl_slist* lines = nullptr;
-  if (!acceptEncoding_.empty()) {
-    lines = curl_slist_append(lines, ("Accept-Encoding: " + acceptEncoding_).c_str());
-  }
-  for (const auto& line : Lines(headers)) {
-    if (!line.empty()) lines = curl_slist_append(lines, line.c_str());
-  }
-  lines = curl_slist_append(lines, "Expect:");
-  const std::unique_ptr<curl_slist, void (*)(curl_slist*)> ownedLines(lines, &curl_slist_free_all);
-  const std::string address =
-      "http://" + target.host + ":" + std::to_string(target.port) + "/" + target.object;
-  curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+  Transfer transfer(this, handle);
+  transfer.mode = isUnicode_;
+  const std::unique_ptr<curl_slist, void (*)(curl_slist*)> lines(
+      HeaderLines(headers, body != nullptr), &curl_slist_free_all);
+  // The object goes on the request line byte for byte, in the 8-bit code page; through a proxy
+  // the line names the whole address.
+  const std::string server = "http://" + target.host + ":" + std::to_string(target.port);
+  const std::string proxy = accessType_ == 3 ? proxyServer_ : MachineProxy().ProxyFor(target.host);
+  const std::string requestTarget =
+      (proxy.empty() ? "" : server) + "/" + CodePage::Utf8ToAnsi(target.object);
+  curl_easy_setopt(handle, CURLOPT_URL, (server + "/").c_str());
+  curl_easy_setopt(handle, CURLOPT_REQUEST_TARGET, requestTarget.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
   curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, verb.c_str());
   curl_easy_setopt(handle, CURLOPT_NOBODY, verb == "HEAD" ? 1L : 0L);
   curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent_.c_str());
-  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lines);
+  curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lines.get());
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
   if (!referer.empty()) curl_easy_setopt(handle, CURLOPT_REFERER, referer.c_str());
@@ -346,7 +462,6 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
     curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
   }
   // An empty proxy means a direct connection, whatever the host's variables say.
-  const std::string proxy = accessType_ == 3 ? proxyServer_ : MachineProxy().ProxyFor(target.host);
   curl_easy_setopt(handle, CURLOPT_PROXY, proxy.c_str());
   if (!serverUser_.empty()) {
     curl_easy_setopt(handle, CURLOPT_USERNAME, serverUser_.c_str());
@@ -354,70 +469,77 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   }
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
                    timeoutMs_ > 0 ? timeoutMs_ : kConnectTimeoutMs);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME,
-                   timeoutMs_ > 0 ? std::max(1L, (timeoutMs_ + 999L) / 1000L) : kIdleSeconds);
+  curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Transfer::OnData);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
   curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
   curl_easy_setopt(handle, CURLOPT_HEADERDATA, &transfer);
 
-  bool answered = false;
-  for (int attempt = 0;; ++attempt) {
+  CURLcode result = CURLE_OK;
+  while (true) {
     if (!proxyUser_.empty() || !proxyPassword_.empty()) {
       curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, proxyUser_.c_str());
       curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, proxyPassword_.c_str());
     }
-    transfer.held.clear();
-    const CURLcode result = curl_easy_perform(handle);
+    result = curl_easy_perform(handle);
     if (transfer.failure) std::rethrow_exception(transfer.failure);
-    if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && transfer.stopped)) {
-      long osError = 0;
-      curl_easy_getinfo(handle, CURLINFO_OS_ERRNO, &osError);
-      const bool noConnection =
-          result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
-          result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_URL_MALFORMAT;
-      if (noConnection) {
-        RaiseError(0, "Internet Connection not available (" + std::to_string(osError) + ")");
-        RaiseError(1, "Internet Connection not available");
-      } else {
-        RaiseError(2, "Failed to open Request. (" + std::to_string(result) + ")");
-      }
-      break;
-    }
-    const long status = transfer.Status();
-    lastResponseCode_ = static_cast<int32_t>(status);
-    answered = true;
-    if (status == kProxyAuthRequired && attempt < 2) {
-      if (AskProxyLogin()) continue;
-    } else if (status == kProxyAuthRequired) {
-      RaiseError(3,
-                 "You have specified 3 times the wrong User and Password for the proxy "
-                 "authentication.");
-    } else if (status != 200) {
-      RaiseError(4, "Invalid HttpQueryInfo result: " + std::to_string(status) + " (0)");
-    }
-    break;
+    if (!transfer.resend) break;
+    transfer.Restart();
   }
-  if (answered && !transfer.stopped) {
-    if (lastResponseCode_ == kProxyAuthRequired) transfer.pending = transfer.held;
-    transfer.Flush();
+  // A head that ended without its closing blank line is taken as it came.
+  if (!transfer.answered && transfer.Status() != 0 && !transfer.stopped) transfer.TakeHead();
+  if (!transfer.answered) {
+    RaiseSendFailure(handle, result, transfer.idle);
+    return {};
   }
-  std::string raw;
-  for (const auto& line : transfer.headers) raw += line + "\r\n";
-  if (answered && enumerateHeaders_) EnumerateHeaders(raw + "\r\n");
-  if (answered && !acceptEncoding_.empty() && Events.CustomResponseDecoding) {
-    for (const auto& line : transfer.headers) {
-      const size_t colon = line.find(':');
-      if (colon == std::string::npos ||
-          CompareText(line.substr(0, colon), "Content-Encoding", TextCompareMode) != 0) {
-        continue;
-      }
-      const std::string encoding(Trim(std::string_view(line).substr(colon + 1)));
-      if (!encoding.empty()) Events.CustomResponseDecoding(transfer.body, encoding);
-    }
+  // The read stops when the call fails or nothing more comes: what was read is the body.
+  if (!transfer.stopped) transfer.Flush();
+  if (transfer.failure) std::rethrow_exception(transfer.failure);
+  if (transfer.limit)
+    RaiseError(2, "Failed to open Request. (" + std::to_string(transfer.limit) + ")");
+  if (!acceptEncoding_.empty() && Events.CustomResponseDecoding) {
+    const std::string encoding = transfer.ContentEncoding();
+    if (!encoding.empty()) Events.CustomResponseDecoding(transfer.body, encoding);
   }
   return transfer.body;
+}
+
+curl_slist* vlmHTTP::HeaderLines(const std::string& headers, bool post) const {
+  curl_slist* lines = nullptr;
+  if (!acceptEncoding_.empty()) {
+    lines = curl_slist_append(lines, ("Accept-Encoding: " + acceptEncoding_).c_str());
+  }
+  bool accept = false;
+  bool contentType = false;
+  for (const auto& line : Lines(headers)) {
+    if (line.empty()) continue;
+    const std::string name(Trim(std::string_view(line).substr(0, line.find(':'))));
+    accept = accept || CompareText(name, "Accept", TextCompareMode) == 0;
+    contentType = contentType || CompareText(name, "Content-Type", TextCompareMode) == 0;
+    lines = curl_slist_append(lines, line.c_str());
+  }
+  // Only what the caller wrote: libcurl's own Accept, Content-Type and Expect lines stay out.
+  if (!accept) lines = curl_slist_append(lines, "Accept:");
+  if (post && !contentType) lines = curl_slist_append(lines, "Content-Type:");
+  return curl_slist_append(lines, "Expect:");
+}
+
+void vlmHTTP::RaiseSendFailure(void* handle, int result, bool idle) {
+  long osError = 0;
+  curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_OS_ERRNO, &osError);
+  const bool noConnection = result == CURLE_COULDNT_CONNECT ||
+                            result == CURLE_COULDNT_RESOLVE_HOST ||
+                            result == CURLE_COULDNT_RESOLVE_PROXY ||
+                            result == CURLE_URL_MALFORMAT || result == CURLE_OPERATION_TIMEDOUT;
+  if (noConnection) {
+    RaiseError(0, "Internet Connection not available (" + std::to_string(osError) + ")");
+    RaiseError(1, "Internet Connection not available");
+    return;
+  }
+  const int32_t code = idle ? kInternetTimeout : static_cast<int32_t>(result);
+  RaiseError(2, "Failed to open Request. (" + std::to_string(code) + ")");
 }
 
 std::string vlmHTTP::HTTPGET(const std::string& url, const std::string& referer,

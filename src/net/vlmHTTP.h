@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,6 +10,8 @@
 
 #include "base/Bytes.h"
 #include "net/ProxyConfig.h"
+
+struct curl_slist;
 
 namespace velmora {
 
@@ -74,6 +77,14 @@ class vlmHTTP {
   std::string AcceptEncoding() const { return acceptEncoding_; }
   void SetAcceptEncoding(const std::string& value) { acceptEncoding_ = value; }
   void SetConnectionTimeOutMS(int32_t value) { timeoutMs_ = value; }
+  // The limits of one request: its whole time, and the body bytes received (every byte
+  // counts, kept or not). Either ends the read with what came so far and raises error 2.
+  void SetLimits(std::chrono::seconds totalTime, uint64_t maxBodyBytes) {
+    totalTime_ = totalTime;
+    maxBodyBytes_ = maxBodyBytes;
+  }
+  static constexpr std::chrono::seconds kDefaultTotalTime{600};
+  static constexpr uint64_t kDefaultMaxBodyBytes = 256ull << 20;
   bool QueryKeepAlifeFromServer() const { return keepAlive_; }
   void SetQueryKeepAlifeFromServer(bool value) { keepAlive_ = value; }
   bool ReloadFromServer() const { return reload_; }
@@ -110,9 +121,11 @@ class vlmHTTP {
   std::string Request(const std::string& url, const std::string& verb, const std::string& headers,
                       const std::string& referer, const Bytes* body);
   void RaiseError(int32_t number, std::string description);
+  // Errors 0 and 1 when no connection could be made, else 2 (the idle time-out as 12002).
+  void RaiseSendFailure(void* handle, int result, bool idle);
   bool AskProxyLogin();
   void EnumerateHeaders(const std::string& raw);
-  std::string BodyText(std::string_view chunk, int32_t& mode) const;
+  curl_slist* HeaderLines(const std::string& headers, bool post) const;
 
   std::string userAgent_;
   ProxySource proxySource_;
@@ -124,6 +137,8 @@ class vlmHTTP {
   std::string serverPassword_;
   std::string acceptEncoding_;
   int32_t timeoutMs_ = 0;
+  std::chrono::seconds totalTime_ = kDefaultTotalTime;
+  uint64_t maxBodyBytes_ = kDefaultMaxBodyBytes;
   bool keepAlive_ = true;
   bool reload_ = true;
   int32_t isUnicode_ = kBytes;

@@ -16,6 +16,7 @@ int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& ou
     return 1;
   }
   vlmHTTP http("", proxySource_);
+  http.SetLimits(totalTime_, maxBodyBytes_);
   http.Events.Error = [&err](int32_t& number, std::string& description) {
     err << "Error " << number << ": " << description << "\n";
   };

@@ -13,13 +13,17 @@ namespace velmora {
 // the body; the client's error events go to `err`. Exit code 0 for status 200, else 1.
 class HttpCommand {
  public:
-  explicit HttpCommand(vlmHTTP::ProxySource proxySource = {})
-      : proxySource_(std::move(proxySource)) {}
+  explicit HttpCommand(vlmHTTP::ProxySource proxySource = {},
+                       std::chrono::seconds totalTime = vlmHTTP::kDefaultTotalTime,
+                       uint64_t maxBodyBytes = vlmHTTP::kDefaultMaxBodyBytes)
+      : proxySource_(std::move(proxySource)), totalTime_(totalTime), maxBodyBytes_(maxBodyBytes) {}
 
   int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) const;
 
  private:
   vlmHTTP::ProxySource proxySource_;
+  std::chrono::seconds totalTime_;
+  uint64_t maxBodyBytes_;
 };
 
 }  // namespace velmora

@@ -11,6 +11,7 @@
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/ToolSettings.h"
 #include "tools/HttpCommand.h"
 #include "tools/MachineCommand.h"
 #include "tools/RegCommand.h"
@@ -53,9 +54,13 @@ int main(int argc, char** argv) {
   if (const auto drive = paths.ToHost("C:\\")) modErrorService::SetFallbackFolder(*drive);
   WineRegistry registry(machine.Root());
   if (command == "http") {
-    const HttpCommand http([&registry, &environment] {
-      return ProxyConfig::FromMachine(registry, environment.Variable);
-    });
+    vlmRegistry settingsRegistry(registry);
+    const ToolSettings settings(settingsRegistry);
+    const HttpCommand http(
+        [&registry, &environment] {
+          return ProxyConfig::FromMachine(registry, environment.Variable);
+        },
+        std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
     return http.Run(rest, std::cout, std::cerr);
   }
   const LinuxSystemFacts facts;

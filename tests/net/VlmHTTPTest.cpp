@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LocalServer.h"
+#include "RawPeer.h"
 #include "base/TerminateRequest.h"
 #include "codec/CodePage.h"
 #include "support/LoopbackListener.h"
@@ -200,6 +201,147 @@ TEST_F(HTTPTest, FormPostsReachTheServerAsSent) {
                            "Content-Type: application/x-www-form-urlencoded\r\n"),
             "OK 2");
   EXPECT_EQ(http_.LastResponseCode(), 400);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::RawPeer;
+
+std::string Head(int status, size_t length, const std::string& extra = "") {
+  return "HTTP/1.0 " + std::to_string(status) + " X\r\nContent-Length: " + std::to_string(length) +
+         "\r\n" + extra + "\r\n";
+}
+
+// A client whose events are written down as they come.
+class WireTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    http_.SetDownloadEvents(true);
+    http_.Events.Error = [this](int32_t& number, std::string& description) {
+      events_.push_back("error " + std::to_string(number) + " " + description);
+    };
+    http_.Events.PackageArrived = [this](const std::string& chunk, bool&) {
+      events_.push_back("chunk " + std::to_string(chunk.size()) + " at " +
+                        std::to_string(http_.LastResponseCode()));
+    };
+  }
+
+  vlmHTTP http_{"VelmoraST - [0001.0000.0000]"};
+  std::vector<std::string> events_;
+};
+
+// Cut off by the peer, or stalled: the body is what arrived, every byte through the events.
+TEST_F(WireTest, ABodyCutShortIsWhatArrived) {
+  const std::string part(3000, 'x');
+  for (const auto pause : {0ms, 3000ms}) {
+    events_.clear();
+    RawPeer peer({{Head(200, 5000) + part, pause}});
+    http_.SetConnectionTimeOutMS(500);
+    EXPECT_EQ(http_.HTTPGET(peer.Url("/")), part);
+    EXPECT_EQ(http_.LastResponseCode(), 200);
+    EXPECT_EQ(events_, (std::vector<std::string>{"chunk 1024 at 200", "chunk 1024 at 200",
+                                                 "chunk 952 at 200"}));
+  }
+}
+
+// The status and its error first, then the headers, then the body, then the decoding hook.
+TEST_F(WireTest, EventsComeInTheSpecifiedOrder) {
+  RawPeer peer(
+      {{Head(404, 1500, "Content-Encoding: velmora\r\n"), 20ms}, {std::string(1500, 'y'), 0ms}});
+  http_.SetEnumerateResponseHeader(true);
+  http_.SetAcceptEncoding("velmora");
+  http_.Events.ResponseHeaderRaw = [this](const std::string&, bool&) {
+    events_.push_back("headers at " + std::to_string(http_.LastResponseCode()));
+  };
+  http_.Events.CustomResponseDecoding = [this](std::string& body, const std::string& encoding) {
+    events_.push_back("decode " + std::to_string(body.size()) + " " + encoding);
+    body = "decoded";
+  };
+  EXPECT_EQ(http_.HTTPGET(peer.Url("/x")), "decoded");
+  EXPECT_EQ(events_, (std::vector<std::string>{"error 4 Invalid HttpQueryInfo result: 404 (0)",
+                                               "headers at 404", "chunk 1024 at 404",
+                                               "chunk 476 at 404", "decode 1500 velmora"}));
+}
+
+// The request line carries the object byte for byte in Windows-1252, and only the caller's
+// header lines go out besides the client's own.
+TEST_F(WireTest, TheRequestGoesOutAsGiven) {
+  RawPeer peer({{Head(200, 2) + "ok", 0ms}});
+  http_.HTTPGET(peer.Url("/a b/\u00E4.txt?x=\u00FC"));
+  http_.HTTPPOST(peer.Url("/post"), std::vector<std::string>{"a=1"});
+  http_.HTTPPOST(peer.Url("/typed"), std::vector<std::string>{"a=1"}, "",
+                 "Content-Type: application/x-www-form-urlencoded\r\n");
+  const auto requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")), "GET /a b/\xE4.txt?x=\xFC HTTP/1.0");
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.find("\r\nAccept:"), std::string::npos) << request;
+    EXPECT_EQ(request.find("\r\nExpect:"), std::string::npos) << request;
+  }
+  EXPECT_EQ(requests[1].find("Content-Type"), std::string::npos) << requests[1];
+  EXPECT_NE(requests[1].find("\r\n\r\na=1\r\n"), std::string::npos) << requests[1];
+  const std::string typed = "\r\nContent-Type: application/x-www-form-urlencoded\r\n";
+  EXPECT_NE(requests[2].find(typed), std::string::npos) << requests[2];
+  EXPECT_EQ(requests[2].find(typed, requests[2].find(typed) + 1), std::string::npos);
+}
+
+// Through a proxy the request line names the whole address; the body of the last 407 arrives
+// in chunks like any other.
+TEST_F(WireTest, TheLastProxyRefusalIsReadInChunks) {
+  RawPeer proxy({{Head(407, 3000, "Proxy-Authenticate: Basic realm=\"x\"\r\n"), 0ms},
+                 {std::string(3000, 'p'), 0ms}});
+  http_.SetProxyServer("127.0.0.1:" + std::to_string(proxy.Port()));
+  http_.Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancel) {
+    user = "hotline";
+    password = "falsch";
+    cancel = true;
+  };
+  EXPECT_EQ(http_.HTTPGET("http://service.velmora.de:8080/kr32/post.asp").size(), 3000u);
+  EXPECT_EQ(events_, (std::vector<std::string>{
+                         "error 3 You have specified 3 times the wrong User and Password for "
+                         "the proxy authentication.",
+                         "chunk 1024 at 407", "chunk 1024 at 407", "chunk 952 at 407"}));
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0].substr(0, requests[0].find("\r\n")),
+            "GET http://service.velmora.de:8080/kr32/post.asp HTTP/1.0");
+}
+
+// A surrogate pair split between two chunks is one character.
+TEST_F(WireTest, SurrogatePairsSurviveTheChunkBorder) {
+  std::string body;
+  for (int i = 0; i < 511; ++i) body += "A\0"s;
+  body += "\x3D\xD8\x00\xDE"s + "B\0"s;  // U+1F600, then B
+  RawPeer peer({{Head(200, body.size()) + body, 0ms}});
+  http_.SetIsUnicode(vlmHTTP::kUtf16);
+  EXPECT_EQ(http_.HTTPGET(peer.Url("/")), std::string(511, 'A') + "\U0001F600B");
+}
+
+// A peer that trickles a byte now and then is not idle, but no request lasts longer than its
+// limit; nor does a body grow past its limit. Both end the read with what came and error 2.
+TEST_F(WireTest, LimitsEndTheReadWithWhatCame) {
+  std::vector<RawPeer::Step> trickle = {{Head(200, 100), 0ms}};
+  for (int i = 0; i < 100; ++i) trickle.push_back({"t", 400ms});
+  RawPeer slow(trickle);
+  http_.SetConnectionTimeOutMS(2000);
+  http_.SetLimits(std::chrono::seconds(3), vlmHTTP::kDefaultMaxBodyBytes);
+  const std::string trickled = http_.HTTPGET(slow.Url("/"));
+  EXPECT_GE(trickled.size(), 3u);
+  EXPECT_LE(trickled.size(), 12u);
+  EXPECT_EQ(trickled, std::string(trickled.size(), 't'));
+  EXPECT_EQ(events_.back(), "error 2 Failed to open Request. (110)");
+
+  events_.clear();
+  RawPeer large({{Head(200, 5000) + std::string(5000, 'l'), 0ms}});
+  http_.SetLimits(std::chrono::seconds(600), 2000);
+  EXPECT_EQ(http_.HTTPGET(large.Url("/")), std::string(2000, 'l'));
+  EXPECT_EQ(events_, (std::vector<std::string>{"chunk 1024 at 200", "chunk 976 at 200",
+                                               "error 2 Failed to open Request. (27)"}));
 }
 
 }  // namespace

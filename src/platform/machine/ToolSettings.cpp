@@ -1,5 +1,7 @@
 #include "platform/machine/ToolSettings.h"
 
+#include <charconv>
+
 #include "base/Trim.h"
 #include "platform/registry/Registry.h"
 
@@ -47,6 +49,21 @@ std::string ToolSettings::ReportSignatureKey() const {
 
 std::string ToolSettings::DownloadPublicKey() const {
   return Read("DownloadPublicKey", "");
+}
+
+uint64_t ToolSettings::HTTPTotalTimeOutS() const {
+  return Number("HTTPTotalTimeOutS", 600);
+}
+
+uint64_t ToolSettings::HTTPMaxBodyBytes() const {
+  return Number("HTTPMaxBodyBytes", 256ull << 20);
+}
+
+uint64_t ToolSettings::Number(const char* name, uint64_t fallback) const {
+  const std::string text = Read(name, "");
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && value > 0 ? value : fallback;
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/registry/vlmRegistry.h"
@@ -22,9 +23,15 @@ class ToolSettings {
   std::string ReportSignatureKey() const;
   // Hex of the Ed25519 public key downloads are signed with; empty: none is trusted.
   std::string DownloadPublicKey() const;
+  // The HTTP client's limits per request: its whole time in seconds (600) and the body bytes
+  // it takes (256 MiB).
+  uint64_t HTTPTotalTimeOutS() const;
+  uint64_t HTTPMaxBodyBytes() const;
 
  private:
   std::string Read(const char* name, const char* fallback) const;
+  // A positive whole number written as text; the default for anything else.
+  uint64_t Number(const char* name, uint64_t fallback) const;
 
   vlmRegistry& registry_;
 };

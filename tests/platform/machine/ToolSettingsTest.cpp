@@ -33,6 +33,8 @@ TEST_F(ToolSettingsTest, BuiltInDefaultsHoldWithoutWritingAnything) {
   EXPECT_EQ(settings_.Site('F'), "");
   EXPECT_EQ(settings_.ReportSignatureKey(), "VlmST-01");
   EXPECT_EQ(settings_.DownloadPublicKey(), "");
+  EXPECT_EQ(settings_.HTTPTotalTimeOutS(), 600u);
+  EXPECT_EQ(settings_.HTTPMaxBodyBytes(), 256u << 20);
   EXPECT_NE(store_.OpenKey(hkey::LocalMachine, ToolSettings::kKey), 0);
 }
 
@@ -45,6 +47,19 @@ TEST_F(ToolSettingsTest, StoredValuesWinAndEmptyOnesFallBack) {
   EXPECT_EQ(settings_.Site('C'), "http://intranet");
   EXPECT_EQ(settings_.ReportSignatureKey(), "VlmST-01");
   EXPECT_EQ(settings_.DownloadPublicKey(), "ab12");
+}
+
+TEST_F(ToolSettingsTest, LimitsAreWholePositiveNumbers) {
+  const struct {
+    const char* text;
+    uint64_t seconds;
+  } cases[] = {{"120", 120}, {" 30 ", 30}, {"0", 600}, {"-5", 600}, {"12s", 600}, {"", 600}};
+  for (const auto& c : cases) {
+    Set("HTTPTotalTimeOutS", c.text);
+    EXPECT_EQ(settings_.HTTPTotalTimeOutS(), c.seconds) << c.text;
+  }
+  Set("HTTPMaxBodyBytes", "1048576");
+  EXPECT_EQ(settings_.HTTPMaxBodyBytes(), 1048576u);
 }
 
 }  // namespace
