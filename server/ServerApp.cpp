@@ -78,30 +78,63 @@ TaggedName SplitTags(const std::string& field) {
   return tagged;
 }
 
-// The file bytes a file post carries; nothing when the payload does not decode.
-std::optional<Bytes> DecodeFile(const Bytes& content, const TaggedName& tags) {
-  Bytes data = content;
+struct DecodedFile {
+  enum class Outcome { Decoded, Damaged, TooLarge } outcome = Outcome::Decoded;
+  Bytes data;
+};
+
+// The file bytes a file post carries. A compressed file says its size in front; one larger
+// than `maxBytes` is refused before anything is inflated.
+DecodedFile DecodeFile(const Bytes& content, const TaggedName& tags, uint64_t maxBytes) {
+  DecodedFile file{DecodedFile::Outcome::Decoded, content};
+  Bytes& data = file.data;
   if (tags.base64) {
     const std::string text = CodePage::AnsiToUtf8(data);
     data = vlmCodeBase64().DeCodeS2B(text);
     // The codec accepts anything; the encoding checks that the text was Base64 at all.
-    if (!content.empty() && data.empty()) return {};
+    if (!content.empty() && data.empty()) return {DecodedFile::Outcome::Damaged, {}};
   }
   if (tags.zlib) {
+    const auto length = vlmCompZlib::TaggedLength(data);
+    if (length && *length > maxBytes) return {DecodedFile::Outcome::TooLarge, {}};
     vlmCompZlib zlib;
     zlib.DeCompressBA(data);
-    if (data.empty()) return {};
+    if (data.empty()) return {DecodedFile::Outcome::Damaged, {}};
   }
-  return data;
+  if (data.size() > maxBytes) return {DecodedFile::Outcome::TooLarge, {}};
+  return file;
+}
+
+// What identifies one version of a file: its size and modification time.
+std::string VersionStamp(const std::string& path) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  const auto time = std::filesystem::last_write_time(path, error);
+  return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
 }
 
 }  // namespace
 
-ServerApp::ServerApp(Options options)
-    : options_(std::move(options)), submissions_(options_.dataFolder) {
+ServerApp::ServerApp(Options options, const Submissions::Log& log)
+    : options_(std::move(options)), submissions_(options_.dataFolder, options_.maxStoreBytes, log) {
   if (!options_.signingKeyFile.empty()) {
     signingKey_ = std::string(Trim(ReadWhole(options_.signingKeyFile), " \r\n\t"));
   }
+}
+
+std::optional<std::string> ServerApp::SignatureOf(const std::string& path) {
+  if (signingKey_.empty()) return {};
+  const std::string stamp = VersionStamp(path);
+  {
+    const std::lock_guard lock(signaturesMutex_);
+    const auto known = signatures_.find(path);
+    if (known != signatures_.end() && known->second.stamp == stamp) return known->second.signature;
+  }
+  auto signature = Ed25519::Sign(signingKey_, ReadWhole(path));
+  if (!signature) return {};
+  const std::lock_guard lock(signaturesMutex_);
+  signatures_[path] = {stamp, *signature};
+  return signature;
 }
 
 std::string ServerApp::Signature(const std::string& reportText, const std::string& key) {
@@ -169,22 +202,22 @@ void ServerApp::Register(httplib::Server& server) {
                response.set_content(std::move(body), "text/plain");
              });
 
-  server.Get(R"(/downloads/([^/]+))", [this](const httplib::Request& request,
-                                             httplib::Response& response) {
-    std::string name = request.matches[1];
-    const bool signature = name.ends_with(".sig");
-    if (signature) name.resize(name.size() - 4);
-    const std::string path = options_.downloadsFolder + "/" + name;
-    if (options_.downloadsFolder.empty() || !SafeDownloadName(name) ||
-        !std::filesystem::is_regular_file(path)) {
-      return Refuse(response, 404, "Not Found");
-    }
-    const std::string data = ReadWhole(path);
-    if (!signature) return response.set_content(data, "application/octet-stream");
-    const auto signed_ = signingKey_.empty() ? std::nullopt : Ed25519::Sign(signingKey_, data);
-    if (!signed_) return Refuse(response, 404, "Not Found");
-    response.set_content(*signed_, "application/octet-stream");
-  });
+  server.Get(R"(/downloads/([^/]+))",
+             [this](const httplib::Request& request, httplib::Response& response) {
+               std::string name = request.matches[1];
+               const bool signature = name.ends_with(".sig");
+               if (signature) name.resize(name.size() - 4);
+               const std::string path = options_.downloadsFolder + "/" + name;
+               if (options_.downloadsFolder.empty() || !SafeDownloadName(name) ||
+                   !std::filesystem::is_regular_file(path)) {
+                 return Refuse(response, 404, "Not Found");
+               }
+               if (!signature)
+                 return response.set_content(ReadWhole(path), "application/octet-stream");
+               const auto signed_ = SignatureOf(path);
+               if (!signed_) return Refuse(response, 404, "Not Found");
+               response.set_content(*signed_, "application/octet-stream");
+             });
 
   server.Post("/kr32/testresults.asp", [this](const httplib::Request& request,
                                               httplib::Response& response) {
@@ -213,12 +246,21 @@ void ServerApp::Register(httplib::Server& server) {
           submissions_.KnownReportSignature(submission.computer, submission.signature);
       if (!signedReport) return Refuse(response, 400, "ERROR : signature mismatch");
       const TaggedName tags = SplitTags(CodePage::AnsiToUtf8(*fileName));
-      const auto data = DecodeFile(content, tags);
-      if (!data) return Refuse(response, 400, "ERROR : the file does not decode");
+      auto decoded = DecodeFile(content, tags, options_.maxFileBytes);
+      if (decoded.outcome == DecodedFile::Outcome::TooLarge) {
+        return Refuse(response, 413, "ERROR : the file is too large");
+      }
+      if (decoded.outcome == DecodedFile::Outcome::Damaged) {
+        return Refuse(response, 400, "ERROR : the file does not decode");
+      }
       submission.fileName = tags.name;
-      submission.fileData = *data;
+      submission.fileData = std::move(decoded.data);
     }
-    response.set_content("OK " + std::to_string(submissions_.Store(submission)), kPlain);
+    try {
+      response.set_content("OK " + std::to_string(submissions_.Store(submission)), kPlain);
+    } catch (const Submissions::Full&) {
+      Refuse(response, 507, "ERROR : the store is full");
+    }
   });
 }
 

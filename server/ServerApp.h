@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "Submissions.h"
@@ -24,12 +26,15 @@ class ServerApp {
     std::string statusFile;
     std::string signingKeyFile;  // private Ed25519 key (hex) for the .sig files
     uint64_t speedTestBytes = 8u << 20;
+    uint64_t maxFileBytes = 64u << 20;  // the largest decoded file of a post
+    uint64_t maxStoreBytes = Submissions::kDefaultMaxStoreBytes;
   };
 
   static constexpr size_t kMaxBody = 64u << 20;
   static constexpr size_t kMaxHeaders = 100;
 
-  explicit ServerApp(Options options);
+  // What opening the store removed is told to `log`, one line each.
+  explicit ServerApp(Options options, const Submissions::Log& log = {});
 
   // Installs the routes, limits and the one-line request log on a server.
   void Register(httplib::Server& server);
@@ -42,6 +47,15 @@ class ServerApp {
   std::mutex mutex_;  // the index is written by one request at a time
   Submissions submissions_;
   std::string signingKey_;
+  // The signature of each download, made once per version of the file.
+  struct SignedVersion {
+    std::string stamp;
+    std::string signature;
+  };
+  std::mutex signaturesMutex_;
+  std::map<std::string, SignedVersion> signatures_;
+
+  std::optional<std::string> SignatureOf(const std::string& path);
 };
 
 }  // namespace velmora::server

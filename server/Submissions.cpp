@@ -3,9 +3,13 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <random>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/files/HostFiles.h"
 
@@ -50,6 +54,19 @@ class Statement {
   sqlite3_stmt* statement_ = nullptr;
 };
 
+// A file name's start that no other submission has: the moment and 64 random bits.
+std::string UniqueStem() {
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[48];
+  const size_t length = std::strftime(text, sizeof text, "%Y%m%dT%H%M%S", &utc);
+  std::snprintf(text + length, sizeof text - length, "-%016llx",
+                static_cast<unsigned long long>(generator()));
+  return text;
+}
+
 std::string Now() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -61,7 +78,8 @@ std::string Now() {
 
 }  // namespace
 
-Submissions::Submissions(std::string dataFolder) : folder_(std::move(dataFolder)) {
+Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const Log& log)
+    : folder_(std::move(dataFolder)), maxStoreBytes_(maxStoreBytes) {
   std::filesystem::create_directories(folder_);
   if (sqlite3_open((folder_ + "/submissions.db").c_str(), &db_) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open the index";
@@ -74,6 +92,71 @@ Submissions::Submissions(std::string dataFolder) : folder_(std::move(dataFolder)
       "received TEXT, computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, signature TEXT, "
       "report_size INTEGER, file_name TEXT, file_size INTEGER);"
       "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);");
+  Migrate();
+  Recover(log);
+  Statement total(db_, "SELECT COALESCE(SUM(report_size + file_size), 0) FROM submissions");
+  if (total.Step()) storedBytes_ = static_cast<uint64_t>(total.Number(0));
+}
+
+// Stores made before files had names of their own named them after the row.
+void Submissions::Migrate() {
+  bool named = false;
+  {
+    Statement columns(db_, "PRAGMA table_info(submissions)");
+    while (columns.Step()) named = named || columns.Text(1) == "stored_file";
+  }
+  if (named) return;
+  Execute("ALTER TABLE submissions ADD COLUMN stored_file TEXT");
+  std::vector<std::pair<int64_t, std::string>> rows;
+  {
+    Statement old(db_, "SELECT id, kind, file_name FROM submissions");
+    while (old.Step()) {
+      const std::string name = old.Text(1) == "report" ? "report.txt" : SafeName(old.Text(2));
+      rows.emplace_back(old.Number(0), std::to_string(old.Number(0)) + "-" + name);
+    }
+  }
+  for (const auto& [id, name] : rows) {
+    Statement update(db_, "UPDATE submissions SET stored_file = ? WHERE id = ?");
+    update.Bind(1, name).Bind(2, id);
+    update.Step();
+  }
+}
+
+void Submissions::Recover(const Log& log) {
+  const auto tell = [&log](const std::string& line) {
+    if (log) log(line);
+  };
+  std::set<std::string> named;
+  std::vector<int64_t> orphans;
+  {
+    Statement rows(db_, "SELECT id, stored_file FROM submissions");
+    while (rows.Step()) {
+      const std::string file = rows.Text(1);
+      std::error_code error;
+      if (file.empty() || !std::filesystem::is_regular_file(folder_ + "/" + file, error)) {
+        orphans.push_back(rows.Number(0));
+      } else {
+        named.insert(file);
+      }
+    }
+  }
+  for (const int64_t id : orphans) {
+    Statement remove(db_, "DELETE FROM submissions WHERE id = ?");
+    remove.Bind(1, id);
+    remove.Step();
+    tell("removed submission " + std::to_string(id) + ": its file is missing");
+  }
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("submissions.db") || named.contains(name) || !entry.is_regular_file()) {
+      continue;
+    }
+    std::filesystem::remove(entry.path(), error);
+    tell((name.find(".velmora-") != std::string::npos ? "removed the unfinished file "
+                                                      : "removed the file without a row ") +
+         name);
+  }
 }
 
 Submissions::~Submissions() {
@@ -101,27 +184,46 @@ std::string Submissions::SafeName(const std::string& name) {
 }
 
 int64_t Submissions::Store(const Submission& submission) {
-  Statement insert(db_,
-                   "INSERT INTO submissions (received, computer, kdnrkr, kdnrsv, kind, signature, "
-                   "report_size, file_name, file_size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  insert.Bind(1, Now())
-      .Bind(2, submission.computer)
-      .Bind(3, submission.customerKaromat)
-      .Bind(4, submission.customerSortiva)
-      .Bind(5, submission.kind)
-      .Bind(6, submission.signature)
-      .Bind(7, static_cast<int64_t>(submission.reportText.size()))
-      .Bind(8, submission.fileName)
-      .Bind(9, static_cast<int64_t>(submission.fileData.size()));
-  insert.Step();
-  const int64_t number = sqlite3_last_insert_rowid(db_);
-  const std::string prefix = folder_ + "/" + std::to_string(number) + "-";
-  const int failed =
-      submission.kind == "report"
-          ? HostFiles::Replace(prefix + "report.txt", submission.reportText)
-          : HostFiles::Replace(prefix + SafeName(submission.fileName), submission.fileData);
-  if (failed) throw std::runtime_error("cannot write the submission's file");
-  return number;
+  const Bytes& data = submission.kind == "report" ? submission.reportText : submission.fileData;
+  const uint64_t size = submission.reportText.size() + submission.fileData.size();
+  if (storedBytes_ + size > maxStoreBytes_) throw Full();
+  // The file first, under a name of its own: a crash before the row leaves a file that the
+  // next start removes, never a row without its file.
+  const std::string name =
+      UniqueStem() + "-" +
+      (submission.kind == "report" ? "report.txt" : SafeName(submission.fileName));
+  if (HostFiles::CreateOnce(folder_ + "/" + name, data) != 0) {
+    throw std::runtime_error("cannot write the submission's file");
+  }
+  try {
+    Statement insert(db_,
+                     "INSERT INTO submissions (received, computer, kdnrkr, kdnrsv, kind, "
+                     "signature, report_size, file_name, file_size, stored_file) VALUES "
+                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.Bind(1, Now())
+        .Bind(2, submission.computer)
+        .Bind(3, submission.customerKaromat)
+        .Bind(4, submission.customerSortiva)
+        .Bind(5, submission.kind)
+        .Bind(6, submission.signature)
+        .Bind(7, static_cast<int64_t>(submission.reportText.size()))
+        .Bind(8, submission.fileName)
+        .Bind(9, static_cast<int64_t>(submission.fileData.size()))
+        .Bind(10, name);
+    insert.Step();
+  } catch (...) {
+    std::error_code error;
+    std::filesystem::remove(folder_ + "/" + name, error);
+    throw;
+  }
+  storedBytes_ += size;
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::string Submissions::StoredFile(int64_t number) const {
+  Statement query(db_, "SELECT stored_file FROM submissions WHERE id = ?");
+  query.Bind(1, number);
+  return query.Step() ? folder_ + "/" + query.Text(0) : std::string();
 }
 
 bool Submissions::KnownReportSignature(const std::string& computer,

@@ -38,6 +38,7 @@ std::thread StopOnSignal(httplib::Server& server) {
 constexpr const char* kUsage =
     "Usage: VelmoraServer [--listen HOST:PORT] [--data DIR] [--downloads DIR] [--key FILE]\n"
     "                     [--signature-key KEY] [--status-file FILE] [--speedtest-bytes N]\n"
+    "                     [--max-file-bytes N (64 MiB)] [--max-store-bytes N (16 GiB)]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n";
 
 int Keygen(const std::string& folder) {
@@ -85,6 +86,10 @@ int main(int argc, char** argv) {
       options.statusFile = value;
     } else if (flag == "--speedtest-bytes") {
       options.speedTestBytes = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (flag == "--max-file-bytes") {
+      options.maxFileBytes = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (flag == "--max-store-bytes") {
+      options.maxStoreBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else {
       std::cerr << kUsage;
       return 1;
@@ -96,7 +101,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    ServerApp app(options);
+    ServerApp app(options, [](const std::string& line) { std::cerr << line << "\n"; });
     httplib::Server server;
     app.Register(server);
     std::thread stopper = StopOnSignal(server);

@@ -52,6 +52,13 @@ Bytes Inflate(const Bytes& data, size_t offset, uLongf capacity) {
 
 }  // namespace
 
+std::optional<uint32_t> vlmCompZlib::TaggedLength(const Bytes& Data) {
+  if (Data.size() < kTagSize) return {};
+  const uint32_t length = ReadTag(Data);
+  if (length > kMaxRatio * (Data.size() - kTagSize) + 64) return {};
+  return length;
+}
+
 void vlmCompZlib::CompressBytes(Bytes& Data) {
   Guard guard{kComponent, "CompressBytes", this};
   guard.Do([&] {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "codec/IVLMCompress.h"
 
@@ -34,6 +35,10 @@ class vlmCompZlib : public IVLMCompress {
   // Damaged data (a broken stream, a tag that does not match, an absurd length) is logged
   // and leaves the array empty.
   void DeCompressBytes(Bytes& Data, int32_t& UncompressedLength);
+
+  // The uncompressed length the tag in front of tagged data announces; nothing without a tag
+  // or when the data could never inflate to that length (damage).
+  static std::optional<uint32_t> TaggedLength(const Bytes& Data);
 
   bool AddLengthTag() const { return addLengthTag_; }
   void SetAddLengthTag(bool value) { addLengthTag_ = value; }

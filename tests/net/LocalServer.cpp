@@ -1,5 +1,7 @@
 #include "LocalServer.h"
 
+#include <sqlite3.h>
+
 #include <chrono>
 #include <stdexcept>
 #include <utility>
@@ -13,6 +15,22 @@ server::ServerApp::Options LocalServer::OptionsIn(const std::string& folder) {
   options.dataFolder = folder + "/data";
   options.speedTestBytes = 100000;
   return options;
+}
+
+std::string LocalServer::StoredFile(const std::string& folder, int64_t number) {
+  sqlite3* db = nullptr;
+  std::string file;
+  if (sqlite3_open((folder + "/data/submissions.db").c_str(), &db) == SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT stored_file FROM submissions WHERE id = ?", -1, &query, nullptr);
+    sqlite3_bind_int64(query, 1, number);
+    if (sqlite3_step(query) == SQLITE_ROW) {
+      file = folder + "/data/" + reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    }
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return file;
 }
 
 LocalServer::LocalServer(server::ServerApp::Options options) {

@@ -20,6 +20,8 @@ class LocalServer {
   explicit LocalServer(server::ServerApp::Options options);
   // Data under `folder`/data and a speed-test file of 100000 bytes.
   static server::ServerApp::Options OptionsIn(const std::string& folder);
+  // The file the store keeps for submission `number` of a server made with OptionsIn(folder).
+  static std::string StoredFile(const std::string& folder, int64_t number);
   ~LocalServer();
   LocalServer(const LocalServer&) = delete;
   LocalServer& operator=(const LocalServer&) = delete;

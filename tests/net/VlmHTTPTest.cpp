@@ -194,7 +194,7 @@ TEST_F(HTTPTest, FormPostsReachTheServerAsSent) {
                          "signatur=" + server::ServerApp::Signature(report, "VlmST-01")},
                      "", "Content-Type: application/x-www-form-urlencoded\r\n");
   EXPECT_EQ(answer, "OK 1");
-  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/data/1-report.txt"), report);
+  EXPECT_EQ(testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1)), report);
 
   EXPECT_NE(http_.HTTPPOST(Url("/kr32/testresults.asp"),
                            std::vector<std::string>{"testresult=x", "signatur=WRONG"}, "",

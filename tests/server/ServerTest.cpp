@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "LocalServer.h"
 #include "ServerApp.h"
 #include "codec/CodePage.h"
 #include "codec/Ed25519.h"
@@ -36,6 +37,8 @@ class ServerTest : public ::testing::Test {
     options.statusFile = folder_.Path() + "/status.txt";
     options.signingKeyFile = folder_.Path() + "/server.key";
     options.speedTestBytes = 100000;
+    options.maxFileBytes = 1u << 20;
+    options.maxStoreBytes = 20000;
     app_ = std::make_unique<ServerApp>(options);
     app_->Register(server_);
     port_ = server_.bind_to_any_port("127.0.0.1");
@@ -72,6 +75,10 @@ class ServerTest : public ::testing::Test {
 
   httplib::Result Post(const std::string& body) {
     return Client().Post("/kr32/testresults.asp", body, "application/x-www-form-urlencoded");
+  }
+
+  std::string StoredFile(int64_t number) {
+    return testing::LocalServer::StoredFile(folder_.Path(), number);
   }
 
   int64_t StoredCount() {
@@ -134,6 +141,11 @@ TEST_F(ServerTest, SignedDownloads) {
   ASSERT_EQ(signature->status, 200);
   EXPECT_TRUE(Ed25519::Verify(keys_.publicKeyHex, program->body, signature->body));
   EXPECT_FALSE(Ed25519::Verify(keys_.publicKeyHex, "MZ other", signature->body));
+  EXPECT_EQ(client.Get("/downloads/remote.exe.sig")->body, signature->body);
+  // A new version of the program gets its own signature.
+  std::ofstream(folder_.Path() + "/downloads/remote.exe", std::ios::binary) << "MZ new version!";
+  const auto renewed = client.Get("/downloads/remote.exe.sig");
+  EXPECT_TRUE(Ed25519::Verify(keys_.publicKeyHex, "MZ new version!", renewed->body));
   for (const char* path : {"/downloads/..%2Fstatus.txt", "/downloads/.hidden",
                            "/downloads/none.exe", "/downloads/../status.txt"}) {
     EXPECT_NE(client.Get(path)->status, 200) << path;
@@ -149,7 +161,7 @@ TEST_F(ServerTest, ReportPostsAreCheckedAndStored) {
                                  {"signatur", ServerApp::Signature(report, "VlmST-01")}}));
   ASSERT_EQ(answer->status, 200);
   EXPECT_EQ(answer->body, "OK 1");
-  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/data/1-report.txt"), report);
+  EXPECT_EQ(testing::ReadFile(StoredFile(1)), report);
 
   const auto forged = Post(Form({{"testresult", report + "x"},
                                  {"computername", "BUERO-PC"},
@@ -178,13 +190,15 @@ TEST_F(ServerTest, FilePostsAreDecodedByTheirTags) {
                                  {"filename", "{MIME-image-bmp}{B64}{ZLIB}vlmScreen.bmp"}}));
   ASSERT_EQ(answer->status, 200) << answer->body;
   EXPECT_EQ(answer->body, "OK 1");
-  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/data/1-vlmScreen.bmp"), bitmap);
+  EXPECT_EQ(testing::ReadFile(StoredFile(1)), bitmap);
+  EXPECT_TRUE(StoredFile(1).ends_with("-vlmScreen.bmp"));
 
   const auto plain = Post(Form({{"signatur", ServerApp::Signature("", "VlmST-01")},
                                 {"testresult", "installer data"},
                                 {"filename", "{MIME-text-plain}../../etc/passwd"}}));
   ASSERT_EQ(plain->status, 200);
-  EXPECT_TRUE(fs::exists(folder_.Path() + "/data/2-_._.._etc_passwd"));
+  EXPECT_TRUE(StoredFile(2).ends_with("-_._.._etc_passwd"));
+  EXPECT_TRUE(fs::exists(StoredFile(2)));
 
   const auto broken = Post(Form({{"signatur", ServerApp::Signature("", "VlmST-01")},
                                  {"testresult", "not zlib data at all"},
@@ -193,6 +207,29 @@ TEST_F(ServerTest, FilePostsAreDecodedByTheirTags) {
   const auto unsigned_ =
       Post(Form({{"signatur", "0123"}, {"testresult", "x"}, {"filename", "x.txt"}}));
   EXPECT_EQ(unsigned_->status, 400);
+  EXPECT_EQ(StoredCount(), 2);
+}
+
+// A small post that would inflate past the file limit is refused before it is inflated; a
+// store that is full says so.
+TEST_F(ServerTest, LimitsOfFilesAndOfTheStore) {
+  Bytes zeros(2u << 20, '\0');
+  vlmCompZlib().CompressBA(zeros, 0);
+  ASSERT_LT(zeros.size(), 10000u);
+  const std::string signature = ServerApp::Signature("", "VlmST-01");
+  const auto bomb = Post(Form({{"signatur", signature},
+                               {"testresult", vlmCodeBase64().EnCodeB2S(zeros)},
+                               {"filename", "{B64}{ZLIB}zeros.bin"}}));
+  EXPECT_EQ(bomb->status, 413);
+  const std::string part(7000, 'r');
+  for (int i = 1; i <= 3; ++i) {
+    const auto stored =
+        Post(Form({{"testresult", part}, {"signatur", ServerApp::Signature(part, "VlmST-01")}}));
+    EXPECT_EQ(stored->body, i < 3 ? "OK " + std::to_string(i) : "ERROR : the store is full");
+    if (i == 3) {
+      EXPECT_EQ(stored->status, 507);
+    }
+  }
   EXPECT_EQ(StoredCount(), 2);
 }
 

@@ -41,7 +41,7 @@ TEST_F(HttpCommandTest, PostsFieldsAsTheReportPostEncodesThem) {
            "signatur=" + server::ServerApp::Signature(report, "VlmST-01")}),
       0);
   EXPECT_EQ(out_.str(), "200\nOK 1\n");
-  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/data/1-report.txt"), report);
+  EXPECT_EQ(testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1)), report);
 }
 
 TEST_F(HttpCommandTest, RefusesIncompleteCommands) {

@@ -35,6 +35,18 @@ FileDescriptor CreateTemporary(const std::string& path, std::string& temporary, 
   return FileDescriptor();
 }
 
+// Makes the new name of a file as durable as its contents. A folder that cannot be opened for
+// reading is left to the file system's own timing: the file is in place all the same.
+int SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  const FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.Valid()) fsync(fd.Get());
+  return 0;
+}
+
 // Writes the temporary file and puts it in place with `publish`; removes it on any failure.
 template <class Publish>
 int WriteThenPublish(const std::string& path, std::string_view data, int64_t offset,
@@ -65,14 +77,14 @@ int WriteThenPublish(const std::string& path, std::string_view data, int64_t off
 
 int HostFiles::Replace(const std::string& path, std::string_view data, int64_t offset) {
   return WriteThenPublish(path, data, offset, [&](const std::string& temporary) {
-    return rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    return rename(temporary.c_str(), path.c_str()) == 0 ? SyncFolderOf(path) : errno;
   });
 }
 
 int HostFiles::CreateOnce(const std::string& path, std::string_view data) {
   // link() never replaces an existing name, so a file that appeared meanwhile is kept.
   return WriteThenPublish(path, data, 0, [&](const std::string& temporary) {
-    return link(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    return link(temporary.c_str(), path.c_str()) == 0 ? SyncFolderOf(path) : errno;
   });
 }
 

@@ -1,0 +1,96 @@
+#include "Submissions.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/TempFolder.h"
+
+namespace velmora::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+Submissions::Submission Report(const std::string& text) {
+  Submissions::Submission submission;
+  submission.kind = "report";
+  submission.reportText = text;
+  return submission;
+}
+
+// What a crash leaves behind (a file whose row was never written, an unfinished temporary
+// file) and a row whose file is gone: the next start removes them all, and says so.
+TEST(Submissions, AStartCleansUpWhatACrashLeft) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  std::string kept;
+  {
+    Submissions store(data);
+    EXPECT_EQ(store.Store(Report("eins")), 1);
+    EXPECT_EQ(store.Store(Report("zwei")), 2);
+    kept = store.StoredFile(2);
+    fs::remove(store.StoredFile(1));
+  }
+  std::ofstream(data + "/20261213T010203-0123456789abcdef-report.txt") << "no row";
+  std::ofstream(data + "/20261213T010203-x-report.txt.velmora-abc") << "half";
+  std::vector<std::string> log;
+  Submissions store(data, Submissions::kDefaultMaxStoreBytes,
+                    [&log](const std::string& line) { log.push_back(line); });
+  EXPECT_EQ(store.Count(), 1);
+  EXPECT_EQ(store.StoredFile(1), "");
+  EXPECT_EQ(store.StoredFile(2), kept);
+  EXPECT_TRUE(fs::exists(kept));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().string());
+  EXPECT_EQ(std::count_if(left.begin(), left.end(),
+                          [](const std::string& path) { return !path.ends_with(".db"); }),
+            1)
+      << ::testing::PrintToString(left);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "removed submission 1: its file is missing",
+                     "removed the file without a row 20261213T010203-0123456789abcdef-report.txt",
+                     "removed the unfinished file 20261213T010203-x-report.txt.velmora-abc"}));
+  // Numbers go on; a new file never takes the name of an old one.
+  EXPECT_EQ(store.Store(Report("drei")), 3);
+  EXPECT_NE(store.StoredFile(3), kept);
+}
+
+// A store written before files had names of their own keeps its files.
+TEST(Submissions, OlderStoresAreTakenOver) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  fs::create_directories(data);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data + "/submissions.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE submissions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                         "received TEXT, computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, "
+                         "signature TEXT, report_size INTEGER, file_name TEXT, file_size INTEGER);"
+                         "INSERT INTO submissions (kind, report_size, file_name, file_size) VALUES "
+                         "('report', 3, '', 0), ('file', 0, 'vlmScreen.bmp', 2);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  std::ofstream(data + "/1-report.txt") << "alt";
+  std::ofstream(data + "/2-vlmScreen.bmp") << "BM";
+  Submissions store(data);
+  EXPECT_EQ(store.Count(), 2);
+  EXPECT_EQ(store.StoredFile(1), data + "/1-report.txt");
+  EXPECT_EQ(store.StoredFile(2), data + "/2-vlmScreen.bmp");
+  EXPECT_TRUE(fs::exists(data + "/1-report.txt"));
+}
+
+TEST(Submissions, AFullStoreRefusesAndKeepsNothingOfTheRefused) {
+  testing::TempFolder folder;
+  Submissions store(folder.Path(), 10);
+  EXPECT_EQ(store.Store(Report("12345678")), 1);
+  EXPECT_THROW(store.Store(Report("123")), Submissions::Full);
+  EXPECT_EQ(store.Count(), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
+}  // namespace
+}  // namespace velmora::server
