@@ -3,7 +3,6 @@
 // run. Prints our rate as a share of libcurl's; the goal is at least 0.8.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,14 +25,7 @@ class BenchServer {
     options.dataFolder = "/tmp/velmora-bench-data";
     options.speedTestBytes = kBytes;
     app_ = std::make_unique<velmora::server::ServerApp>(options);
-    app_->Register(server_);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~BenchServer() {
-    server_.stop();
-    thread_.join();
+    port_ = app_->Listen("127.0.0.1", 0);
   }
   std::string Url() const {
     return "http://127.0.0.1:" + std::to_string(port_) + "/DownloadSpeedTest.txt";
@@ -41,8 +33,6 @@ class BenchServer {
 
  private:
   std::unique_ptr<velmora::server::ServerApp> app_;
-  httplib::Server server_;
-  std::thread thread_;
   int port_ = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "ServerApp.h"
 
-#include <httplib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ctime>
@@ -17,6 +17,7 @@
 #include "codec/vlmCodeHex.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
+#include "platform/files/HostFiles.h"
 
 namespace velmora::server {
 namespace {
@@ -42,18 +43,6 @@ bool SafeDownloadName(const std::string& name) {
     }
   }
   return true;
-}
-
-// The query as the tool's client encodes it ("+" for a blank, Windows-1252 escapes).
-FormData Query(const httplib::Request& request) {
-  const size_t mark = request.target.find('?');
-  if (mark == std::string::npos) return {};
-  return FormData::Parse(std::string_view(request.target).substr(mark + 1)).value_or(FormData());
-}
-
-void Refuse(httplib::Response& response, int status, const std::string& message) {
-  response.status = status;
-  response.set_content(message, kPlain);
 }
 
 // The file-name field: leading "{...}" tags, then the name.
@@ -116,10 +105,40 @@ std::string VersionStamp(const std::string& path) {
 }  // namespace
 
 ServerApp::ServerApp(Options options, const Submissions::Log& log)
-    : options_(std::move(options)), submissions_(options_.dataFolder, options_.maxStoreBytes, log) {
+    : options_(std::move(options)),
+      submissions_(options_.dataFolder, options_.maxStoreBytes, log),
+      daemon_(options_.limits, [this](const HttpRequest& request) { return Dispatch(request); }) {
   if (!options_.signingKeyFile.empty()) {
     signingKey_ = std::string(Trim(ReadWhole(options_.signingKeyFile), " \r\n\t"));
   }
+  PrepareSpeedTestFile();
+  AddRoute("GET", "/",
+           [](const HttpRequest&) { return HttpResponse::Text(200, kStartPage, "text/html"); });
+  AddRoute("GET", "/kr32/post.asp", [](const HttpRequest& request) {
+    const FormData query = FormData::Parse(request.query).value_or(FormData());
+    if (query.Empty()) return HttpResponse::Text(200, "ERROR : No Request", kPlain);
+    if (query.Value("onlinetest") == "onlinetest") {
+      return HttpResponse::Text(200, "<condition>ok</condition>", kPlain);
+    }
+    return HttpResponse::Text(200, "ERROR : Unknown Request", kPlain);
+  });
+  AddRoute("GET", "/kr32/svdata.asp",
+           [this](const HttpRequest& request) { return DataPath(request); });
+  AddRoute("GET", "/downloads/SVData.txt", [this](const HttpRequest&) {
+    std::error_code error;
+    if (options_.statusFile.empty() ||
+        !std::filesystem::is_regular_file(options_.statusFile, error)) {
+      return HttpResponse::Text(404, "Not Found", kPlain);
+    }
+    return HttpResponse::Text(200, ReadWhole(options_.statusFile), kPlain);
+  });
+  AddRoute("GET", "/DownloadSpeedTest.txt", [this](const HttpRequest&) {
+    HttpResponse response;
+    response.file = speedTestFile_;
+    return response;
+  });
+  AddRoute("POST", "/kr32/testresults.asp",
+           [this](const HttpRequest& request) { return Post(request); });
 }
 
 std::optional<std::string> ServerApp::SignatureOf(const std::string& path) {
@@ -141,127 +160,119 @@ std::string ServerApp::Signature(const std::string& reportText, const std::strin
   return vlmCodeHex().EnCode(vlmHashMD5API().Hash(reportText + key), true);
 }
 
-void ServerApp::Register(httplib::Server& server) {
-  server.set_payload_max_length(kMaxBody);
-  server.set_read_timeout(30, 0);
-  server.set_write_timeout(30, 0);
-  server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-    if (request.headers.size() <= kMaxHeaders) return httplib::Server::HandlerResponse::Unhandled;
-    Refuse(response, 431, "ERROR : too many header lines");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
-    // Requests are logged from several threads at once: each formats its own local time.
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
-    std::cerr << stamp << " " << request.remote_addr << " " << request.method << " " << request.path
-              << " " << response.status << " " << response.body.size() << "\n";
-  });
+ServerApp::~ServerApp() {
+  daemon_.Stop();
+  if (!speedTestFile_.empty()) std::filesystem::remove(speedTestFile_);
+}
 
-  server.Get("/", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(kStartPage, "text/html");
-  });
+int ServerApp::Listen(const std::string& host, int port) {
+  return daemon_.Listen(host, port);
+}
 
-  server.Get("/kr32/post.asp", [](const httplib::Request& request, httplib::Response& response) {
-    const FormData query = Query(request);
-    if (query.Empty()) {
-      response.set_content("ERROR : No Request", kPlain);
-    } else if (query.Value("onlinetest") == "onlinetest") {
-      response.set_content("<condition>ok</condition>", kPlain);
-    } else {
-      response.set_content("ERROR : Unknown Request", kPlain);
+void ServerApp::Stop() {
+  daemon_.Stop();
+}
+
+void ServerApp::AddRoute(const std::string& method, const std::string& path, Route route) {
+  routes_[{method, path}] = std::move(route);
+}
+
+// The speed-test file is made once, so that every download of it is sent from the disk.
+void ServerApp::PrepareSpeedTestFile() {
+  speedTestFile_ = (std::filesystem::temp_directory_path() /
+                    ("velmora-speedtest-" + std::to_string(getpid()) + "-" +
+                     std::to_string(reinterpret_cast<uintptr_t>(this))))
+                       .string();
+  std::string body(options_.speedTestBytes, 'x');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i % 26);
+  if (HostFiles::Replace(speedTestFile_, body) != 0) {
+    throw std::runtime_error("cannot write the speed-test file " + speedTestFile_);
+  }
+}
+
+HttpResponse ServerApp::Dispatch(const HttpRequest& request) {
+  const bool get = request.method == "GET" || request.method == "HEAD";
+  const auto route = routes_.find({get ? "GET" : request.method, request.path});
+  if (route != routes_.end()) return route->second(request);
+  if (get && request.path.starts_with("/downloads/")) {
+    return Download(request.path.substr(std::string_view("/downloads/").size()));
+  }
+  return HttpResponse::Text(404, "Not Found", kPlain);
+}
+
+HttpResponse ServerApp::DataPath(const HttpRequest& request) {
+  const FormData query = FormData::Parse(request.query).value_or(FormData());
+  const std::string customer = CodePage::AnsiToUtf8(query.Value("CustomerID").value_or(""));
+  const std::string path = CodePage::AnsiToUtf8(query.Value("SVData").value_or(""));
+  if (customer.empty()) return HttpResponse::Text(400, "ERROR : CustomerID is missing", kPlain);
+  const std::lock_guard lock(mutex_);
+  if (query.Value("SetThis") == "1") submissions_.SetDefaultPath(customer, path);
+  return HttpResponse::Text(
+      200, CodePage::Utf8ToAnsi(submissions_.DefaultPath(customer).value_or("")), kPlain);
+}
+
+HttpResponse ServerApp::Download(const std::string& requested) {
+  std::string name = requested;
+  const bool signature = name.ends_with(".sig");
+  if (signature) name.resize(name.size() - 4);
+  const std::string path = options_.downloadsFolder + "/" + name;
+  std::error_code error;
+  if (options_.downloadsFolder.empty() || !SafeDownloadName(name) ||
+      !std::filesystem::is_regular_file(path, error)) {
+    return HttpResponse::Text(404, "Not Found", kPlain);
+  }
+  if (!signature) {
+    HttpResponse response;
+    response.contentType = "application/octet-stream";
+    response.file = path;
+    return response;
+  }
+  const auto signed_ = SignatureOf(path);
+  if (!signed_) return HttpResponse::Text(404, "Not Found", kPlain);
+  return HttpResponse::Text(200, *signed_, "application/octet-stream");
+}
+
+HttpResponse ServerApp::Post(const HttpRequest& request) {
+  const auto form = FormData::Parse(request.body);
+  if (!form || !form->Value("signatur")) {
+    return HttpResponse::Text(400, "ERROR : malformed form data", kPlain);
+  }
+  Submissions::Submission submission;
+  submission.computer = CodePage::AnsiToUtf8(form->Value("computername").value_or(""));
+  submission.customerKaromat = CodePage::AnsiToUtf8(form->Value("kdnrkr").value_or(""));
+  submission.customerSortiva = CodePage::AnsiToUtf8(form->Value("kdnrsv").value_or(""));
+  submission.signature = CodePage::AnsiToUtf8(*form->Value("signatur"));
+  const Bytes content = form->Value("testresult").value_or("");
+  const auto fileName = form->Value("filename");
+  const std::lock_guard lock(mutex_);
+  if (!fileName) {
+    submission.kind = "report";
+    submission.reportText = CodePage::AnsiToUtf8(content);
+    if (submission.signature != Signature(submission.reportText, options_.signatureKey)) {
+      return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);
     }
-  });
-
-  server.Get(
-      "/kr32/svdata.asp", [this](const httplib::Request& request, httplib::Response& response) {
-        const FormData query = Query(request);
-        const std::string customer = CodePage::AnsiToUtf8(query.Value("CustomerID").value_or(""));
-        const std::string path = CodePage::AnsiToUtf8(query.Value("SVData").value_or(""));
-        if (customer.empty()) return Refuse(response, 400, "ERROR : CustomerID is missing");
-        const std::lock_guard lock(mutex_);
-        if (query.Value("SetThis") == "1") submissions_.SetDefaultPath(customer, path);
-        response.set_content(CodePage::Utf8ToAnsi(submissions_.DefaultPath(customer).value_or("")),
-                             kPlain);
-      });
-
-  server.Get("/downloads/SVData.txt", [this](const httplib::Request&, httplib::Response& response) {
-    if (options_.statusFile.empty() || !std::filesystem::is_regular_file(options_.statusFile)) {
-      return Refuse(response, 404, "Not Found");
+  } else {
+    submission.kind = "file";
+    const bool signedReport =
+        submission.signature == Signature("", options_.signatureKey) ||
+        submissions_.KnownReportSignature(submission.computer, submission.signature);
+    if (!signedReport) return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);
+    const TaggedName tags = SplitTags(CodePage::AnsiToUtf8(*fileName));
+    auto decoded = DecodeFile(content, tags, options_.maxFileBytes);
+    if (decoded.outcome == DecodedFile::Outcome::TooLarge) {
+      return HttpResponse::Text(413, "ERROR : the file is too large", kPlain);
     }
-    response.set_content(ReadWhole(options_.statusFile), kPlain);
-  });
-
-  server.Get("/DownloadSpeedTest.txt",
-             [this](const httplib::Request&, httplib::Response& response) {
-               std::string body(options_.speedTestBytes, 'x');
-               for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i % 26);
-               response.set_content(std::move(body), "text/plain");
-             });
-
-  server.Get(R"(/downloads/([^/]+))",
-             [this](const httplib::Request& request, httplib::Response& response) {
-               std::string name = request.matches[1];
-               const bool signature = name.ends_with(".sig");
-               if (signature) name.resize(name.size() - 4);
-               const std::string path = options_.downloadsFolder + "/" + name;
-               if (options_.downloadsFolder.empty() || !SafeDownloadName(name) ||
-                   !std::filesystem::is_regular_file(path)) {
-                 return Refuse(response, 404, "Not Found");
-               }
-               if (!signature)
-                 return response.set_content(ReadWhole(path), "application/octet-stream");
-               const auto signed_ = SignatureOf(path);
-               if (!signed_) return Refuse(response, 404, "Not Found");
-               response.set_content(*signed_, "application/octet-stream");
-             });
-
-  server.Post("/kr32/testresults.asp", [this](const httplib::Request& request,
-                                              httplib::Response& response) {
-    const auto form = FormData::Parse(request.body);
-    if (!form || !form->Value("signatur")) {
-      return Refuse(response, 400, "ERROR : malformed form data");
+    if (decoded.outcome == DecodedFile::Outcome::Damaged) {
+      return HttpResponse::Text(400, "ERROR : the file does not decode", kPlain);
     }
-    Submissions::Submission submission;
-    submission.computer = CodePage::AnsiToUtf8(form->Value("computername").value_or(""));
-    submission.customerKaromat = CodePage::AnsiToUtf8(form->Value("kdnrkr").value_or(""));
-    submission.customerSortiva = CodePage::AnsiToUtf8(form->Value("kdnrsv").value_or(""));
-    submission.signature = CodePage::AnsiToUtf8(*form->Value("signatur"));
-    const Bytes content = form->Value("testresult").value_or("");
-    const auto fileName = form->Value("filename");
-    const std::lock_guard lock(mutex_);
-    if (!fileName) {
-      submission.kind = "report";
-      submission.reportText = CodePage::AnsiToUtf8(content);
-      if (submission.signature != Signature(submission.reportText, options_.signatureKey)) {
-        return Refuse(response, 400, "ERROR : signature mismatch");
-      }
-    } else {
-      submission.kind = "file";
-      const bool signedReport =
-          submission.signature == Signature("", options_.signatureKey) ||
-          submissions_.KnownReportSignature(submission.computer, submission.signature);
-      if (!signedReport) return Refuse(response, 400, "ERROR : signature mismatch");
-      const TaggedName tags = SplitTags(CodePage::AnsiToUtf8(*fileName));
-      auto decoded = DecodeFile(content, tags, options_.maxFileBytes);
-      if (decoded.outcome == DecodedFile::Outcome::TooLarge) {
-        return Refuse(response, 413, "ERROR : the file is too large");
-      }
-      if (decoded.outcome == DecodedFile::Outcome::Damaged) {
-        return Refuse(response, 400, "ERROR : the file does not decode");
-      }
-      submission.fileName = tags.name;
-      submission.fileData = std::move(decoded.data);
-    }
-    try {
-      response.set_content("OK " + std::to_string(submissions_.Store(submission)), kPlain);
-    } catch (const Submissions::Full&) {
-      Refuse(response, 507, "ERROR : the store is full");
-    }
-  });
+    submission.fileName = tags.name;
+    submission.fileData = std::move(decoded.data);
+  }
+  try {
+    return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+  } catch (const Submissions::Full&) {
+    return HttpResponse::Text(507, "ERROR : the store is full", kPlain);
+  }
 }
 
 }  // namespace velmora::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -8,9 +9,7 @@
 
 #include "Submissions.h"
 
-namespace httplib {
-class Server;
-}
+#include "HttpDaemon.h"
 
 namespace velmora::server {
 
@@ -28,6 +27,7 @@ class ServerApp {
     uint64_t speedTestBytes = 8u << 20;
     uint64_t maxFileBytes = 64u << 20;  // the largest decoded file of a post
     uint64_t maxStoreBytes = Submissions::kDefaultMaxStoreBytes;
+    HttpDaemon::Limits limits;
   };
 
   static constexpr size_t kMaxBody = 64u << 20;
@@ -36,8 +36,18 @@ class ServerApp {
   // What opening the store removed is told to `log`, one line each.
   explicit ServerApp(Options options, const Submissions::Log& log = {});
 
-  // Installs the routes, limits and the one-line request log on a server.
-  void Register(httplib::Server& server);
+  ~ServerApp();
+
+  // Serves on an IPv4 address and port (0: a free one); the port, or 0 when it cannot.
+  int Listen(const std::string& host, int port);
+  void Stop();
+
+  // One more page for a method and path (exact), before Listen; for tests and tools.
+  using Route = std::function<HttpResponse(const HttpRequest&)>;
+  void AddRoute(const std::string& method, const std::string& path, Route route);
+
+  // The answer to one request.
+  HttpResponse Dispatch(const HttpRequest& request);
 
   // The signature a report text carries: MD5 of its Windows-1252 bytes and the key, in hex.
   static std::string Signature(const std::string& reportText, const std::string& key);
@@ -56,6 +66,14 @@ class ServerApp {
   std::map<std::string, SignedVersion> signatures_;
 
   std::optional<std::string> SignatureOf(const std::string& path);
+  HttpResponse Download(const std::string& name);
+  HttpResponse Post(const HttpRequest& request);
+  HttpResponse DataPath(const HttpRequest& request);
+  void PrepareSpeedTestFile();
+
+  std::map<std::pair<std::string, std::string>, Route> routes_;
+  std::string speedTestFile_;
+  HttpDaemon daemon_;
 };
 
 }  // namespace velmora::server

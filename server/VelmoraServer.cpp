@@ -1,6 +1,5 @@
 // VelmoraServer: the maker's web server for the tool (reports, files, online test, data paths,
 // status file, speed test, signed downloads).
-#include <httplib.h>
 #include <sys/stat.h>
 
 #include <pthread.h>
@@ -10,7 +9,6 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "ServerApp.h"
 #include "base/modErrorService.h"
@@ -20,25 +18,22 @@
 
 namespace {
 
-// SIGTERM and SIGINT are taken by a thread of their own, not a handler: stopping the server
-// is not safe inside a signal handler.
-std::thread StopOnSignal(httplib::Server& server) {
+// SIGTERM and SIGINT are held back from the start and taken by the main thread once the server
+// runs: stopping the server is not safe inside a signal handler.
+sigset_t StopSignals() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   sigaddset(&signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-  return std::thread([&server, signals] {
-    int received = 0;
-    sigwait(&signals, &received);
-    if (received != 0) server.stop();
-  });
+  return signals;
 }
 
 constexpr const char* kUsage =
     "Usage: VelmoraServer [--listen HOST:PORT] [--data DIR] [--downloads DIR] [--key FILE]\n"
     "                     [--signature-key KEY] [--status-file FILE] [--speedtest-bytes N]\n"
     "                     [--max-file-bytes N (64 MiB)] [--max-store-bytes N (16 GiB)]\n"
+    "                     [--connections N (1000)] [--connections-per-address N (64)]\n"
+    "                     [--idle-seconds N (30)]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n";
 
 int Keygen(const std::string& folder) {
@@ -90,6 +85,13 @@ int main(int argc, char** argv) {
       options.maxFileBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else if (flag == "--max-store-bytes") {
       options.maxStoreBytes = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (flag == "--connections") {
+      options.limits.connections = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (flag == "--connections-per-address") {
+      options.limits.connectionsPerAddress =
+          static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (flag == "--idle-seconds") {
+      options.limits.idleSeconds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else {
       std::cerr << kUsage;
       return 1;
@@ -101,21 +103,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
+    const sigset_t signals = StopSignals();
+    // Blocked before the server's threads start, so that only sigwait below takes them.
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     ServerApp app(options, [](const std::string& line) { std::cerr << line << "\n"; });
-    httplib::Server server;
-    app.Register(server);
-    std::thread stopper = StopOnSignal(server);
     const std::string host = listen.substr(0, colon);
     const int port = std::atoi(listen.substr(colon + 1).c_str());
-    std::cerr << "VelmoraServer listening on " << host << ":" << port << "\n";
-    const bool listened = server.listen(host.c_str(), port);
-    if (!listened) {
+    if (app.Listen(host, port) == 0) {
       std::cerr << "Cannot listen on " << listen << "\n";
-      // Ends the signal thread, which is still waiting.
-      pthread_kill(stopper.native_handle(), SIGTERM);
+      return 1;
     }
-    stopper.join();
-    if (!listened) return 1;
+    std::cerr << "VelmoraServer listening on " << host << ":" << port << "\n";
+    int received = 0;
+    sigwait(&signals, &received);
+    app.Stop();
     std::cerr << "VelmoraServer stopped\n";
   } catch (const std::exception& error) {
     std::cerr << "VelmoraServer: " << error.what() << "\n";

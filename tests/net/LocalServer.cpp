@@ -34,28 +34,25 @@ std::string LocalServer::StoredFile(const std::string& folder, int64_t number) {
 }
 
 LocalServer::LocalServer(server::ServerApp::Options options) {
+  using server::HttpRequest;
+  using server::HttpResponse;
   app_ = std::make_unique<server::ServerApp>(std::move(options));
-  app_->Register(server_);
-  server_.Get("/echo", [](const httplib::Request& request, httplib::Response& response) {
-    std::string text = request.version + "|" + request.get_header_value("User-Agent") + "|" +
-                       request.get_header_value("X-Velmora") + "|" +
-                       request.get_header_value("Accept-Encoding");
-    response.set_header("X-Answer", "42");
-    response.set_content(text, "text/plain");
+  app_->AddRoute("GET", "/echo", [](const HttpRequest& request) {
+    HttpResponse response = HttpResponse::Text(
+        200,
+        request.version + "|" + request.Header("User-Agent") + "|" + request.Header("X-Velmora") +
+            "|" + request.Header("Accept-Encoding"),
+        "text/plain");
+    response.headers.emplace_back("X-Answer", "42");
+    return response;
   });
-  server_.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
-    response.status = 404;
-    response.set_content("gone", "text/plain");
+  app_->AddRoute("GET", "/missing",
+                 [](const HttpRequest&) { return HttpResponse::Text(404, "gone", "text/plain"); });
+  app_->AddRoute("GET", "/utf16", [](const HttpRequest&) {
+    return HttpResponse::Text(200, "H\0i\0\xE4\0"s, "text/plain");
   });
-  server_.Get("/utf16", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("H\0i\0\xE4\0"s, "text/plain");
-  });
-  port_ = server_.bind_to_any_port("127.0.0.1");
+  port_ = app_->Listen("127.0.0.1", 0);
   if (port_ <= 0) throw std::runtime_error("no port for the test server");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
-  for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
 }
 
 LocalServer::~LocalServer() {
@@ -63,8 +60,7 @@ LocalServer::~LocalServer() {
 }
 
 void LocalServer::Stop() {
-  server_.stop();
-  if (thread_.joinable()) thread_.join();
+  if (app_) app_->Stop();
 }
 
 std::string LocalServer::Url(const std::string& path) const {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <httplib.h>
-
 #include <memory>
 #include <string>
 #include <thread>
@@ -33,8 +31,6 @@ class LocalServer {
 
  private:
   std::unique_ptr<server::ServerApp> app_;
-  httplib::Server server_;
-  std::thread thread_;
   int port_ = 0;
 };
 

@@ -4,14 +4,74 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
+
+// A socket connected to 127.0.0.1:port from the given local address; -1 when it cannot be.
+int ConnectFrom(const char* local, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, local, &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The server program on a free port of 127.0.0.1 for one test, killed at its end.
+class RunningServer {
+ public:
+  explicit RunningServer(const std::string& data) : port_(testing::LoopbackListener::FreePort()) {
+    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+    child_ = fork();
+    if (child_ == 0) {
+      execl(VELMORA_SERVER, VELMORA_SERVER, "--listen", listen.c_str(), "--data", data.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(port_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  ~RunningServer() {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  int Port() const { return port_; }
+  // The most memory the server has held so far, in bytes.
+  uint64_t PeakMemory() const {
+    std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+    }
+    return 0;
+  }
+
+ private:
+  int port_;
+  pid_t child_ = -1;
+};
 
 // The program as the operator runs it: it serves, and SIGTERM ends it with exit code 0.
 TEST(ServerProgram, ServesUntilSigtermAndThenEndsCleanly) {
@@ -40,6 +100,60 @@ TEST(ServerProgram, ServesUntilSigtermAndThenEndsCleanly) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Slow clients from one address take their share of connections and no more; a client from
+// another address is answered at once.
+TEST(ServerProgram, SlowClientsHoldUpNobodyElse) {
+  testing::TempFolder folder;
+  RunningServer server(folder.Path() + "/data");
+  std::vector<int> slow;
+  for (int i = 0; i < 200; ++i) {
+    const int fd = ConnectFrom("127.0.0.2", server.Port());
+    if (fd >= 0) slow.push_back(fd);
+  }
+  ASSERT_FALSE(slow.empty());
+  std::atomic<bool> done = false;
+  std::thread trickle([&] {
+    const char* request = "POST /kr32/testresults.asp HTTP/1.0\r\nContent-Length: 100\r\n\r\n";
+    for (size_t at = 0; !done && request[at]; ++at) {
+      for (const int fd : slow) (void)!send(fd, request + at, 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  httplib::Client client("127.0.0.1", server.Port());
+  client.set_read_timeout(5);
+  const auto start = std::chrono::steady_clock::now();
+  const auto answer = client.Get("/kr32/post.asp?onlinetest=onlinetest");
+  const auto took = std::chrono::steady_clock::now() - start;
+  done = true;
+  trickle.join();
+  for (const int fd : slow) close(fd);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "<condition>ok</condition>");
+  EXPECT_LT(took, std::chrono::seconds(1));
+}
+
+// A chunked body that passes the limit loses its connection; the server never holds it.
+TEST(ServerProgram, AnEndlessChunkedBodyIsCutOff) {
+  testing::TempFolder folder;
+  RunningServer server(folder.Path() + "/data");
+  const int fd = ConnectFrom("127.0.0.1", server.Port());
+  ASSERT_GE(fd, 0);
+  const std::string head =
+      "POST /kr32/testresults.asp HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  ASSERT_EQ(send(fd, head.data(), head.size(), MSG_NOSIGNAL), static_cast<ssize_t>(head.size()));
+  const std::string chunk = "100000\r\n" + std::string(0x100000, 'x') + "\r\n";
+  uint64_t sent = 0;
+  while (sent < (1ull << 30)) {
+    const ssize_t put = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+    if (put <= 0) break;
+    sent += static_cast<uint64_t>(put);
+  }
+  close(fd);
+  EXPECT_LT(sent, 1ull << 30);
+  EXPECT_LT(server.PeakMemory(), 160ull << 20);
 }
 
 }  // namespace

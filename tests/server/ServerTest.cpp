@@ -38,22 +38,14 @@ class ServerTest : public ::testing::Test {
     options.signingKeyFile = folder_.Path() + "/server.key";
     options.speedTestBytes = 100000;
     options.maxFileBytes = 1u << 20;
-    options.maxStoreBytes = 20000;
+    options.maxStoreBytes = 1u << 20;
     app_ = std::make_unique<ServerApp>(options);
-    app_->Register(server_);
-    port_ = server_.bind_to_any_port("127.0.0.1");
+    port_ = app_->Listen("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // Requests queue on the bound socket; wait for the accept loop so that stopping works.
-    for (int i = 0; i < 5000 && !server_.is_running(); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(server_.is_running());
   }
 
   void TearDown() override {
-    server_.stop();
-    if (thread_.joinable()) thread_.join();
+    if (app_) app_->Stop();
   }
 
   // Sends paths as given: the tool's client has already encoded them.
@@ -96,8 +88,6 @@ class ServerTest : public ::testing::Test {
   testing::TempFolder folder_;
   Ed25519::KeyPair keys_;
   std::unique_ptr<ServerApp> app_;
-  httplib::Server server_;
-  std::thread thread_;
   int port_ = 0;
 };
 
@@ -221,16 +211,18 @@ TEST_F(ServerTest, LimitsOfFilesAndOfTheStore) {
                                {"testresult", vlmCodeBase64().EnCodeB2S(zeros)},
                                {"filename", "{B64}{ZLIB}zeros.bin"}}));
   EXPECT_EQ(bomb->status, 413);
-  const std::string part(7000, 'r');
-  for (int i = 1; i <= 3; ++i) {
+  // Far past the 8 KiB that some server libraries allow a form.
+  const std::string part(300000, 'r');
+  for (int i = 1; i <= 4; ++i) {
     const auto stored =
         Post(Form({{"testresult", part}, {"signatur", ServerApp::Signature(part, "VlmST-01")}}));
-    EXPECT_EQ(stored->body, i < 3 ? "OK " + std::to_string(i) : "ERROR : the store is full");
-    if (i == 3) {
+    EXPECT_EQ(stored->body, i < 4 ? "OK " + std::to_string(i) : "ERROR : the store is full");
+    if (i == 4) {
       EXPECT_EQ(stored->status, 507);
     }
   }
-  EXPECT_EQ(StoredCount(), 2);
+  EXPECT_EQ(StoredCount(), 3);
+  EXPECT_EQ(testing::ReadFile(StoredFile(3)), part);
 }
 
 }  // namespace

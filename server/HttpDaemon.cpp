@@ -1,0 +1,189 @@
+#include "HttpDaemon.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <memory>
+
+namespace velmora::server {
+namespace {
+
+// One exchange, from the first line of the request to the end of the answer.
+struct Exchange {
+  HttpRequest request;
+  bool started = false;
+  bool answered = false;  // an answer was queued before the body was read
+  bool tooLarge = false;
+  int status = 0;
+  uint64_t size = 0;
+};
+
+MHD_Result Collect(void* headers, MHD_ValueKind, const char* key, const char* value) {
+  static_cast<std::vector<std::pair<std::string, std::string>>*>(headers)->emplace_back(
+      key ? key : "", value ? value : "");
+  return MHD_YES;
+}
+
+std::string RemoteAddress(MHD_Connection* connection) {
+  const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET) return "";
+  char text[INET_ADDRSTRLEN] = {};
+  const auto* address = reinterpret_cast<const sockaddr_in*>(info->client_addr);
+  inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+  return text;
+}
+
+// The path is left as the client sent it: the routes decode what they read themselves.
+size_t KeepEscapes(void*, MHD_Connection*, char* text) {
+  return std::char_traits<char>::length(text);
+}
+
+}  // namespace
+
+struct HttpDaemonCallbacks {
+  static void* Begin(void*, const char* uri, MHD_Connection*) {
+    auto* exchange = new Exchange;
+    exchange->request.target = uri ? uri : "";
+    const size_t mark = exchange->request.target.find('?');
+    exchange->request.path = exchange->request.target.substr(0, mark);
+    if (mark != std::string::npos)
+      exchange->request.query = exchange->request.target.substr(mark + 1);
+    return exchange;
+  }
+
+  static MHD_Result Access(void* self, MHD_Connection* connection, const char*, const char* method,
+                           const char* version, const char* upload, size_t* uploadSize,
+                           void** state) {
+    auto& daemon = *static_cast<HttpDaemon*>(self);
+    auto& exchange = *static_cast<Exchange*>(*state);
+    if (!exchange.started) return Start(daemon, connection, exchange, method, version);
+    if (*uploadSize > 0) {
+      const size_t size = *uploadSize;
+      *uploadSize = 0;
+      if (exchange.answered) return MHD_YES;
+      // A body that passes the limit without announcing its length loses its connection.
+      if (exchange.request.body.size() + size > daemon.limits_.maxBodyBytes) return MHD_NO;
+      exchange.request.body.append(upload, size);
+      return MHD_YES;
+    }
+    if (exchange.answered) return MHD_YES;
+    HttpResponse response;
+    try {
+      response = daemon.handler_(exchange.request);
+    } catch (const std::exception& failure) {
+      response = HttpResponse::Text(500, std::string("ERROR : ") + failure.what(), "text/plain");
+    }
+    return Answer(connection, exchange, response);
+  }
+
+  static MHD_Result Start(HttpDaemon& daemon, MHD_Connection* connection, Exchange& exchange,
+                          const char* method, const char* version) {
+    exchange.started = true;
+    exchange.request.method = method ? method : "";
+    exchange.request.version = version ? version : "";
+    exchange.request.remoteAddress = RemoteAddress(connection);
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &Collect, &exchange.request.headers);
+    if (exchange.request.headers.size() > daemon.limits_.maxHeaders) {
+      exchange.answered = true;
+      return Answer(connection, exchange,
+                    HttpResponse::Text(431, "ERROR : too many header lines", "text/plain"));
+    }
+    const std::string length = exchange.request.Header("Content-Length");
+    if (!length.empty() &&
+        std::strtoull(length.c_str(), nullptr, 10) > daemon.limits_.maxBodyBytes) {
+      exchange.answered = true;
+      return Answer(connection, exchange,
+                    HttpResponse::Text(413, "ERROR : the request is too large", "text/plain"));
+    }
+    return MHD_YES;
+  }
+
+  static MHD_Result Answer(MHD_Connection* connection, Exchange& exchange,
+                           const HttpResponse& answer) {
+    MHD_Response* response = nullptr;
+    uint64_t size = answer.body.size();
+    if (!answer.file.empty()) {
+      const int fd = open(answer.file.c_str(), O_RDONLY | O_CLOEXEC);
+      struct stat info {};
+      if (fd >= 0 && fstat(fd, &info) == 0) {
+        size = static_cast<uint64_t>(info.st_size);
+        // The library sends the file with sendfile and closes it when done.
+        response = MHD_create_response_from_fd64(size, fd);
+      } else if (fd >= 0) {
+        close(fd);
+      }
+      if (!response)
+        return Answer(connection, exchange, HttpResponse::Text(404, "Not Found", "text/plain"));
+    } else {
+      response = MHD_create_response_from_buffer(
+          answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+    }
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
+    for (const auto& [name, value] : answer.headers) {
+      MHD_add_response_header(response, name.c_str(), value.c_str());
+    }
+    exchange.status = answer.status;
+    exchange.size = size;
+    const MHD_Result queued =
+        MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+    MHD_destroy_response(response);
+    return queued;
+  }
+
+  static void Finish(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(*state));
+    *state = nullptr;
+    if (!exchange || exchange->status == 0) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    char line[2048];
+    std::snprintf(line, sizeof line, "%s %s %s %s %d %llu\n", stamp,
+                  exchange->request.remoteAddress.c_str(), exchange->request.method.c_str(),
+                  exchange->request.path.substr(0, 1024).c_str(), exchange->status,
+                  static_cast<unsigned long long>(exchange->size));
+    std::fputs(line, stderr);
+  }
+};
+
+HttpDaemon::HttpDaemon(Limits limits, Handler handler)
+    : limits_(limits), handler_(std::move(handler)) {}
+
+HttpDaemon::~HttpDaemon() {
+  Stop();
+}
+
+int HttpDaemon::Listen(const std::string& host, int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return 0;
+  daemon_ = MHD_start_daemon(
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, 0, nullptr, nullptr,
+      &HttpDaemonCallbacks::Access, this, MHD_OPTION_SOCK_ADDR, &address,
+      MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT,
+      limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connectionsPerAddress,
+      MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_URI_LOG_CALLBACK,
+      &HttpDaemonCallbacks::Begin, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpDaemonCallbacks::Finish,
+      this, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
+  if (!daemon_) return 0;
+  const auto* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
+  return info ? info->port : 0;
+}
+
+void HttpDaemon::Stop() {
+  if (daemon_) MHD_stop_daemon(daemon_);
+  daemon_ = nullptr;
+}
+
+}  // namespace velmora::server
