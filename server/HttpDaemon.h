@@ -20,7 +20,7 @@ class HttpDaemon {
     unsigned connections = 1000;
     unsigned connectionsPerAddress = 64;
     unsigned idleSeconds = 30;
-    unsigned threads = 4;
+    unsigned threads = 16;  // storage waits for the disk in these threads
     uint64_t maxBodyBytes = 64u << 20;
     size_t maxHeaders = 100;
   };

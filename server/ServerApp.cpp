@@ -183,11 +183,16 @@ void ServerApp::PrepareSpeedTestFile() {
                     ("velmora-speedtest-" + std::to_string(getpid()) + "-" +
                      std::to_string(reinterpret_cast<uintptr_t>(this))))
                        .string();
-  std::string body(options_.speedTestBytes, 'x');
-  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>('A' + i % 26);
-  if (HostFiles::Replace(speedTestFile_, body) != 0) {
-    throw std::runtime_error("cannot write the speed-test file " + speedTestFile_);
+  // Written piece by piece: the server never holds the whole file.
+  std::ofstream file(speedTestFile_, std::ios::binary | std::ios::trunc);
+  std::string piece(26 * 4096, 'x');
+  for (size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<char>('A' + i % 26);
+  for (uint64_t left = options_.speedTestBytes; left > 0 && file;) {
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(left, piece.size()));
+    file.write(piece.data(), static_cast<std::streamsize>(size));
+    left -= size;
   }
+  if (!file.flush()) throw std::runtime_error("cannot write the speed-test file " + speedTestFile_);
 }
 
 HttpResponse ServerApp::Dispatch(const HttpRequest& request) {
@@ -205,7 +210,6 @@ HttpResponse ServerApp::DataPath(const HttpRequest& request) {
   const std::string customer = CodePage::AnsiToUtf8(query.Value("CustomerID").value_or(""));
   const std::string path = CodePage::AnsiToUtf8(query.Value("SVData").value_or(""));
   if (customer.empty()) return HttpResponse::Text(400, "ERROR : CustomerID is missing", kPlain);
-  const std::lock_guard lock(mutex_);
   if (query.Value("SetThis") == "1") submissions_.SetDefaultPath(customer, path);
   return HttpResponse::Text(
       200, CodePage::Utf8ToAnsi(submissions_.DefaultPath(customer).value_or("")), kPlain);
@@ -244,7 +248,6 @@ HttpResponse ServerApp::Post(const HttpRequest& request) {
   submission.signature = CodePage::AnsiToUtf8(*form->Value("signatur"));
   const Bytes content = form->Value("testresult").value_or("");
   const auto fileName = form->Value("filename");
-  const std::lock_guard lock(mutex_);
   if (!fileName) {
     submission.kind = "report";
     submission.reportText = CodePage::AnsiToUtf8(content);

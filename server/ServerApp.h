@@ -54,7 +54,6 @@ class ServerApp {
 
  private:
   Options options_;
-  std::mutex mutex_;  // the index is written by one request at a time
   Submissions submissions_;
   std::string signingKey_;
   // The signature of each download, made once per version of the file.

@@ -87,6 +87,8 @@ Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const L
     throw std::runtime_error(message);
   }
   sqlite3_busy_timeout(db_, 5000);
+  // Each commit is on the disk when it returns; the log lets commits cost one sync each.
+  Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
   Execute(
       "CREATE TABLE IF NOT EXISTS submissions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
       "received TEXT, computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, signature TEXT, "
@@ -186,15 +188,23 @@ std::string Submissions::SafeName(const std::string& name) {
 int64_t Submissions::Store(const Submission& submission) {
   const Bytes& data = submission.kind == "report" ? submission.reportText : submission.fileData;
   const uint64_t size = submission.reportText.size() + submission.fileData.size();
-  if (storedBytes_ + size > maxStoreBytes_) throw Full();
+  {
+    const std::lock_guard lock(mutex_);
+    if (storedBytes_ + size > maxStoreBytes_) throw Full();
+    storedBytes_ += size;  // reserved while the file is written
+  }
   // The file first, under a name of its own: a crash before the row leaves a file that the
   // next start removes, never a row without its file.
   const std::string name =
       UniqueStem() + "-" +
       (submission.kind == "report" ? "report.txt" : SafeName(submission.fileName));
+  // Files of several submissions are written at once; only the index takes turns.
   if (HostFiles::CreateOnce(folder_ + "/" + name, data) != 0) {
+    const std::lock_guard lock(mutex_);
+    storedBytes_ -= size;
     throw std::runtime_error("cannot write the submission's file");
   }
+  const std::lock_guard lock(mutex_);
   try {
     Statement insert(db_,
                      "INSERT INTO submissions (received, computer, kdnrkr, kdnrsv, kind, "
@@ -212,15 +222,16 @@ int64_t Submissions::Store(const Submission& submission) {
         .Bind(10, name);
     insert.Step();
   } catch (...) {
+    storedBytes_ -= size;
     std::error_code error;
     std::filesystem::remove(folder_ + "/" + name, error);
     throw;
   }
-  storedBytes_ += size;
   return sqlite3_last_insert_rowid(db_);
 }
 
 std::string Submissions::StoredFile(int64_t number) const {
+  const std::lock_guard lock(mutex_);
   Statement query(db_, "SELECT stored_file FROM submissions WHERE id = ?");
   query.Bind(1, number);
   return query.Step() ? folder_ + "/" + query.Text(0) : std::string();
@@ -228,6 +239,7 @@ std::string Submissions::StoredFile(int64_t number) const {
 
 bool Submissions::KnownReportSignature(const std::string& computer,
                                        const std::string& signature) const {
+  const std::lock_guard lock(mutex_);
   Statement query(db_,
                   "SELECT COUNT(*) FROM submissions WHERE kind = 'report' AND computer = ? AND "
                   "signature = ?");
@@ -236,11 +248,13 @@ bool Submissions::KnownReportSignature(const std::string& computer,
 }
 
 int64_t Submissions::Count() const {
+  const std::lock_guard lock(mutex_);
   Statement query(db_, "SELECT COUNT(*) FROM submissions");
   return query.Step() ? query.Number(0) : 0;
 }
 
 void Submissions::SetDefaultPath(const std::string& customer, const std::string& path) {
+  const std::lock_guard lock(mutex_);
   Statement upsert(db_,
                    "INSERT INTO svdata (customer, path) VALUES (?, ?) ON CONFLICT(customer) DO "
                    "UPDATE SET path = excluded.path");
@@ -249,6 +263,7 @@ void Submissions::SetDefaultPath(const std::string& customer, const std::string&
 }
 
 std::optional<std::string> Submissions::DefaultPath(const std::string& customer) const {
+  const std::lock_guard lock(mutex_);
   Statement query(db_, "SELECT path FROM svdata WHERE customer = ?");
   query.Bind(1, customer);
   if (!query.Step()) return {};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,11 +13,11 @@ struct sqlite3;
 
 namespace velmora::server {
 
-// What the server keeps in its data folder: an SQLite index of every submission with the
-// files beside it, and the customers' default data paths. A submission's file is stored first
-// (durably, under a name of its own), then the index row that names it, so a crash in between
-// leaves at most a file without a row; opening the store removes such files, rows whose file
-// is gone and unfinished temporary files.
+// Safe to use from several threads. What the server keeps in its data folder: an SQLite index of
+// every submission with the files beside it, and the customers' default data paths. A submission's
+// file is stored first (durably, under a name of its own), then the index row that names it, so a
+// crash in between leaves at most a file without a row; opening the store removes such files, rows
+// whose file is gone and unfinished temporary files.
 class Submissions {
  public:
   // Thrown by Store when the submission would take the store past its size limit.
@@ -67,6 +68,7 @@ class Submissions {
 
   std::string folder_;
   uint64_t maxStoreBytes_;
+  mutable std::mutex mutex_;  // the index and the size, for the server's threads
   uint64_t storedBytes_ = 0;
   sqlite3* db_ = nullptr;
 };

@@ -45,7 +45,9 @@ TEST(Submissions, AStartCleansUpWhatACrashLeft) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().string());
   EXPECT_EQ(std::count_if(left.begin(), left.end(),
-                          [](const std::string& path) { return !path.ends_with(".db"); }),
+                          [](const std::string& path) {
+                            return path.find("/submissions.db") == std::string::npos;
+                          }),
             1)
       << ::testing::PrintToString(left);
   std::sort(log.begin(), log.end());
@@ -89,7 +91,11 @@ TEST(Submissions, AFullStoreRefusesAndKeepsNothingOfTheRefused) {
   EXPECT_EQ(store.Store(Report("12345678")), 1);
   EXPECT_THROW(store.Store(Report("123")), Submissions::Full);
   EXPECT_EQ(store.Count(), 1);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) {
+    files += entry.path().filename().string().starts_with("submissions.db") ? 0 : 1;
+  }
+  EXPECT_EQ(files, 1u);
 }
 
 }  // namespace
