@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -98,6 +99,7 @@ Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const L
   Recover(log);
   Statement total(db_, "SELECT COALESCE(SUM(report_size + file_size), 0) FROM submissions");
   if (total.Step()) storedBytes_ = static_cast<uint64_t>(total.Number(0));
+  writer_ = std::thread([this] { WriteRows(); });
 }
 
 // Stores made before files had names of their own named them after the row.
@@ -162,6 +164,12 @@ void Submissions::Recover(const Log& log) {
 }
 
 Submissions::~Submissions() {
+  {
+    const std::lock_guard lock(queueMutex_);
+    stopping_ = true;
+  }
+  queueReady_.notify_one();
+  if (writer_.joinable()) writer_.join();
   sqlite3_close(db_);
 }
 
@@ -199,34 +207,76 @@ int64_t Submissions::Store(const Submission& submission) {
       UniqueStem() + "-" +
       (submission.kind == "report" ? "report.txt" : SafeName(submission.fileName));
   // Files of several submissions are written at once; only the index takes turns.
-  if (HostFiles::CreateOnce(folder_ + "/" + name, data) != 0) {
+  if (HostFiles::CreateOnce(folder_ + "/" + name, data, true) != 0) {
     const std::lock_guard lock(mutex_);
     storedBytes_ -= size;
     throw std::runtime_error("cannot write the submission's file");
   }
-  const std::lock_guard lock(mutex_);
+  // The row goes in with the rows of other submissions that wait at the same time: one commit,
+  // and so one wait for the disk, for all of them.
+  Pending pending{&submission, name, {}};
+  std::future<int64_t> number = pending.done.get_future();
+  {
+    const std::lock_guard lock(queueMutex_);
+    queue_.push_back(&pending);
+  }
+  queueReady_.notify_one();
   try {
-    Statement insert(db_,
-                     "INSERT INTO submissions (received, computer, kdnrkr, kdnrsv, kind, "
-                     "signature, report_size, file_name, file_size, stored_file) VALUES "
-                     "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, Now())
-        .Bind(2, submission.computer)
-        .Bind(3, submission.customerKaromat)
-        .Bind(4, submission.customerSortiva)
-        .Bind(5, submission.kind)
-        .Bind(6, submission.signature)
-        .Bind(7, static_cast<int64_t>(submission.reportText.size()))
-        .Bind(8, submission.fileName)
-        .Bind(9, static_cast<int64_t>(submission.fileData.size()))
-        .Bind(10, name);
-    insert.Step();
+    return number.get();
   } catch (...) {
+    const std::lock_guard lock(mutex_);
     storedBytes_ -= size;
     std::error_code error;
     std::filesystem::remove(folder_ + "/" + name, error);
     throw;
   }
+}
+
+void Submissions::WriteRows() {
+  while (true) {
+    std::vector<Pending*> batch;
+    {
+      std::unique_lock lock(queueMutex_);
+      queueReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      batch.assign(queue_.begin(), queue_.end());
+      queue_.clear();
+    }
+    const std::lock_guard lock(mutex_);
+    try {
+      // The files reach the disk before the rows that name them, with one sync for the batch.
+      if (const int error = HostFiles::SyncFileSystem(folder_)) {
+        throw std::runtime_error("cannot sync the data folder (" + std::to_string(error) + ")");
+      }
+      Execute("BEGIN IMMEDIATE");
+      std::vector<int64_t> numbers;
+      for (const Pending* pending : batch) numbers.push_back(InsertRow(*pending));
+      Execute("COMMIT");
+      for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(numbers[i]);
+    } catch (...) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      for (Pending* pending : batch) pending->done.set_exception(std::current_exception());
+    }
+  }
+}
+
+int64_t Submissions::InsertRow(const Pending& pending) {
+  const Submission& submission = *pending.submission;
+  Statement insert(db_,
+                   "INSERT INTO submissions (received, computer, kdnrkr, kdnrsv, kind, "
+                   "signature, report_size, file_name, file_size, stored_file) VALUES "
+                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  insert.Bind(1, Now())
+      .Bind(2, submission.computer)
+      .Bind(3, submission.customerKaromat)
+      .Bind(4, submission.customerSortiva)
+      .Bind(5, submission.kind)
+      .Bind(6, submission.signature)
+      .Bind(7, static_cast<int64_t>(submission.reportText.size()))
+      .Bind(8, submission.fileName)
+      .Bind(9, static_cast<int64_t>(submission.fileData.size()))
+      .Bind(10, pending.name);
+  insert.Step();
   return sqlite3_last_insert_rowid(db_);
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "base/Bytes.h"
 
@@ -62,13 +66,27 @@ class Submissions {
   static std::string SafeName(const std::string& name);
 
  private:
+  // A row waiting for the writer thread, with the number it gets.
+  struct Pending {
+    const Submission* submission;
+    std::string name;
+    std::promise<int64_t> done;
+  };
+
   void Execute(const std::string& sql) const;
   void Migrate();
   void Recover(const Log& log);
+  void WriteRows();
+  int64_t InsertRow(const Pending& pending);
 
   std::string folder_;
   uint64_t maxStoreBytes_;
   mutable std::mutex mutex_;  // the index and the size, for the server's threads
+  std::mutex queueMutex_;
+  std::condition_variable queueReady_;
+  std::deque<Pending*> queue_;
+  bool stopping_ = false;
+  std::thread writer_;
   uint64_t storedBytes_ = 0;
   sqlite3* db_ = nullptr;
 };

@@ -29,8 +29,11 @@ class HostFiles {
   // `offset`, the new file holds that many zero bytes before the data.
   static int Replace(const std::string& path, std::string_view data, int64_t offset = 0);
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise, and the
-  // existing file is left as it is.
-  static int CreateOnce(const std::string& path, std::string_view data);
+  // existing file is left as it is. With `deferSync` neither the file nor its name is waited
+  // for: the caller makes them durable with SyncFileSystem, once for many files.
+  static int CreateOnce(const std::string& path, std::string_view data, bool deferSync = false);
+  // Waits until everything written to the file system that holds `path` is on the disk.
+  static int SyncFileSystem(const std::string& path);
   // The whole file; ENOENT when there is none, EFBIG when it is longer than `limit` bytes.
   static int Read(const std::string& path, Bytes& data, uint64_t limit);
   // Writes `data` at `offset`, creating the file when missing.

@@ -49,7 +49,7 @@ int SyncFolderOf(const std::string& path) {
 
 // Writes the temporary file and puts it in place with `publish`; removes it on any failure.
 template <class Publish>
-int WriteThenPublish(const std::string& path, std::string_view data, int64_t offset,
+int WriteThenPublish(const std::string& path, std::string_view data, int64_t offset, bool sync,
                      Publish publish) {
   std::string temporary;
   int error = 0;
@@ -66,7 +66,7 @@ int WriteThenPublish(const std::string& path, std::string_view data, int64_t off
   // Past the end of an empty file the skipped bytes read as zeros.
   if (offset > 0 && lseek(fd.Get(), offset, SEEK_SET) != offset) error = errno;
   if (error == 0 && !fd.WriteAll(data)) error = errno ? errno : EIO;
-  if (error == 0 && fsync(fd.Get()) != 0) error = errno;
+  if (error == 0 && sync && fsync(fd.Get()) != 0) error = errno;
   fd.Reset();
   if (error == 0) error = publish(temporary);
   unlink(temporary.c_str());
@@ -76,16 +76,23 @@ int WriteThenPublish(const std::string& path, std::string_view data, int64_t off
 }  // namespace
 
 int HostFiles::Replace(const std::string& path, std::string_view data, int64_t offset) {
-  return WriteThenPublish(path, data, offset, [&](const std::string& temporary) {
+  return WriteThenPublish(path, data, offset, true, [&](const std::string& temporary) {
     return rename(temporary.c_str(), path.c_str()) == 0 ? SyncFolderOf(path) : errno;
   });
 }
 
-int HostFiles::CreateOnce(const std::string& path, std::string_view data) {
+int HostFiles::CreateOnce(const std::string& path, std::string_view data, bool deferSync) {
   // link() never replaces an existing name, so a file that appeared meanwhile is kept.
-  return WriteThenPublish(path, data, 0, [&](const std::string& temporary) {
-    return link(temporary.c_str(), path.c_str()) == 0 ? SyncFolderOf(path) : errno;
+  return WriteThenPublish(path, data, 0, !deferSync, [&](const std::string& temporary) {
+    if (link(temporary.c_str(), path.c_str()) != 0) return errno;
+    return deferSync ? 0 : SyncFolderOf(path);
   });
+}
+
+int HostFiles::SyncFileSystem(const std::string& path) {
+  const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return errno;
+  return syncfs(fd.Get()) == 0 ? 0 : errno;
 }
 
 int HostFiles::Read(const std::string& path, Bytes& data, uint64_t limit) {
