@@ -242,11 +242,13 @@ void Submissions::WriteRows() {
       batch.assign(queue_.begin(), queue_.end());
       queue_.clear();
     }
+    // The files reach the disk before the rows that name them, with one sync for the batch
+    // (the index stays readable meanwhile).
+    const int synced = HostFiles::SyncFileSystem(folder_);
     const std::lock_guard lock(mutex_);
     try {
-      // The files reach the disk before the rows that name them, with one sync for the batch.
-      if (const int error = HostFiles::SyncFileSystem(folder_)) {
-        throw std::runtime_error("cannot sync the data folder (" + std::to_string(error) + ")");
+      if (synced != 0) {
+        throw std::runtime_error("cannot sync the data folder (" + std::to_string(synced) + ")");
       }
       Execute("BEGIN IMMEDIATE");
       std::vector<int64_t> numbers;
