@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <memory>
 
 namespace velmora::server {
@@ -20,7 +20,6 @@ struct Exchange {
   HttpRequest request;
   bool started = false;
   bool answered = false;  // an answer was queued before the body was read
-  bool tooLarge = false;
   int status = 0;
   uint64_t size = 0;
 };
