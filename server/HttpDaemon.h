@@ -20,7 +20,9 @@ class HttpDaemon {
     unsigned connections = 1000;
     unsigned connectionsPerAddress = 64;
     unsigned idleSeconds = 30;
-    unsigned threads = 16;  // storage waits for the disk in these threads
+    // Posts wait in these threads until their batch is on the disk, so more threads let more
+    // posts share one sync.
+    unsigned threads = 64;
     uint64_t maxBodyBytes = 64u << 20;
     size_t maxHeaders = 100;
   };

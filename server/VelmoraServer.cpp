@@ -33,7 +33,7 @@ constexpr const char* kUsage =
     "                     [--signature-key KEY] [--status-file FILE] [--speedtest-bytes N]\n"
     "                     [--max-file-bytes N (64 MiB)] [--max-store-bytes N (16 GiB)]\n"
     "                     [--connections N (1000)] [--connections-per-address N (64)]\n"
-    "                     [--idle-seconds N (30)]\n"
+    "                     [--idle-seconds N (30)] [--threads N (64)]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n";
 
 int Keygen(const std::string& folder) {
@@ -90,6 +90,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--connections-per-address") {
       options.limits.connectionsPerAddress =
           static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (flag == "--threads") {
+      options.limits.threads = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (flag == "--idle-seconds") {
       options.limits.idleSeconds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else {
