@@ -206,7 +206,8 @@ int64_t Submissions::Store(const Submission& submission) {
   const std::string name =
       UniqueStem() + "-" +
       (submission.kind == "report" ? "report.txt" : SafeName(submission.fileName));
-  // Files of several submissions are written at once; only the index takes turns.
+  // Files of several submissions are written at once and not waited for here: the writer
+  // thread syncs them together with its batch, before their rows.
   if (HostFiles::CreateOnce(folder_ + "/" + name, data, true) != 0) {
     const std::lock_guard lock(mutex_);
     storedBytes_ -= size;
