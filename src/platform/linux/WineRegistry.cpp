@@ -145,8 +145,11 @@ WineRegistry::Resolved WineRegistry::Resolve(int32_t root, std::string_view path
     if (location.hive == HiveId::Users) continue;
     // A hive that cannot be read answers every call with its error, never as if it were empty.
     resolved.error = File(location.hive).LoadError();
-    if (!resolved.error) location = FollowLinks(std::move(location), 0);
-    if (!resolved.error) resolved.error = File(location.hive).LoadError();
+    if (resolved.error) break;
+    const HiveId before = location.hive;
+    location = FollowLinks(std::move(location), 0);
+    // A link may lead into another hive, which has to be readable too.
+    if (location.hive != before) resolved.error = File(location.hive).LoadError();
     if (resolved.error) break;
   }
   return resolved;
