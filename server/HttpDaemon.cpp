@@ -1,5 +1,7 @@
 #include "HttpDaemon.h"
 
+#include "FormDecoder.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
@@ -18,6 +20,9 @@ namespace {
 // One exchange, from the first line of the request to the end of the answer.
 struct Exchange {
   HttpRequest request;
+  std::unique_ptr<FormDecoder> form;
+  uint64_t bodyBytes = 0;
+  std::string failure;  // the body could not be kept
   bool started = false;
   bool answered = false;  // an answer was queued before the body was read
   int status = 0;
@@ -68,18 +73,36 @@ struct HttpDaemonCallbacks {
       *uploadSize = 0;
       if (exchange.answered) return MHD_YES;
       // A body that passes the limit without announcing its length loses its connection.
-      if (exchange.request.body.size() + size > daemon.limits_.maxBodyBytes) return MHD_NO;
-      exchange.request.body.append(upload, size);
+      exchange.bodyBytes += size;
+      if (exchange.bodyBytes > daemon.limits_.maxBodyBytes) return MHD_NO;
+      Keep(exchange, std::string_view(upload, size));
       return MHD_YES;
     }
     if (exchange.answered) return MHD_YES;
-    HttpResponse response;
-    try {
-      response = daemon.handler_(exchange.request);
-    } catch (const std::exception& failure) {
-      response = HttpResponse::Text(500, std::string("ERROR : ") + failure.what(), "text/plain");
+    return Answer(connection, exchange, Respond(daemon, exchange));
+  }
+
+  static void Keep(Exchange& exchange, std::string_view piece) {
+    if (!exchange.failure.empty()) return;
+    if (!exchange.form) {
+      exchange.request.body.append(piece);
+      return;
     }
-    return Answer(connection, exchange, response);
+    try {
+      exchange.form->Add(piece);
+    } catch (const std::exception& failure) {
+      exchange.failure = failure.what();
+    }
+  }
+
+  static HttpResponse Respond(HttpDaemon& daemon, Exchange& exchange) {
+    try {
+      if (!exchange.failure.empty()) throw std::runtime_error(exchange.failure);
+      if (exchange.form) exchange.request.form = exchange.form->Finish();
+      return daemon.handler_(exchange.request);
+    } catch (const std::exception& failure) {
+      return HttpResponse::Text(500, std::string("ERROR : ") + failure.what(), "text/plain");
+    }
   }
 
   static MHD_Result Start(HttpDaemon& daemon, MHD_Connection* connection, Exchange& exchange,
@@ -93,6 +116,10 @@ struct HttpDaemonCallbacks {
       exchange.answered = true;
       return Answer(connection, exchange,
                     HttpResponse::Text(431, "ERROR : too many header lines", "text/plain"));
+    }
+    if (daemon.forms_.wanted && daemon.forms_.wanted(exchange.request)) {
+      exchange.form =
+          std::make_unique<FormDecoder>(daemon.forms_.spoolFolder, daemon.forms_.memoryBytes);
     }
     const std::string length = exchange.request.Header("Content-Length");
     if (!length.empty() &&
@@ -155,8 +182,8 @@ struct HttpDaemonCallbacks {
   }
 };
 
-HttpDaemon::HttpDaemon(Limits limits, Handler handler)
-    : limits_(limits), handler_(std::move(handler)) {}
+HttpDaemon::HttpDaemon(Limits limits, Handler handler, FormBodies forms)
+    : limits_(limits), handler_(std::move(handler)), forms_(std::move(forms)) {}
 
 HttpDaemon::~HttpDaemon() {
   Stop();

@@ -27,8 +27,15 @@ class HttpDaemon {
     size_t maxHeaders = 100;
   };
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
+  // Which bodies are form data, decoded while they arrive: a value larger than `memoryBytes`
+  // waits in a temporary file of `spoolFolder` instead of memory.
+  struct FormBodies {
+    std::function<bool(const HttpRequest&)> wanted;
+    std::string spoolFolder;
+    size_t memoryBytes = 256u << 10;
+  };
 
-  HttpDaemon(Limits limits, Handler handler);
+  HttpDaemon(Limits limits, Handler handler, FormBodies forms);
   ~HttpDaemon();
   HttpDaemon(const HttpDaemon&) = delete;
   HttpDaemon& operator=(const HttpDaemon&) = delete;
@@ -42,6 +49,7 @@ class HttpDaemon {
 
   Limits limits_;
   Handler handler_;
+  FormBodies forms_;
   MHD_Daemon* daemon_ = nullptr;
 };
 

@@ -1,16 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FormData.h"
 #include "base/Bytes.h"
 
 namespace velmora::server {
 
 // One request as the server's routes see it: the target as it came (the tool's own escapes
-// untouched), its path and query, the header lines and the whole body.
+// untouched), its path and query, the header lines and the body: whole, or decoded as form data
+// while it arrived.
 struct HttpRequest {
   std::string method;
   std::string version;
@@ -19,6 +22,7 @@ struct HttpRequest {
   std::string query;  // after "?", as sent
   std::vector<std::pair<std::string, std::string>> headers;
   Bytes body;
+  std::optional<FormData> form;  // for a form body: its fields, nothing when it did not decode
   std::string remoteAddress;
 
   // The first header line of that name (any case); empty when there is none.

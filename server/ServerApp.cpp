@@ -22,6 +22,7 @@
 namespace velmora::server {
 namespace {
 
+constexpr const char* kPostPath = "/kr32/testresults.asp";
 constexpr const char* kPlain = "text/plain; charset=windows-1252";
 constexpr const char* kStartPage =
     "<html><head><title>Velmora</title></head><body>Velmora service</body></html>";
@@ -107,7 +108,11 @@ std::string VersionStamp(const std::string& path) {
 ServerApp::ServerApp(Options options, const Submissions::Log& log)
     : options_(std::move(options)),
       submissions_(options_.dataFolder, options_.maxStoreBytes, log),
-      daemon_(options_.limits, [this](const HttpRequest& request) { return Dispatch(request); }) {
+      daemon_(options_.limits, [this](const HttpRequest& request) { return Dispatch(request); },
+              {[](const HttpRequest& request) {
+                 return request.method == "POST" && request.path == kPostPath;
+               },
+               options_.dataFolder}) {
   if (!options_.signingKeyFile.empty()) {
     signingKey_ = std::string(Trim(ReadWhole(options_.signingKeyFile), " \r\n\t"));
   }
@@ -137,8 +142,7 @@ ServerApp::ServerApp(Options options, const Submissions::Log& log)
     response.file = speedTestFile_;
     return response;
   });
-  AddRoute("POST", "/kr32/testresults.asp",
-           [this](const HttpRequest& request) { return Post(request); });
+  AddRoute("POST", kPostPath, [this](const HttpRequest& request) { return Post(request); });
 }
 
 std::optional<std::string> ServerApp::SignatureOf(const std::string& path) {
@@ -237,7 +241,7 @@ HttpResponse ServerApp::Download(const std::string& requested) {
 }
 
 HttpResponse ServerApp::Post(const HttpRequest& request) {
-  const auto form = FormData::Parse(request.body);
+  const auto& form = request.form;
   if (!form || !form->Value("signatur")) {
     return HttpResponse::Text(400, "ERROR : malformed form data", kPlain);
   }

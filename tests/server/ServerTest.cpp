@@ -200,6 +200,25 @@ TEST_F(ServerTest, FilePostsAreDecodedByTheirTags) {
   EXPECT_EQ(StoredCount(), 2);
 }
 
+// A screenshot post larger than what the server keeps in memory: its file field waits on the
+// disk until the name field after it says how to decode it. Nothing of the waiting is left in
+// the data folder.
+TEST_F(ServerTest, LargeFilePostsWaitOnTheDisk) {
+  Bytes bitmap = "BM"s;
+  for (uint32_t i = 0; i < 400000; ++i) bitmap += static_cast<char>(i * 7919 % 251);
+  const std::string body = Form({{"signatur", ServerApp::Signature("", "VlmST-01")},
+                                 {"testresult", vlmCodeBase64().EnCodeB2S(bitmap)},
+                                 {"filename", "{MIME-image-bmp}{B64}vlmScreen.bmp"}});
+  const auto answer = Post(body);
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  EXPECT_EQ(testing::ReadFile(StoredFile(1)), bitmap);
+  for (const auto& entry : fs::directory_iterator(folder_.Path() + "/data")) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.starts_with("submissions.db") || entry.path() == StoredFile(1)) << name;
+  }
+}
+
 // A small post that would inflate past the file limit is refused before it is inflated; a
 // store that is full says so.
 TEST_F(ServerTest, LimitsOfFilesAndOfTheStore) {
