@@ -110,6 +110,19 @@ TEST_F(HTTPTest, NoServerNoConnection) {
   EXPECT_EQ(http_.LastResponseCode(), 0);
 }
 
+// A connection that is never made ends at the time-out as a refused one does.
+TEST(vlmHTTPTimeOut, AConnectionThatTimesOutIsNoConnection) {
+  testing::LoopbackListener full;
+  ASSERT_TRUE(full.FillBacklog());
+  vlmHTTP http;
+  http.SetConnectionTimeOutMS(500);
+  std::vector<int32_t> errors;
+  http.Events.Error = [&errors](int32_t& number, std::string&) { errors.push_back(number); };
+  EXPECT_EQ(http.HTTPGET("http://127.0.0.1:" + std::to_string(full.Port()) + "/"), "");
+  EXPECT_EQ(errors, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(http.LastResponseCode(), 0);
+}
+
 // A peer that takes the connection and never answers: the idle limit ends the request.
 TEST(vlmHTTPTimeOut, ASilentServerCannotHangTheRequest) {
   const testing::LoopbackListener silent;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,7 +34,21 @@ LoopbackListener::LoopbackListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
 }
 
 LoopbackListener::~LoopbackListener() {
+  for (const int filler : fillers_) close(filler);
   close(fd_);
+}
+
+bool LoopbackListener::FillBacklog() {
+  const sockaddr_in address = Loopback(port_);
+  for (int i = 0; i < 64; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    fillers_.push_back(fd);
+    connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    pollfd done{fd, POLLOUT, 0};
+    if (poll(&done, 1, 300) == 0) return true;
+  }
+  return false;
 }
 
 int LoopbackListener::FreePort() {
