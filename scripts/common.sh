@@ -7,7 +7,8 @@ BUILD="$ROOT/build"
 # Debian packages the build and the tests need.
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin
-  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libcurl4-openssl-dev squid)
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libcurl4-openssl-dev squid
+  iproute2 libcups2-dev cups-daemon cups-client)
 
 install_missing() {
   local missing=()

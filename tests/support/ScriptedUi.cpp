@@ -22,4 +22,13 @@ bool ScriptedUi::PromptCredentials(const std::string& caption, std::string& user
   return true;
 }
 
+Ui::Answer ScriptedUi::ShowMessage(const std::string& text, const std::string& title,
+                                   Buttons buttons, Icon) {
+  messages_.push_back(title + "|" + text);
+  if (messageAnswers_.empty()) return Dismissed(buttons);
+  const Answer answer = messageAnswers_.front();
+  messageAnswers_.pop_front();
+  return answer;
+}
+
 }  // namespace velmora::testing

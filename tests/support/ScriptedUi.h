@@ -26,12 +26,23 @@ class ScriptedUi : public Ui {
   // Caption and the values the fields opened with, per prompt.
   const std::vector<std::string>& Asked() const { return asked_; }
 
+  // The next message box is answered so (none left: as if it were closed).
+  void AnswerMessage(Answer answer) { messageAnswers_.push_back(answer); }
+  // Each message box shown, as "title|text".
+  const std::vector<std::string>& Messages() const { return messages_; }
+
   bool PromptCredentials(const std::string& caption, std::string& user,
                          std::string& password) override;
+
+ protected:
+  Answer ShowMessage(const std::string& text, const std::string& title, Buttons buttons,
+                     Icon icon) override;
 
  private:
   std::deque<std::optional<Credentials>> answers_;
   std::vector<std::string> asked_;
+  std::deque<Answer> messageAnswers_;
+  std::vector<std::string> messages_;
   Ui* previous_;
 };
 

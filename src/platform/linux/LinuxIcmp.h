@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/host/HostIcmp.h"
+
+namespace velmora {
+
+// ICMP echo on Linux sockets: a datagram ICMP socket where the host's ping group range lets this
+// process have one, a raw socket otherwise (root, or the capability to open raw sockets). Names
+// are resolved with getaddrinfo (IPv4).
+class LinuxIcmp : public HostIcmp {
+ public:
+  enum class SocketKind { Any, Datagram, Raw };
+
+  explicit LinuxIcmp(SocketKind kind = SocketKind::Any) : kind_(kind) {}
+
+  std::unique_ptr<IcmpHandle> Open() override;
+  std::optional<Ipv4Address> Resolve(const std::string& name) const override;
+  std::string HostName() const override;
+
+  // The status number of an ICMP error message (type and code of RFC 792).
+  static uint32_t StatusOf(uint8_t type, uint8_t code);
+
+ private:
+  SocketKind kind_;
+};
+
+}  // namespace velmora
