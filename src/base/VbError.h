@@ -28,6 +28,7 @@ namespace vbErr {
 inline constexpr int32_t DivisionByZero = 11;
 inline constexpr int32_t InternalError = 51;
 inline constexpr int32_t InvalidCall = 5;
+inline constexpr int32_t KeyInUse = 457;
 inline constexpr int32_t OutOfMemory = 7;
 inline constexpr int32_t SubscriptOutOfRange = 9;
 inline constexpr int32_t TypeMismatch = 13;
