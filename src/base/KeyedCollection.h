@@ -29,13 +29,14 @@ class KeyedCollection {
     items_.emplace_back(std::move(key), std::move(item));
   }
   void Remove(std::string_view key) {
-    items_.erase(items_.begin() + static_cast<ptrdiff_t>(At(key)));
+    items_.erase(items_.begin() + static_cast<ptrdiff_t>(Position(key)));
   }
 
   // 1-based.
-  Item& operator[](int32_t index) { return items_[Index(index)].second; }
-  const Item& operator[](int32_t index) const { return items_[Index(index)].second; }
-  Item& operator[](std::string_view key) { return items_[At(key)].second; }
+  Item& At(int32_t index) { return items_[Index(index)].second; }
+  const Item& At(int32_t index) const { return items_[Index(index)].second; }
+  Item& ByKey(std::string_view key) { return items_[Position(key)].second; }
+  const Item& ByKey(std::string_view key) const { return items_[Position(key)].second; }
   const std::string& Key(int32_t index) const { return items_[Index(index)].first; }
 
  private:
@@ -45,7 +46,7 @@ class KeyedCollection {
     }
     return items_.size();
   }
-  size_t At(std::string_view key) const {
+  size_t Position(std::string_view key) const {
     const size_t found = Find(key);
     if (found == items_.size())
       throw VbError(vbErr::InvalidCall, "Invalid procedure call or argument", "VelmoraST");

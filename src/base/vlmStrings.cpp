@@ -14,9 +14,9 @@ constexpr std::string_view kPrefixes = "kMGTP";
 
 }  // namespace
 
-std::string vlmStrings::FormatBytes(int32_t iBytes, std::string_view iUnit, int32_t iFactor) {
+std::string vlmStrings::FormatBytes(int64_t iBytes, std::string_view iUnit, int32_t iFactor) {
   Guard guard{"vlmStrings", "FormatBytes", this};
-  double value = iBytes;
+  double value = static_cast<double>(iBytes);
   int steps = 0;
   while (value > kThreshold && steps < kMaxSteps && !guard.Left()) {
     guard.Do([&] {

@@ -104,7 +104,7 @@ void Pass(PrinterList& list, const PrintSpooler& spooler, int level) {
     guard.Do([&] {
       PrinterEntry entry;
       if (list.Exists(record.name)) {
-        entry = list[record.name];
+        entry = list.ByKey(record.name);
         list.Remove(record.name);
       } else {
         entry.Add(record.name, "Name");

@@ -1,19 +1,25 @@
 // VelmoraMachine: the machine view from the command line, for support staff and scripts.
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/modErrorService.h"
 #include "net/ProxyConfig.h"
+#include "platform/linux/CupsPrintSpooler.h"
 #include "platform/linux/LinuxHostAccounts.h"
+#include "platform/linux/LinuxHostAdapters.h"
+#include "platform/linux/LinuxIcmp.h"
 #include "platform/linux/LinuxPosixAccess.h"
 #include "platform/linux/LinuxProcess.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/MachineSettings.h"
 #include "platform/machine/ToolSettings.h"
 #include "tools/HttpCommand.h"
 #include "tools/MachineCommand.h"
+#include "tools/NetworkCommand.h"
 #include "tools/RegCommand.h"
 
 namespace {
@@ -27,6 +33,8 @@ constexpr const char* kUsage =
     "       VelmoraMachine shares\n"
     "       VelmoraMachine http get|head URL\n"
     "       VelmoraMachine http post URL NAME=VALUE ...\n"
+    "       VelmoraMachine ping|tracert HOST\n"
+    "       VelmoraMachine nics|printers\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -38,8 +46,9 @@ int main(int argc, char** argv) {
   LinuxProcess::InstallForThisProgram();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command = arguments.empty() ? "" : arguments[0];
-  if (command != "reg" && command != "path" && command != "ver" && command != "sysinfo" &&
-      command != "sd" && command != "shares" && command != "http") {
+  const std::set<std::string> commands = {"reg",  "path", "ver",     "sysinfo", "sd",      "shares",
+                                          "http", "ping", "tracert", "nics",    "printers"};
+  if (!commands.contains(command)) {
     std::cerr << kUsage;
     return 1;
   }
@@ -62,6 +71,17 @@ int main(int argc, char** argv) {
         },
         std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
     return http.Run(rest, std::cout, std::cerr);
+  }
+  if (command == "ping" || command == "tracert" || command == "nics" || command == "printers") {
+    LinuxIcmp icmp;
+    const LinuxHostAdapters adapters;
+    const CupsPrintSpooler spooler;
+    const NetworkCommand network(icmp, adapters, spooler,
+                                 MachineSettings::Regional(registry).decimal);
+    if (command == "ping") return network.Ping(rest, std::cout, std::cerr);
+    if (command == "tracert") return network.TraceRoute(rest, std::cout, std::cerr);
+    if (command == "nics") return network.Adapters(std::cout);
+    return network.Printers(std::cout);
   }
   const LinuxSystemFacts facts;
   const LinuxHostAccounts accounts;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(FormatBytes, ScalesByTheFactorPastNineHundred) {
   const struct {
-    int32_t bytes;
+    int64_t bytes;
     const char* unit;
     int32_t factor;
     const char* expected;
@@ -24,6 +24,7 @@ TEST(FormatBytes, ScalesByTheFactorPastNineHundred) {
       {-5000, "B", 1000, "-5000 B"},
       {1048576, "B", 1024, "1.00 MB"},
       {INT_MAX, "B", 1000, "2.15 GB"},
+      {4294967295, "Bit/s", 1000, "4.29 GBit/s"},
       {1000000000, "Bit/s", 10, "10000.00 PBit/s"},
       {901, "B", 1, "901.00 PB"},
   };

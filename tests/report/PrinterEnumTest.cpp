@@ -44,9 +44,9 @@ std::vector<std::string> Listed(const std::optional<PrinterList>& list) {
   std::vector<std::string> printers;
   if (!list) return printers;
   for (int32_t i = 1; i <= list->Count(); ++i) {
-    const PrinterEntry& entry = (*list)[i];
+    const PrinterEntry& entry = list->At(i);
     std::string text = list->Key(i) + ":";
-    for (int32_t item = 1; item <= entry.Count(); ++item) text += " " + entry[item] + " |";
+    for (int32_t item = 1; item <= entry.Count(); ++item) text += " " + entry.At(item) + " |";
     printers.push_back(text);
   }
   return printers;
@@ -110,13 +110,13 @@ TEST(modPrinterEnum, AttributeSentencesInTheirOrder) {
   PrinterEntry entry;
   modPrinterEnum::AddAttributes(entry, 0xFFFFFFFF);
   ASSERT_EQ(entry.Count(), 13);
-  EXPECT_EQ(entry[1], "Printer is the default printer in the system.");
-  EXPECT_EQ(entry[12], "Hidden");
-  EXPECT_EQ(entry["4096"], "Indicates that only RAW data type print jobs can be spooled.");
+  EXPECT_EQ(entry.At(1), "Printer is the default printer in the system.");
+  EXPECT_EQ(entry.At(12), "Hidden");
+  EXPECT_EQ(entry.ByKey("4096"), "Indicates that only RAW data type print jobs can be spooled.");
   modPrinterEnum::AddToCol(entry, "x", "Port");
   modPrinterEnum::AddToCol(entry, "y", "PORT");
   modPrinterEnum::AddToCol(entry, "", "Port");
-  EXPECT_EQ(entry[entry.Count()], "PORT : y");
+  EXPECT_EQ(entry.At(entry.Count()), "PORT : y");
   EXPECT_EQ(entry.Count(), 14);
 }
 
