@@ -367,13 +367,11 @@ bool vlmHTTP::AskProxyLogin() {
   const bool handlerGaveNothing = proxyUser_.empty() && proxyPassword_.empty();
   if (handlerGaveNothing && !cancelDisplay) {
     // The owner left the login to the system, which asks the user itself.
-    if (Ui* ui = Ui::Current()) {
-      std::string user = proxyUser_;
-      std::string password = proxyPassword_;
-      if (ui->PromptCredentials("Proxy-Authentifikation", user, password)) {
-        proxyUser_ = user;
-        proxyPassword_ = password;
-      }
+    std::string user = proxyUser_;
+    std::string password = proxyPassword_;
+    if (Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password)) {
+      proxyUser_ = user;
+      proxyPassword_ = password;
     }
   }
   return !proxyUser_.empty() || !proxyPassword_.empty();

@@ -151,7 +151,7 @@ bool vlmPing::PING(const std::string& iHost, int16_t iTTL, int32_t iTimeOut,
   guard.Do([&] {
     const auto handle = icmp_.Open();
     if (!handle) {
-      Ui::Message(kNoHandle, "ICMP Error");
+      Ui::Get().MessageBox(kNoHandle, "ICMP Error");
       // Without a handle nothing is sent and nothing can be closed.
       oResponse = kClosedWithError;
       return;

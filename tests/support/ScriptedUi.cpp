@@ -1,6 +1,17 @@
 #include "support/ScriptedUi.h"
 
 namespace velmora::testing {
+namespace {
+
+template <class Answer>
+Answer Next(std::deque<Answer>& answers) {
+  if (answers.empty()) return {};
+  Answer answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
 
 ScriptedUi::ScriptedUi() : previous_(Ui::Current()) {
   Ui::Install(this);
@@ -13,9 +24,7 @@ ScriptedUi::~ScriptedUi() {
 bool ScriptedUi::PromptCredentials(const std::string& caption, std::string& user,
                                    std::string& password) {
   asked_.push_back(caption + "|" + user + "|" + password);
-  if (answers_.empty()) return false;
-  const std::optional<Credentials> answer = answers_.front();
-  answers_.pop_front();
+  const std::optional<Credentials> answer = Next(answers_);
   if (!answer) return false;
   user = answer->user;
   password = answer->password;
@@ -29,6 +38,27 @@ Ui::Answer ScriptedUi::ShowMessage(const std::string& text, const std::string& t
   const Answer answer = messageAnswers_.front();
   messageAnswers_.pop_front();
   return answer;
+}
+
+bool ScriptedUi::AskFile(FileDialog& dialog) {
+  fileDialogs_.push_back(dialog);
+  const std::optional<std::string> answer = Next(fileAnswers_);
+  if (!answer) return false;
+  dialog.chosen = *answer;
+  return true;
+}
+
+std::optional<std::string> ScriptedUi::PickFolder(const std::string& title,
+                                                  const std::string& preselected) {
+  folderPickers_.push_back(title + "|" + preselected);
+  return Next(folderAnswers_);
+}
+
+Ui::Cursor ScriptedUi::SetCursor(Cursor cursor) {
+  cursors_.push_back(cursor);
+  const Cursor previous = cursor_;
+  cursor_ = cursor;
+  return previous;
 }
 
 }  // namespace velmora::testing

@@ -31,8 +31,31 @@ class ScriptedUi : public Ui {
   // Each message box shown, as "title|text".
   const std::vector<std::string>& Messages() const { return messages_; }
 
+  // The next file dialog chooses this host path (nothing: cancelled).
+  void AnswerFile(std::optional<std::string> path) { fileAnswers_.push_back(std::move(path)); }
+  // Each file dialog as it was opened.
+  const std::vector<FileDialog>& FileDialogs() const { return fileDialogs_; }
+
+  // The next folder picker chooses this host folder (nothing: cancelled).
+  void AnswerFolder(std::optional<std::string> path) { folderAnswers_.push_back(std::move(path)); }
+  // Each folder picker as "title|preselected".
+  const std::vector<std::string>& FolderPickers() const { return folderPickers_; }
+
+  Cursor CurrentCursor() const { return cursor_; }
+  // Every cursor set, in order.
+  const std::vector<Cursor>& Cursors() const { return cursors_; }
+  int Pumps() const { return pumps_; }
+  const std::string& MainCaption() const { return mainCaption_; }
+
   bool PromptCredentials(const std::string& caption, std::string& user,
                          std::string& password) override;
+  bool AskFile(FileDialog& dialog) override;
+  std::optional<std::string> PickFolder(const std::string& title,
+                                        const std::string& preselected) override;
+  Cursor SetCursor(Cursor cursor) override;
+  void PumpEvents() override { ++pumps_; }
+  void SetMainCaption(const std::string& caption) override { mainCaption_ = caption; }
+  void RepaintMain() override {}
 
  protected:
   Answer ShowMessage(const std::string& text, const std::string& title, Buttons buttons,
@@ -43,6 +66,14 @@ class ScriptedUi : public Ui {
   std::vector<std::string> asked_;
   std::deque<Answer> messageAnswers_;
   std::vector<std::string> messages_;
+  std::deque<std::optional<std::string>> fileAnswers_;
+  std::vector<FileDialog> fileDialogs_;
+  std::deque<std::optional<std::string>> folderAnswers_;
+  std::vector<std::string> folderPickers_;
+  Cursor cursor_ = Cursor::Default;
+  std::vector<Cursor> cursors_;
+  int pumps_ = 0;
+  std::string mainCaption_;
   Ui* previous_;
 };
 

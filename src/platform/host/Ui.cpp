@@ -3,9 +3,29 @@
 #include <atomic>
 
 namespace velmora {
-
 namespace {
+
+// Nobody to ask: every question is cancelled.
+class NobodyUi : public Ui {
+ public:
+  bool PromptCredentials(const std::string&, std::string&, std::string&) override { return false; }
+  bool AskFile(FileDialog&) override { return false; }
+  std::optional<std::string> PickFolder(const std::string&, const std::string&) override {
+    return {};
+  }
+  Cursor SetCursor(Cursor) override { return Cursor::Default; }
+  void PumpEvents() override {}
+  void SetMainCaption(const std::string&) override {}
+  void RepaintMain() override {}
+
+ protected:
+  Answer ShowMessage(const std::string&, const std::string&, Buttons buttons, Icon) override {
+    return Dismissed(buttons);
+  }
+};
+
 std::atomic<Ui*> installed{nullptr};
+
 }  // namespace
 
 Ui* Ui::Current() {
@@ -16,15 +36,15 @@ void Ui::Install(Ui* ui) {
   installed.store(ui);
 }
 
+Ui& Ui::Get() {
+  static NobodyUi nobody;
+  Ui* ui = installed.load();
+  return ui ? *ui : nobody;
+}
+
 Ui::Answer Ui::MessageBox(const std::string& text, const std::string& title, Buttons buttons,
                           Icon icon) {
   return ShowMessage(text, title.empty() ? kProgramTitle : title, buttons, icon);
-}
-
-Ui::Answer Ui::Message(const std::string& text, const std::string& title, Buttons buttons,
-                       Icon icon) {
-  Ui* ui = Current();
-  return ui ? ui->MessageBox(text, title, buttons, icon) : Dismissed(buttons);
 }
 
 Ui::Answer Ui::Dismissed(Buttons buttons) {

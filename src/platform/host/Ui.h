@@ -1,29 +1,49 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
 // Everything behaviour code asks of the user goes through this boundary: the windowed program
 // installs its Qt implementation, tests a scripted one. Without an installed Ui nobody can be
-// asked, and every question is answered as if the user had cancelled it.
+// asked: every question is answered as if the user had cancelled it, and the rest does nothing.
 class Ui {
  public:
   enum class Buttons { Ok, OkCancel, YesNo };
   enum class Icon { None, Information, Exclamation, Critical, Question };
   enum class Answer { Ok, Cancel, Yes, No };
+  enum class Cursor { Default, Busy };
+
+  // A save or open dialog: what it shows, and what the user chose.
+  struct FileDialog {
+    bool save = false;
+    std::string title;
+    std::string fileName;                                      // the proposed name
+    std::vector<std::pair<std::string, std::string>> filters;  // description, pattern
+    int filterIndex = 1;                                       // 1-based, in and out
+    std::string folder;                                        // the host folder it opens in
+    bool readOnly = false;  // the read-only box of an open dialog, in and out
+    bool showReadOnly = false;
+    std::string chosen;  // the host path chosen
+  };
 
   // The title of a message box that names none.
   static constexpr const char* kProgramTitle = "VelmoraST";
 
   virtual ~Ui() = default;
 
+  // The Ui the program runs with: the installed one, else one that asks nobody.
+  static Ui& Get();
+  // The caller keeps ownership; nullptr removes it.
+  static void Install(Ui* ui);
+  static Ui* Current();
+
   // Shows a message box with a title (empty: the program's title); the button chosen.
   Answer MessageBox(const std::string& text, const std::string& title = "",
                     Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
-  // The same through the installed Ui; without one, the answer a cancelled box gives.
-  static Answer Message(const std::string& text, const std::string& title = "",
-                        Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
   // What closing a box without choosing gives: Cancel, No, or Ok when that is the only button.
   static Answer Dismissed(Buttons buttons);
 
@@ -31,10 +51,18 @@ class Ui {
   // user confirmed; then both hold what was typed.
   virtual bool PromptCredentials(const std::string& caption, std::string& user,
                                  std::string& password) = 0;
-
-  // The Ui the program runs with (nullptr: none). The caller keeps ownership.
-  static Ui* Current();
-  static void Install(Ui* ui);
+  // True when the user chose a file; `dialog.chosen` and the in-out fields then hold the choice.
+  virtual bool AskFile(FileDialog& dialog) = 0;
+  // A folder of the host, opening at `preselected` (a host path; empty: none); nothing when the
+  // user cancelled.
+  virtual std::optional<std::string> PickFolder(const std::string& title,
+                                                const std::string& preselected) = 0;
+  // Sets the mouse pointer of the whole program; the one it replaces.
+  virtual Cursor SetCursor(Cursor cursor) = 0;
+  // Lets waiting window events run (input, repaints) during long work.
+  virtual void PumpEvents() = 0;
+  virtual void SetMainCaption(const std::string& caption) = 0;
+  virtual void RepaintMain() = 0;
 
  protected:
   // Shows the box; `title` is never empty here.
