@@ -45,8 +45,13 @@ bool TestNamespaces::Add(const std::string& name) {
   return true;
 }
 
+// The command runs from a thread inside the namespace: "ip -n" would remount /sys for it, which
+// a chroot may not allow.
 bool TestNamespaces::Ip(const std::string& name, const std::string& args) const {
-  return Shell("ip " + (name.empty() ? "" : "-n " + Full(name) + " ") + args);
+  if (name.empty()) return Shell("ip " + args);
+  bool done = false;
+  RunIn(name, [&] { done = Shell("ip " + args); });
+  return done;
 }
 
 bool TestNamespaces::Set(const std::string& name, const std::string& setting,

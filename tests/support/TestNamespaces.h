@@ -23,7 +23,7 @@ class TestNamespaces {
   bool Add(const std::string& name);
   // The host's name of the test's namespace `name`.
   std::string Full(const std::string& name) const;
-  // Runs "ip -n NAME ARGS" ("ip ARGS" for an empty name); true when it succeeded.
+  // Runs "ip ARGS" in the namespace `name` (empty: the test's own); true when it succeeded.
   bool Ip(const std::string& name, const std::string& args) const;
   // Writes a kernel setting of the namespace ("net/ipv4/ip_forward", "1").
   bool Set(const std::string& name, const std::string& setting, const std::string& value) const;

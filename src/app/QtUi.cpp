@@ -1,0 +1,133 @@
+#include "app/QtUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "net/frmAuthentification.h"
+
+namespace velmora {
+namespace {
+
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+QMessageBox::Icon IconOf(Ui::Icon icon) {
+  switch (icon) {
+    case Ui::Icon::Information:
+      return QMessageBox::Information;
+    case Ui::Icon::Exclamation:
+      return QMessageBox::Warning;
+    case Ui::Icon::Critical:
+      return QMessageBox::Critical;
+    case Ui::Icon::Question:
+      return QMessageBox::Question;
+    case Ui::Icon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+// "Text-Dateien (*.txt)"; a description that is its own pattern stands alone.
+QString NameFilter(const std::pair<std::string, std::string>& filter) {
+  const auto& [description, pattern] = filter;
+  if (pattern.empty() || description == pattern) return Text(description);
+  return Text(description + " (" + pattern + ")");
+}
+
+}  // namespace
+
+Ui::Answer QtUi::ShowMessage(const std::string& text, const std::string& title, Buttons buttons,
+                             Icon icon) {
+  QMessageBox box(IconOf(icon), Text(title), Text(text), QMessageBox::NoButton, mainWindow_);
+  switch (buttons) {
+    case Buttons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      break;
+    case Buttons::OkCancel:
+      box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+      break;
+    case Buttons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Ok:
+      return Answer::Ok;
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return Dismissed(buttons);
+  }
+}
+
+bool QtUi::PromptCredentials(const std::string&, std::string& user, std::string& password) {
+  frmAuthentification dialog(mainWindow_);
+  bool save = false;
+  return dialog.GetAuth(user, password, save);
+}
+
+// Qt's own dialog, not the desktop's: it speaks German with the program and needs no desktop.
+bool QtUi::AskFile(FileDialog& request) {
+  QFileDialog dialog(mainWindow_, Text(request.title), Text(request.folder));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (const auto& filter : request.filters) filters << NameFilter(filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int index = std::clamp(request.filterIndex, 1, static_cast<int>(filters.size()));
+    dialog.selectNameFilter(filters[index - 1]);
+  }
+  dialog.selectFile(Text(request.fileName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  request.chosen = dialog.selectedFiles().first().toStdString();
+  request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return true;
+}
+
+std::optional<std::string> QtUi::PickFolder(const std::string& title,
+                                            const std::string& preselected) {
+  QFileDialog dialog(mainWindow_, Text(title));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (!preselected.empty()) {
+    const QFileInfo folder(Text(preselected));
+    dialog.setDirectory(folder.absolutePath());
+    dialog.selectFile(folder.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().first().toStdString();
+}
+
+Ui::Cursor QtUi::SetCursor(Cursor cursor) {
+  const Cursor previous = cursor_;
+  if (cursor == previous) return previous;
+  if (cursor == Cursor::Busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+  cursor_ = cursor;
+  return previous;
+}
+
+void QtUi::PumpEvents() {
+  QApplication::processEvents();
+}
+
+void QtUi::SetMainCaption(const std::string& caption) {
+  if (mainWindow_) mainWindow_->setWindowTitle(Text(caption));
+}
+
+void QtUi::RepaintMain() {
+  if (mainWindow_) mainWindow_->repaint();
+}
+
+}  // namespace velmora

@@ -1,0 +1,25 @@
+#include "report/ReportLines.h"
+
+#include "base/Trim.h"
+
+namespace velmora {
+
+namespace {
+constexpr size_t kWidth = 80;
+}  // namespace
+
+std::string ReportLines::Header(const std::string& title) {
+  const std::string trimmed(Trim(title, " "));
+  if (trimmed.size() >= kWidth - 3) return "= " + trimmed + " =";
+  const std::string side((kWidth - trimmed.size()) / 2, '=');
+  return side + " " + trimmed + " " + side;
+}
+
+std::vector<std::string> ReportLines::Of(const std::string& iText, const std::string& iValue,
+                                         bool iStatus, bool iComment, bool iHeader) {
+  if (iHeader) return {"", Header(iText), ""};
+  const std::string marker = iComment ? "  -" : iStatus ? "ok-" : ">>-";
+  return {marker + iText + (iValue.empty() ? "" : " : " + iValue)};
+}
+
+}  // namespace velmora

@@ -1,0 +1,266 @@
+#include "report/frmReport.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <cstdio>
+
+#include "base/DateTime.h"
+#include "base/Guard.h"
+#include "base/VbError.h"
+#include "platform/host/Twips.h"
+#include "platform/host/Ui.h"
+#include "report/ReportLines.h"
+#include "report/vlmFileSysDialogs.h"
+
+namespace velmora {
+namespace {
+
+constexpr int32_t kPrinterError = 482;
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+               TwipsToPixels(height));
+}
+
+// Courier New where the host has it, else the font made to its measures.
+QFont FixedPitch(double points) {
+  QFont font;
+  font.setFamilies({"Courier New", "Liberation Mono"});
+  font.setStyleHint(QFont::Monospace);
+  font.setPointSizeF(points);
+  return font;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* caption, int left) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setGeometry(Twips(left, 240, 1215, 375));
+  return button;
+}
+
+// The mouse pointer shows the hourglass for the life of the object.
+class BusyPointer {
+ public:
+  BusyPointer() : previous_(Ui::Get().SetCursor(Ui::Cursor::Busy)) {}
+  ~BusyPointer() { Ui::Get().SetCursor(previous_); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+
+ private:
+  Ui::Cursor previous_;
+};
+
+}  // namespace
+
+frmReport::frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget* owner)
+    : QWidget(owner, Qt::Window),
+      files_(files),
+      paths_(paths),
+      lstReport_(new QListWidget(this)),
+      fraCommands_(new QFrame(this)),
+      btnSend_(NewButton(fraCommands_, "S&enden", 2340)),
+      btnSave_(NewButton(fraCommands_, "&Speichern", 3660)),
+      btnPrint_(NewButton(fraCommands_, "&Drucken", 4950)),
+      btnOK_(NewButton(fraCommands_, "S&chliessen", 6240)),
+      picFinished_(new QFrame(this)),
+      label1_(new QLabel(picFinished_)),
+      label2_(new QLabel(picFinished_)) {
+  setWindowTitle("Test-Report");
+  resize(TwipsToPixels(7425), TwipsToPixels(6165));
+  lstReport_->setGeometry(Twips(90, 90, 7245, 5310));
+  lstReport_->setFont(FixedPitch(8.25));
+  lstReport_->setUniformItemSizes(true);
+  fraCommands_->setGeometry(Twips(-120, 5430, 7905, 825));
+  fraCommands_->setFrameShape(QFrame::StyledPanel);
+  btnSend_->setEnabled(false);
+
+  picFinished_->setGeometry(Twips(2160, 1740, 2925, 1815));
+  picFinished_->setFrameShape(QFrame::Box);
+  picFinished_->setAutoFillBackground(true);
+  label1_->setGeometry(Twips(150, 180, 2595, 915));
+  label1_->setWordWrap(true);
+  label1_->setText(QString::fromUtf8(
+      "Das Test-Protokoll wurde erstellt. Bitte klicken Sie auf \"Senden\", um das Protokoll auf "
+      "dem Velmora Server für die Hotline zu hinterlegen."));
+  label2_->setGeometry(Twips(150, 1380, 2595, 285));
+  label2_->setText(QString::fromUtf8("Vielen Dank für Ihre Geduld"));
+  picFinished_->hide();
+  for (QObject* panel : {static_cast<QObject*>(picFinished_), static_cast<QObject*>(label1_),
+                         static_cast<QObject*>(label2_)}) {
+    panel->installEventFilter(this);
+  }
+
+  QObject::connect(btnSend_, &QPushButton::clicked, [this] {
+    if (Events.Send) Events.Send();
+  });
+  QObject::connect(btnSave_, &QPushButton::clicked, [this] { Save(); });
+  QObject::connect(btnPrint_, &QPushButton::clicked, [this] { Print(); });
+  QObject::connect(btnOK_, &QPushButton::clicked, [this] { CloseWindow(); });
+  QObject::connect(lstReport_, &QListWidget::itemDoubleClicked, [this] { ShowSelectedLine(); });
+  LayOut();
+}
+
+void frmReport::AddItem(const std::string& iText, const std::string& iValue, bool iStatus,
+                        bool iComment, bool iHeader) {
+  Guard guard("frmReport", "IReport_AddItem");
+  const auto lines = ReportLines::Of(iText, iValue, iStatus, iComment, iHeader);
+  guard.Do([&] {
+    if (iHeader) lstReport_->addItem(QString());
+  });
+  guard.Do([&] { AddLine(lines[iHeader ? 1 : 0]); });
+  guard.Do([&] {
+    if (iHeader) lstReport_->addItem(QString());
+  });
+}
+
+// The newest line at the top of the list, the window showing it at once, and in its caption.
+void frmReport::AddLine(const std::string& line) {
+  lstReport_->addItem(QString::fromStdString(line));
+  lstReport_->scrollToItem(lstReport_->item(lstReport_->count() - 1),
+                           QAbstractItemView::PositionAtTop);
+  lstReport_->repaint();
+  setWindowTitle(QString::fromStdString(line));
+}
+
+void frmReport::Clear() {
+  lstReport_->clear();
+  picFinished_->hide();
+}
+
+void frmReport::SetFinishedVisible(bool visible) {
+  picFinished_->setVisible(visible);
+  if (visible) picFinished_->raise();
+}
+
+bool frmReport::FinishedVisible() const {
+  return !picFinished_->isHidden();
+}
+
+void frmReport::SetSendHandler(std::function<void()> send) {
+  Events.Send = std::move(send);
+  btnSend_->setEnabled(static_cast<bool>(Events.Send));
+}
+
+std::vector<std::string> frmReport::Lines() const {
+  std::vector<std::string> lines;
+  for (int i = 0; i < lstReport_->count(); ++i) {
+    lines.push_back(lstReport_->item(i)->text().toStdString());
+  }
+  return lines;
+}
+
+std::string frmReport::ProposedFileName() {
+  const DateTime now = DateTime::Now();
+  char name[64];
+  std::snprintf(name, sizeof name, "VLMProt %04d%02d%02d %02d%02d%02d.log", now.year, now.month,
+                now.day, now.hour, now.minute, now.second);
+  return name;
+}
+
+void frmReport::Save() {
+  Guard guard("frmReport", "btnSave_Click");
+  const BusyPointer busy;
+  guard.Do([&] {
+    vlmFileSysDialogs dialogs(paths_, files_.DefaultPath());
+    std::string folder = vlmFileSysDialogs::kLast;
+    int32_t readOnly = 0;
+    std::string path;
+    if (!dialogs.ShowSave("Save Protocol", ProposedFileName(), "*.txt", folder, 0, readOnly, 0,
+                          path)) {
+      return;
+    }
+    std::string text;
+    for (const std::string& line : Lines()) text += line + "\r\n";
+    int32_t length = -1;
+    int32_t start = 1;
+    files_.FileString(path, length, start, false, text);
+  });
+}
+
+void frmReport::Print() {
+  Guard guard("frmReport", "btnPrint_Click");
+  const BusyPointer busy;
+  guard.Do([&] {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printer.isValid()) throw VbError(kPrinterError, "Printer error", "VelmoraST");
+    QPainter painter;
+    if (!painter.begin(&printer)) throw VbError(kPrinterError, "Printer error", "VelmoraST");
+    painter.setFont(FixedPitch(10));
+    const int step = painter.fontMetrics().lineSpacing();
+    const int bottom = painter.viewport().height();
+    int y = step;
+    for (const std::string& line : Lines()) {
+      if (y > bottom) {
+        printer.newPage();
+        y = step;
+      }
+      painter.drawText(0, y, QString::fromStdString(line));
+      y += step;
+    }
+    painter.end();
+  });
+}
+
+void frmReport::ShowSelectedLine() {
+  const QListWidgetItem* selected = lstReport_->currentItem();
+  if (!selected || !selected->isSelected()) return;
+  Ui::Get().MessageBox(selected->text().toStdString());
+}
+
+void frmReport::CloseWindow() {
+  hide();
+  close();
+}
+
+void frmReport::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    CloseWindow();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool frmReport::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    picFinished_->hide();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void frmReport::showEvent(QShowEvent* event) {
+  move(0, 0);
+  QWidget::showEvent(event);
+}
+
+void frmReport::resizeEvent(QResizeEvent*) {
+  LayOut();
+}
+
+// In twips: the button frame along the bottom, its buttons to its right edge, the list above.
+void frmReport::LayOut() {
+  Guard guard("frmReport", "Form_Resize");
+  guard.Do([&] {
+    const int w = PixelsToTwips(width());
+    const int h = PixelsToTwips(height());
+    const int frameHeight = PixelsToTwips(fraCommands_->height());
+    const int frameTop = h - frameHeight + 60;
+    fraCommands_->setGeometry(Twips(-100, frameTop, w + 180, frameHeight));
+    const int frameWidth = w + 180;
+    const int okLeft = frameWidth - 140 - PixelsToTwips(btnOK_->width());
+    const int printLeft = okLeft - 60 - PixelsToTwips(btnPrint_->width());
+    const int saveLeft = printLeft - 60 - PixelsToTwips(btnSave_->width());
+    btnOK_->move(TwipsToPixels(okLeft), btnOK_->y());
+    btnPrint_->move(TwipsToPixels(printLeft), btnPrint_->y());
+    btnSave_->move(TwipsToPixels(saveLeft), btnSave_->y());
+    lstReport_->setGeometry(Twips(90, 90, w - 90, frameTop - 90));
+  });
+}
+
+}  // namespace velmora

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/files/vlmFileUtility.h"
+#include "report/IReport.h"
+
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace velmora {
+
+// The report window: every finding as one line of a list in a fixed-pitch font; the report can
+// be sent, saved, printed and closed.
+class frmReport : public QWidget, public IReport {
+ public:
+  struct EventList {
+    std::function<void()> Send;  // the send button; disabled while nobody handles it
+  };
+  EventList Events;
+
+  // `files` writes saved reports; `paths` maps the dialog's folders.
+  frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget* owner = nullptr);
+
+  void AddItem(const std::string& iText, const std::string& iValue, bool iStatus, bool iComment,
+               bool iHeader) override;
+  // Empties the list and hides the end panel.
+  void Clear();
+  void SetFinishedVisible(bool visible);
+  bool FinishedVisible() const;
+  // Enables the send button once somebody handles it.
+  void SetSendHandler(std::function<void()> send);
+
+  std::vector<std::string> Lines() const;
+  // "VLMProt YYYYMMDD HHNNSS.log" for the current moment.
+  static std::string ProposedFileName();
+
+  void Save();
+  void Print();
+
+  QListWidget* List() const { return lstReport_; }
+  QPushButton* SendButton() const { return btnSend_; }
+  QPushButton* SaveButton() const { return btnSave_; }
+  QPushButton* PrintButton() const { return btnPrint_; }
+  QPushButton* CloseButton() const { return btnOK_; }
+  QFrame* FinishedPanel() const { return picFinished_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void AddLine(const std::string& line);
+  void ShowSelectedLine();
+  void CloseWindow();
+  void LayOut();
+
+  const vlmFileUtility& files_;
+  const PathMap& paths_;
+  QListWidget* lstReport_;
+  QFrame* fraCommands_;
+  QPushButton* btnSend_;
+  QPushButton* btnSave_;
+  QPushButton* btnPrint_;
+  QPushButton* btnOK_;
+  QFrame* picFinished_;
+  QLabel* label1_;
+  QLabel* label2_;
+};
+
+}  // namespace velmora
