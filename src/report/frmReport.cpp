@@ -102,7 +102,7 @@ frmReport::frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget*
   QObject::connect(btnSave_, &QPushButton::clicked, [this] { Save(); });
   QObject::connect(btnPrint_, &QPushButton::clicked, [this] { Print(); });
   QObject::connect(btnOK_, &QPushButton::clicked, [this] { CloseWindow(); });
-  QObject::connect(lstReport_, &QListWidget::itemDoubleClicked, [this] { ShowSelectedLine(); });
+  lstReport_->viewport()->installEventFilter(this);
   LayOut();
 }
 
@@ -227,6 +227,10 @@ void frmReport::keyPressEvent(QKeyEvent* event) {
 }
 
 bool frmReport::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == lstReport_->viewport()) {
+    if (event->type() == QEvent::MouseButtonDblClick) ShowSelectedLine();
+    return false;
+  }
   if (event->type() == QEvent::MouseButtonPress) {
     picFinished_->hide();
     return true;

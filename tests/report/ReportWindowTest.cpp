@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <regex>
+
+#include "fixtures/TestMachine.h"
+#include "platform/host/Twips.h"
+#include "report/ReportLines.h"
+#include "report/frmReport.h"
+#include "support/ScriptedUi.h"
+#include "support/TempFolder.h"
+
+namespace velmora {
+namespace {
+
+struct LineCase {
+  const char* name;
+  std::string text, value;
+  bool status, comment, header;
+  std::vector<std::string> lines;
+};
+
+std::vector<LineCase> LineCases() {
+  const std::string title76(76, 'T'), title77(77, 'T');
+  return {
+      {"in order", "Ping", "12 ms", true, false, false, {"ok-Ping : 12 ms"}},
+      {"not in order, no value", "Ping", "", false, false, false, {">>-Ping"}},
+      {"a comment wins over the status", "Hinweis", "x", false, true, false, {"  -Hinweis : x"}},
+      {"a text keeps its spaces", "  Zeile ", "", true, false, false, {"ok-  Zeile "}},
+      {"10-character header",
+       "0123456789",
+       "v",
+       false,
+       true,
+       true,
+       {"", std::string(35, '=') + " 0123456789 " + std::string(35, '='), ""}},
+      {"9-character header, trimmed",
+       "  012345678 ",
+       "",
+       true,
+       false,
+       true,
+       {"", std::string(35, '=') + " 012345678 " + std::string(35, '='), ""}},
+      {"76 characters", title76, "", true, false, true, {"", "== " + title76 + " ==", ""}},
+      {"77 characters", title77, "", true, false, true, {"", "= " + title77 + " =", ""}},
+  };
+}
+
+class ReportWindowTest : public ::testing::Test {
+ protected:
+  testing::TestMachine machine_;
+  vlmFileUtility files_{machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp"};
+  testing::ScriptedUi ui_;
+  frmReport report_{files_, machine_.Paths()};
+};
+
+TEST_F(ReportWindowTest, EachFindingBecomesItsLines) {
+  for (const auto& example : LineCases()) {
+    SCOPED_TRACE(example.name);
+    report_.Clear();
+    report_.AddItem(example.text, example.value, example.status, example.comment, example.header);
+    EXPECT_EQ(report_.Lines(), example.lines);
+    EXPECT_EQ(report_.windowTitle().toStdString(), example.lines[example.header ? 1 : 0]);
+  }
+}
+
+// The list scrolls toward the newest line as far as it can: it stays in view.
+TEST_F(ReportWindowTest, TheNewestLineStaysInView) {
+  report_.show();
+  const QListWidget* list = report_.List();
+  report_.AddItem("Zeile 0", "", true, false, false);
+  EXPECT_EQ(list->indexAt(QPoint(2, 2)).row(), 0);
+  for (int i = 1; i < 40; ++i) {
+    report_.AddItem("Zeile " + std::to_string(i), "", true, false, false);
+    ASSERT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(i)))) << i;
+  }
+  EXPECT_GT(list->indexAt(QPoint(2, 2)).row(), 0);
+  EXPECT_EQ(report_.windowTitle(), "ok-Zeile 39");
+}
+
+// Every line, the last one too, followed by CR LF, in Windows-1252; the proposed name carries
+// the moment; a cancelled dialog writes nothing.
+TEST_F(ReportWindowTest, SavingWritesTheExactBytes) {
+  report_.AddItem("Prüfung", "", true, false, true);
+  report_.AddItem("Größe", "5 €", false, false, false);
+  const std::string target = machine_.Host("Berichte/bericht.log");
+  ui_.AnswerFile(target);
+  QTest::mouseClick(report_.SaveButton(), Qt::LeftButton);
+  const std::string title = std::string(36, '=') +
+                            " Pr\xFC"
+                            "fung " +
+                            std::string(36, '=');
+  EXPECT_EQ(testing::ReadFile(target), "\r\n" + title +
+                                           "\r\n\r\n>>-Gr\xF6\xDF"
+                                           "e : 5 \x80\r\n");
+
+  ASSERT_EQ(ui_.FileDialogs().size(), 1u);
+  const Ui::FileDialog& dialog = ui_.FileDialogs()[0];
+  EXPECT_TRUE(dialog.save);
+  EXPECT_EQ(dialog.title, "Save Protocol");
+  EXPECT_TRUE(std::regex_match(dialog.fileName, std::regex(R"(VLMProt \d{8} \d{6}\.log)")))
+      << dialog.fileName;
+  EXPECT_EQ(dialog.filters, (std::vector<std::pair<std::string, std::string>>{{"*.txt", "*.txt"}}));
+  EXPECT_EQ(dialog.folder, *machine_.Paths().ToHost("C:\\Programme\\VelmoraST"));
+  EXPECT_EQ(ui_.Cursors(), (std::vector<Ui::Cursor>{Ui::Cursor::Busy, Ui::Cursor::Default}));
+
+  std::filesystem::remove(target);
+  QTest::mouseClick(report_.SaveButton(), Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(ui_.FileDialogs().size(), 2u);
+}
+
+TEST_F(ReportWindowTest, DoubleClickShowsTheSelectedLine) {
+  report_.show();
+  report_.AddItem("Ping", "12 ms", true, false, false);
+  QListWidget* list = report_.List();
+  const QPoint first = list->visualItemRect(list->item(0)).center();
+  list->clearSelection();
+  list->setCurrentItem(nullptr);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                     QPoint(2, list->viewport()->height() - 2));
+  EXPECT_TRUE(ui_.Messages().empty());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+  EXPECT_EQ(ui_.Messages(), std::vector<std::string>{"VelmoraST|ok-Ping : 12 ms"});
+}
+
+TEST_F(ReportWindowTest, TheEndPanelAndClosing) {
+  report_.show();
+  EXPECT_FALSE(report_.FinishedVisible());
+  EXPECT_FALSE(report_.SendButton()->isEnabled());
+  report_.SetFinishedVisible(true);
+  EXPECT_TRUE(report_.FinishedVisible());
+  QTest::mouseClick(report_.FinishedPanel(), Qt::LeftButton);
+  EXPECT_FALSE(report_.FinishedVisible());
+  report_.SetFinishedVisible(true);
+  report_.Clear();
+  EXPECT_FALSE(report_.FinishedVisible());
+  EXPECT_EQ(report_.pos(), QPoint(0, 0));
+
+  QTest::keyClick(&report_, Qt::Key_Escape);
+  EXPECT_FALSE(report_.isVisible());
+  report_.show();
+  QTest::mouseClick(report_.CloseButton(), Qt::LeftButton);
+  EXPECT_FALSE(report_.isVisible());
+}
+
+// In twips: the frame along the bottom, its buttons right-aligned, the list above it.
+TEST_F(ReportWindowTest, ResizingFollowsTheWindow) {
+  report_.show();
+  report_.resize(TwipsToPixels(9000), TwipsToPixels(7500));
+  const QRect frame = report_.SendButton()->parentWidget()->geometry();
+  EXPECT_EQ(frame, QRect(TwipsToPixels(-100), TwipsToPixels(7500 - 825 + 60), TwipsToPixels(9180),
+                         TwipsToPixels(825)));
+  EXPECT_EQ(report_.CloseButton()->x(), TwipsToPixels(9180 - 140 - 1215));
+  EXPECT_EQ(report_.PrintButton()->x(), TwipsToPixels(9180 - 140 - 1215 - 60 - 1215));
+  EXPECT_EQ(report_.SaveButton()->x(), TwipsToPixels(9180 - 140 - 3 * 1215 - 2 * 60));
+  EXPECT_EQ(report_.SendButton()->x(), TwipsToPixels(2340));
+  EXPECT_EQ(report_.List()->geometry(),
+            QRect(TwipsToPixels(90), TwipsToPixels(90), TwipsToPixels(9000 - 90),
+                  TwipsToPixels(7500 - 825 + 60 - 90)));
+}
+
+}  // namespace
+}  // namespace velmora
