@@ -23,13 +23,13 @@ class IcmpNetworkTest : public ::testing::TestWithParam<LinuxIcmp::SocketKind> {
     net_ = new testing::TestNamespaces;
     auto& n = *net_;
     bool made = n.Add("c") && n.Add("r1") && n.Add("r2") && n.Add("t");
-    made = made &&
-           n.Ip("", "link add c0 netns " + n.Full("c") + " type veth peer name r1a netns " +
-                        n.Full("r1")) &&
-           n.Ip("", "link add r1b netns " + n.Full("r1") + " type veth peer name r2a netns " +
-                        n.Full("r2")) &&
-           n.Ip("", "link add r2b netns " + n.Full("r2") + " type veth peer name t0 netns " +
-                        n.Full("t"));
+    made =
+        made &&
+        n.Ip("",
+             "link add c0 netns " + n.Id("c") + " type veth peer name r1a netns " + n.Id("r1")) &&
+        n.Ip("",
+             "link add r1b netns " + n.Id("r1") + " type veth peer name r2a netns " + n.Id("r2")) &&
+        n.Ip("", "link add r2b netns " + n.Id("r2") + " type veth peer name t0 netns " + n.Id("t"));
     const std::pair<const char*, const char*> addresses[] = {
         {"c", "198.18.1.10/29 dev c0"},  {"r1", "198.18.1.11/29 dev r1a"},
         {"r1", "198.18.2.1/24 dev r1b"}, {"r2", "198.18.2.2/24 dev r2a"},

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 namespace velmora::testing {
 namespace {
@@ -19,7 +19,12 @@ bool Shell(const std::string& command) {
 }  // namespace
 
 TestNamespaces::~TestNamespaces() {
-  for (const auto& name : made_) Shell("ip netns delete " + name);
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  changed_.notify_all();
+  for (auto& [name, holder] : spaces_) holder->thread.join();
 }
 
 bool TestNamespaces::Available(std::string& why) {
@@ -29,24 +34,35 @@ bool TestNamespaces::Available(std::string& why) {
   }
   TestNamespaces probe;
   if (!probe.Add("probe")) {
-    why = "this host does not let the test make a network namespace (ip netns add failed)";
+    why = "this host does not let the test make a network namespace (unshare failed)";
     return false;
   }
   return true;
 }
 
-std::string TestNamespaces::Full(const std::string& name) const {
-  return "vlmtest-" + std::to_string(getpid()) + "-" + name;
-}
-
+// The thread leaves the test's namespace for a new one and keeps it alive until the end.
 bool TestNamespaces::Add(const std::string& name) {
-  if (!Shell("ip netns add " + Full(name))) return false;
-  made_.push_back(Full(name));
-  return true;
+  auto holder = std::make_unique<Holder>();
+  Holder& held = *holder;
+  held.thread = std::thread([this, &held] {
+    const int task = unshare(CLONE_NEWNET) == 0 ? static_cast<int>(syscall(SYS_gettid)) : -1;
+    std::unique_lock lock(mutex_);
+    held.task = task;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return ending_; });
+  });
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&held] { return held.task != 0; });
+  const bool made = held.task > 0;
+  spaces_[name] = std::move(holder);
+  return made;
 }
 
-// The command runs from a thread inside the namespace: "ip -n" would remount /sys for it, which
-// a chroot may not allow.
+std::string TestNamespaces::Id(const std::string& name) const {
+  return std::to_string(spaces_.at(name)->task);
+}
+
+// The command runs from a thread inside the namespace.
 bool TestNamespaces::Ip(const std::string& name, const std::string& args) const {
   if (name.empty()) return Shell("ip " + args);
   bool done = false;
@@ -66,13 +82,14 @@ bool TestNamespaces::Set(const std::string& name, const std::string& setting,
 }
 
 void TestNamespaces::RunIn(const std::string& name, const std::function<void()>& work) const {
+  const std::string path = "/proc/self/task/" + Id(name) + "/ns/net";
   std::exception_ptr failure;
   std::thread thread([&] {
     try {
-      const int fd = open(("/var/run/netns/" + Full(name)).c_str(), O_RDONLY | O_CLOEXEC);
+      const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0 || setns(fd, CLONE_NEWNET) != 0) {
         if (fd >= 0) close(fd);
-        throw std::runtime_error("cannot enter the namespace " + Full(name));
+        throw std::runtime_error("cannot enter the namespace " + name);
       }
       close(fd);
       work();
