@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -7,10 +8,12 @@
 #include <QTest>
 #include <regex>
 
+#include "TestCupsd.h"
 #include "fixtures/TestMachine.h"
 #include "platform/host/Twips.h"
 #include "report/ReportLines.h"
 #include "report/frmReport.h"
+#include "support/ErrorLogSandbox.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 
@@ -163,6 +166,56 @@ TEST_F(ReportWindowTest, ResizingFollowsTheWindow) {
   EXPECT_EQ(report_.List()->geometry(),
             QRect(TwipsToPixels(90), TwipsToPixels(90), TwipsToPixels(9000 - 90),
                   TwipsToPixels(7500 - 825 + 60 - 90)));
+}
+
+// Printing goes to the default printer of the scheduler the program talks to, without a dialog.
+class ReportPrintTest : public TestCupsd {
+ protected:
+  // The jobs the scheduler finished, one line each.
+  std::string CompletedJobs() const {
+    std::string lines;
+    FILE* list = popen(("lpstat -h " + socket_ + " -W completed -o 2>/dev/null").c_str(), "r");
+    char buffer[512];
+    while (list && fgets(buffer, sizeof buffer, list)) lines += buffer;
+    if (list) pclose(list);
+    return lines;
+  }
+
+  testing::ErrorLogSandbox sandbox_;
+  testing::TestMachine machine_;
+  vlmFileUtility files_{machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp"};
+  testing::ScriptedUi ui_;
+};
+
+// Without a default printer nothing is printed and the failure is logged.
+TEST_F(ReportPrintTest, NoPrinterIsAPrinterError) {
+  cupsSetServer(socket_.c_str());
+  frmReport report(files_, machine_.Paths());
+  report.AddItem("Zeile", "", true, false, false);
+  report.Print();
+  cupsSetServer(nullptr);
+  EXPECT_EQ(CompletedJobs(), "");
+  const auto entries = sandbox_.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].find("Printer error"), std::string::npos) << entries[0];
+}
+
+TEST_F(ReportPrintTest, EachLineGoesToTheDefaultPrinter) {
+  ASSERT_TRUE(Admin("-p Buero -E -v file:///dev/null"));
+  ASSERT_TRUE(Admin("-d Buero"));
+  cupsSetServer(socket_.c_str());
+  frmReport report(files_, machine_.Paths());
+  for (int i = 0; i < 120; ++i)
+    report.AddItem("Zeile " + std::to_string(i), "", true, false, false);
+  QTest::mouseClick(report.PrintButton(), Qt::LeftButton);
+  std::string jobs;
+  for (int i = 0; i < 100 && jobs.empty(); ++i) {
+    jobs = CompletedJobs();
+    if (jobs.empty()) QTest::qWait(50);
+  }
+  cupsSetServer(nullptr);
+  EXPECT_NE(jobs.find("Buero-1"), std::string::npos) << jobs;
+  EXPECT_EQ(ui_.Cursors(), (std::vector<Ui::Cursor>{Ui::Cursor::Busy, Ui::Cursor::Default}));
 }
 
 }  // namespace

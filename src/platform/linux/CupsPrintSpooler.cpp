@@ -153,6 +153,10 @@ std::optional<CupsPrintSpooler::Answer> CupsPrintSpooler::Ask() const {
   }
   int count = 0;
   cups_option_t* settings = nullptr;
+  // Reading the settings may need a login, which is never asked for here.
+  cupsSetPasswordCB2(
+      [](const char*, http_t*, const char*, const char*, void*) -> const char* { return nullptr; },
+      nullptr);
   if (cupsAdminGetServerSettings(http.get(), &count, &settings)) {
     const char* share = cupsGetOption(CUPS_SERVER_SHARE_PRINTERS, count, settings);
     answer.serverShares = share && std::string(share) == "1";
