@@ -34,6 +34,10 @@ frmAuthentification::frmAuthentification(QWidget* parent)
       btnAbort_(new QPushButton(QString::fromUtf8("&Abbrechen"), this)),
       btnOK_(new QPushButton(QString::fromUtf8("&OK"), this)) {
   setWindowTitle(QString::fromUtf8("Proxy-Authentifikation"));
+  // The layout was made for an 8-point dialog font.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   setFixedSize(TwipsToPixels(4845), TwipsToPixels(2805));
   setAutoFillBackground(true);
   QPalette background = palette();

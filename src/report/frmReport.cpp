@@ -38,6 +38,13 @@ QFont FixedPitch(double points) {
   return font;
 }
 
+// The layouts were made for an 8-point dialog font.
+QFont DialogFont() {
+  QFont font;
+  font.setPointSize(8);
+  return font;
+}
+
 QPushButton* NewButton(QWidget* parent, const char* caption, int left) {
   auto* button = new QPushButton(QString::fromUtf8(caption), parent);
   button->setGeometry(Twips(left, 240, 1215, 375));
@@ -72,6 +79,7 @@ frmReport::frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget*
       label1_(new QLabel(picFinished_)),
       label2_(new QLabel(picFinished_)) {
   setWindowTitle("Test-Report");
+  setFont(DialogFont());
   resize(TwipsToPixels(7425), TwipsToPixels(6165));
   lstReport_->setGeometry(Twips(90, 90, 7245, 5310));
   lstReport_->setFont(FixedPitch(8.25));
