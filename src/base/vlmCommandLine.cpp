@@ -27,7 +27,8 @@ size_t FirstCharacterLength(std::string_view text) {
   return std::min(length, text.size());
 }
 
-// Numbers are true unless zero; "true" and "false" in any case; anything else is no boolean.
+}  // namespace
+
 bool ToBoolean(std::string_view token) {
   const std::string_view text = Trim(token);
   const std::string folded = FoldCase(text);
@@ -42,8 +43,6 @@ bool ToBoolean(std::string_view token) {
   }
   return value != 0;
 }
-
-}  // namespace
 
 vlmCommandLine::vlmCommandLine() {
   INIT("");

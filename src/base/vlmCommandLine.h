@@ -61,4 +61,8 @@ class vlmCommandLine {
   std::string charForSwitch_ = "-";
 };
 
+// A word of a command string as a boolean: numbers are true unless zero, "true" and "false" in
+// any case; anything else fails with a type mismatch.
+bool ToBoolean(std::string_view token);
+
 }  // namespace velmora

@@ -23,4 +23,9 @@ std::string FileVersion(const PathMap& paths, const std::string& PathName, int f
   return flags == 1 ? "FileVer " + version : version;
 }
 
+std::string OnlyPath(const std::string& PathName) {
+  const size_t slash = PathName.rfind('\\');
+  return slash == std::string::npos ? PathName : PathName.substr(0, slash);
+}
+
 }  // namespace velmora::modMain

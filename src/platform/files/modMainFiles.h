@@ -14,4 +14,7 @@ std::string FileLanguage(const PathMap& paths, const std::string& PathName);
 // normalised version alone; empty without version information.
 std::string FileVersion(const PathMap& paths, const std::string& PathName, int flags);
 
+// Everything before the last "\"; the whole text when there is none.
+std::string OnlyPath(const std::string& PathName);
+
 }  // namespace velmora::modMain

@@ -1,0 +1,534 @@
+#include "report/clsTests.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "base/FormatPicture.h"
+#include "base/Guard.h"
+#include "base/TextCompare.h"
+#include "base/modQuickSort.h"
+#include "net/ConnectedState.h"
+#include "net/vlmPing.h"
+#include "platform/files/modMainFiles.h"
+#include "platform/files/vlmFileEnumerator.h"
+#include "platform/host/Ui.h"
+#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/ToolSettings.h"
+#include "platform/registry/modMainRegistry.h"
+#include "report/modPrinterEnum.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kComponent = "clsTests";
+constexpr uint32_t kWriteDac = 0x20000;
+constexpr size_t kPrinterNameWidth = 40;
+constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+int64_t SteadyMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool ContainsText(const std::string& text, const std::string& part) {
+  return FoldCase(text).find(FoldCase(part)) != std::string::npos;
+}
+
+// The host name of a site's address: no scheme, port or path.
+std::string HostOf(const std::string& address) {
+  std::string host = address;
+  const size_t scheme = host.find("://");
+  if (scheme != std::string::npos) host = host.substr(scheme + 3);
+  host = host.substr(0, host.find('/'));
+  return host.substr(0, host.find(':'));
+}
+
+std::string Rate(int64_t count, int64_t elapsedMs, const std::string& decimal) {
+  return FormatPicture(1000.0 * static_cast<double>(count) / static_cast<double>(elapsedMs + 1),
+                       "0.00", decimal);
+}
+
+// The file name, padded with blanks or cut to exactly 8 characters.
+std::string EightCharacters(std::string name) {
+  name.resize(8, ' ');
+  return name;
+}
+
+}  // namespace
+
+struct clsTests::Product {
+  const char* opening;
+  bool openingIsHeader;
+  const char* readCommand;
+  const char* readCaption;
+  const char* writeCommand;
+  const char* writeCaption;
+  const char* lastDescription;
+  bool onlineService;
+};
+
+clsTests::clsTests(Services services) : services_(std::move(services)) {
+  if (!services_.tick) services_.tick = SteadyMilliseconds;
+  AppObjects& app = AppObjects::Get();
+  reg_ = std::make_unique<vlmRegistry>(services_.registry);
+  http_ = std::make_unique<vlmHTTP>("", services_.proxy);
+  const ToolSettings settings(*app.gRegistry);
+  http_->SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
+  http_->Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancelDisplay) {
+    Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password);
+    cancelDisplay = true;
+  };
+  http_->Events.PackageArrived = [this](const std::string& chunk, bool& doNotAdd) {
+    if (!downloading_) return;
+    downloadBytes_ += static_cast<int32_t>(chunk.size());
+    // The body of the speed test is never read: it need not be kept.
+    doNotAdd = true;
+    if (services_.tick() - downloadStart_ > speedTimeMs_) http_->Cancel();
+  };
+  enumerationRegistry_ = std::make_unique<vlmRegistry>(services_.registry);
+  enumerationRegistry_->Events.EnumerationKeyStart = [this] { displayNames_.assign(1, ""); };
+  enumerationRegistry_->Events.EnumerationKey = [this](int32_t mainKey, const std::string& keyPath,
+                                                       const std::string& keyName,
+                                                       const std::string&, bool&, int32_t id) {
+    if (id == 1) CollectDisplayName(mainKey, keyPath, keyName);
+  };
+  enumerationRegistry_->Events.EnumerationKeyEnd = [this](bool) { WriteDisplayNames(); };
+  ReadSpeedSettings();
+}
+
+clsTests::~clsTests() = default;
+
+void clsTests::Line(const std::string& text, const std::string& value, bool status, bool comment,
+                    bool header) {
+  if (report_) report_->AddItem(text, value, status, comment, header);
+}
+
+// ---- single tests ----
+
+bool clsTests::Assume(const std::string& iCommand, bool iReportIt, const std::string& iCaption) {
+  std::string caption = iCaption;
+  return Assume(iCommand, iReportIt, caption);
+}
+
+bool clsTests::Assume(const std::string& iCommand, bool iReportIt, std::string& iCaption) {
+  Guard guard(kComponent, "Assume", this);
+  bool result = false;
+  guard.Do([&] {
+    commandLine_.INIT(iCommand);
+    result = RunCommand();
+  });
+  if (iReportIt) {
+    if (iCaption.empty()) iCaption = lastDescription_;
+    Line(iCaption, "", result, false, false);
+  }
+  return result;
+}
+
+bool clsTests::RunCommand() {
+  const std::string word = FoldCase(commandLine_.Parameter(0));
+  if (word == "ping") return PING(commandLine_.Parameter(1));
+  if (word == "http") {
+    const std::string body = HTTP(commandLine_.Parameter(1));
+    return !body.empty() && ContainsText(body, commandLine_.Parameter(2));
+  }
+  if (word == "onlineservice") return OnlineServiceAccessible();
+  if (word == "sortiva") return Sortiva(true);
+  if (word == "regread") {
+    return RegRead(commandLine_.Parameter(1), commandLine_.Parameter(2),
+                   MainKeyFromName(commandLine_.Parameter(3)));
+  }
+  if (word == "regwrite") {
+    return RegWrite(commandLine_.Parameter(1), commandLine_.Parameter(2),
+                    ToBoolean(commandLine_.Parameter(3)),
+                    MainKeyFromName(commandLine_.Parameter(4)));
+  }
+  if (word == "regwriteaccess") return RegWriteAccess(commandLine_.Parameter(1));
+  return false;
+}
+
+bool clsTests::RegRead(const std::string& iPath, const std::string& iValue, int32_t iMainKey) {
+  lastDescription_ = "Registry Read " + iPath + "\\" + iValue;
+  bool read = false;
+  vlmRegistry::Args args;
+  args.KeyPath = iPath;
+  args.MainKey = iMainKey;
+  args.Success = &read;
+  AppObjects::Get().gRegistry->Value(iValue, "", args);
+  return read;
+}
+
+bool clsTests::RegWrite(const std::string& iPath, const std::string& iValue, bool iDeleteAfterWrite,
+                        int32_t iMainKey) {
+  Guard guard(kComponent, "RegWrite", this);
+  bool written = false;
+  guard.Do([&] {
+    vlmRegistry& registry = *AppObjects::Get().gRegistry;
+    int32_t type = regType::Sz;
+    vlmRegistry::Args args;
+    args.KeyPath = iPath;
+    args.MainKey = iMainKey;
+    args.Success = &written;
+    args.ValueType = &type;
+    registry.Value(iValue, "", args, "test");
+    if (!iDeleteAfterWrite) return;
+    const int32_t root = iMainKey == -1 ? registry.RegBaseMain() : iMainKey;
+    services_.registry.DeleteValue(root, iPath, iValue);
+  });
+  return written;
+}
+
+bool clsTests::RegWriteAccess(const std::string& iRegPath) {
+  return services_.security.CheckRegistryAccess(iRegPath, kWriteDac, "", false,
+                                                hkey::LocalMachine) == kWriteDac;
+}
+
+std::string clsTests::Get(const std::string& address, const std::string& verb) {
+  const std::string body = http_->HTTPGET(address, "", "", verb);
+  lastDescription_ = "HTTP " + verb + " " + address.substr(0, 20) + " : " + body.substr(0, 200);
+  return body;
+}
+
+std::string clsTests::HTTP(const std::string& iRequest) {
+  return Get(iRequest.empty() ? commandLine_.Parameter(1) : iRequest, "GET");
+}
+
+std::string clsTests::HTTPWithVerb(const std::string& iRequest, const std::string& iVerb) {
+  return Get(iRequest, iVerb);
+}
+
+bool clsTests::PING(const std::string& iHost) {
+  const std::string host = iHost.empty() ? commandLine_.Parameter(1) : iHost;
+  vlmPing ping(services_.icmp);
+  std::string response;
+  const bool replied = ping.PING(host, 50, 30, response);
+  lastDescription_ = "ping to host " + host;
+  return replied;
+}
+
+bool clsTests::OnlineServiceAccessible() {
+  const std::string address =
+      ToolSettings(*AppObjects::Get().gRegistry).ServiceServer() + "/kr32/post.asp";
+  const bool plain = Assume("http \"" + address + "\" \"ERROR : No Request\"", false, "");
+  const bool online = Assume(
+      "http \"" + address + "?onlinetest=onlinetest\" \"<condition>ok</condition>\"", false, "");
+  lastDescription_ = "OnlineService Access-Test";
+  return plain && online;
+}
+
+// ---- product tests ----
+
+bool clsTests::ProductTest(const Product& product, bool iWrite) {
+  Guard guard(kComponent, product.lastDescription, this);
+  bool result = true;
+  if (iWrite) Line(product.opening, "", true, !product.openingIsHeader, product.openingIsHeader);
+  guard.Do([&] { result = Assume(product.readCommand, iWrite, product.readCaption) && result; });
+  if (iWrite) {
+    guard.Do(
+        [&] { result = Assume(product.writeCommand, iWrite, product.writeCaption) && result; });
+  }
+  if (iWrite && product.onlineService) {
+    guard.Do(
+        [&] { result = Assume("onlineservice", iWrite, "Online Service Accessible") && result; });
+  }
+  lastDescription_ = product.lastDescription;
+  return result;
+}
+
+bool clsTests::Karomat(bool iWrite) {
+  static const Product product{"Karomat TESTS",
+                               false,
+                               R"(RegRead "SOFTWARE\QDXPro" "QDX-PATH")",
+                               "Reading Karomat Key",
+                               R"(RegWrite "SOFTWARE\QDXPro" "TestKey" "0")",
+                               "Writing Karomat Key",
+                               "Karomat Test",
+                               false};
+  return ProductTest(product, iWrite);
+}
+
+bool clsTests::Sortiva(bool iWrite) {
+  static const Product product{"Sortiva Additional TESTS",
+                               true,
+                               R"(RegRead "SOFTWARE\Velmora\Sortiva" "QDX-PATH")",
+                               "Reading Sortiva Key",
+                               R"(RegWrite "SOFTWARE\Velmora\Sortiva" "TestKey" "0")",
+                               "Writing Sortiva Key",
+                               "Sortiva Test",
+                               true};
+  return ProductTest(product, iWrite);
+}
+
+bool clsTests::Fluvero(bool iWrite) {
+  static const Product product{"Fluvero TESTS",
+                               false,
+                               R"(RegRead "SOFTWARE\Velmora Fluvero" "RootDirec")",
+                               "Reading Fluvero Key",
+                               R"(RegWrite "SOFTWARE\Velmora Fluvero" "TestKey" "0")",
+                               "Writing Fluvero Key",
+                               "Fluvero Test",
+                               false};
+  return ProductTest(product, iWrite);
+}
+
+bool clsTests::TAV(bool iWrite) {
+  static const Product product{
+      "TAV Additional TESTS",
+      true,
+      R"(RegRead "SOFTWARE\Velmora\TAV" "SetupFinished" "HKEY_CURRENT_USER")",
+      "Reading TAV Key",
+      R"(RegWrite "SOFTWARE\Velmora\TAV" "TestKey" "0" "HKEY_CURRENT_USER")",
+      "Writing TAV Key",
+      "TAV Test",
+      false};
+  return ProductTest(product, iWrite);
+}
+
+bool clsTests::Layoria(bool iWrite) {
+  static const Product product{
+      "Layoria Additional TESTS",
+      true,
+      R"(RegRead "SOFTWARE\Velmora\Layoria" "ServerSideFileSystem" "HKEY_CURRENT_USER")",
+      "Reading Layoria Key",
+      R"(RegWrite "SOFTWARE\Velmora\Layoria" "TestKey" "0" hkcu)",
+      "Writing Layoria Key",
+      "Layoria Test",
+      false};
+  return ProductTest(product, iWrite);
+}
+
+// ---- online and connection tests ----
+
+void clsTests::ReadSpeedSettings() {
+  Guard guard(kComponent, "Class_Initialize", this);
+  guard.Do([&] {
+    vlmRegistry::Args args;
+    args.WriteBack = 12;
+    speedTimeMs_ = static_cast<int32_t>(
+        std::lround(reg_->ValueDouble("CheckConnectionSpeedTimeMS", 5000, args)));
+    if (speedTimeMs_ == 0) speedTimeMs_ = 5000;
+    speedCount_ = static_cast<int32_t>(
+        std::lround(reg_->ValueDouble("CheckConnectionSpeedCount", 100, args)));
+    if (speedCount_ == 0) speedCount_ = 100;
+  });
+}
+
+std::string clsTests::Site(char letter) const {
+  return ToolSettings(*AppObjects::Get().gRegistry).Site(letter);
+}
+
+void clsTests::AdditionalOnlineTests(bool iDoNotCheckAll) {
+  Guard guard(kComponent, "AdditionalOnlineTests", this);
+  if (!report_) return;
+  Line("Additional Online TESTS", "", true, false, true);
+  for (const char letter : {'A', 'B', 'C'}) {
+    guard.Do([&] {
+      const std::string site = Site(letter);
+      Assume("HTTP " + commandLine_.CharForParameter() + "\"" + site + "\"", true,
+             HostOf(site) + " reachable");
+    });
+  }
+  if (iDoNotCheckAll) return;
+  for (const char letter : {'A', 'D', 'E'}) {
+    guard.Do([&] { CheckConnectionSpeedByHead(Site(letter)); });
+  }
+  guard.Do([&] { CheckConnectionSpeedByDownloadConditioned(); });
+}
+
+void clsTests::CheckConnectionSpeedByHead(const std::string& iRequest) {
+  Guard guard(kComponent, "CheckConnectionSpeedByHead", this);
+  guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
+  const int64_t start = services_.tick();
+  int64_t count = 0;
+  while (services_.tick() - start < speedTimeMs_ && count < speedCount_ && !guard.Left()) {
+    guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
+    ++count;
+  }
+  const int64_t elapsed = services_.tick() - start;
+  const std::string& decimal = AppObjects::Get().DecimalSeparator();
+  Line("Connection Speed By Head : " + iRequest + " : " + std::to_string(count) + " times in " +
+           std::to_string(elapsed) + " ms (about " + Rate(count, elapsed, decimal) +
+           " results per second)",
+       "", false, false, false);
+}
+
+void clsTests::CheckConnectionSpeedByDownloadConditioned() {
+  Guard guard(kComponent, "CheckConnectionSpeedByDownloadConditioned", this);
+  guard.Do([&] {
+    std::string errorText;
+    int32_t accessType = 0;
+    const bool proxy = http_->ProxyServerIsUsed(errorText, accessType);
+    vlmRegistry::Args args;
+    args.WriteBack = 0;
+    if (proxy && !reg_->ValueBoolean("CheckConnectionSpeedByDownloadForce", false, args)) {
+      Line(
+          "CheckConnectionSpeedByDownload not executed because of Proxy use. Access Type "
+          "Returned = " +
+              std::to_string(accessType),
+          "", false, false, false);
+    } else if (!errorText.empty()) {
+      Line("CheckConnectionSpeedByDownload not executed: " + errorText, "", false, false, false);
+    } else {
+      CheckConnectionSpeedByDownload();
+    }
+  });
+}
+
+void clsTests::CheckConnectionSpeedByDownload() {
+  Guard guard(kComponent, "CheckConnectionSpeedByDownload", this);
+  const bool events = http_->DownloadEvents();
+  http_->SetDownloadEvents(true);
+  downloadBytes_ = 0;
+  downloadStart_ = services_.tick();
+  downloading_ = true;
+  guard.Do([&] {
+    std::string site = Site('A');
+    if (!site.ends_with("/")) site += "/";
+    http_->HTTPGET(site + "DownloadSpeedTest.txt");
+  });
+  downloading_ = false;
+  const int64_t elapsed = services_.tick() - downloadStart_;
+  http_->SetDownloadEvents(events);
+  Line("Connection Speed By DL : " + std::to_string(downloadBytes_) + " Bytes in " +
+           std::to_string(elapsed) + " ms (about " +
+           Rate(downloadBytes_, elapsed, AppObjects::Get().DecimalSeparator()) +
+           " bytes per second)",
+       "", false, false, false);
+}
+
+void clsTests::InternetStatus() {
+  if (!report_) return;
+  Line("INTERNET Status", "", true, false, true);
+  if (GetOffline()) {
+    Line("Internet connection status: OFFLINE", "", false, false, false);
+  } else {
+    Line("Internet connection status: ONLINE", "", true, false, false);
+  }
+}
+
+bool clsTests::GetOffline() {
+  return !ConnectedState::Of(services_.network);
+}
+
+// ---- installation tests ----
+
+bool clsTests::CheckNTPermissions() {
+  static const std::pair<const char*, const char*> checks[] = {
+      {R"(regwriteaccess SOFTWARE\Velmora)", "NT Security Write Velmora"},
+      {R"(regwriteaccess SOFTWARE\Classes)", "NT Security Write Classes"},
+      {R"(regwriteaccess SOFTWARE\Classes\CLSID)", "NT Security Write CLSID"},
+      {R"(regwriteaccess SOFTWARE\Classes\TypeLib)", "NT Security Write TypeLib"},
+  };
+  bool all = true;
+  for (const auto& [command, caption] : checks) all = Assume(command, true, caption) && all;
+  return all;
+}
+
+bool clsTests::TestPrinterInfo() {
+  Guard guard(kComponent, "TestPrinterInfo", this);
+  Line("PRINTER Information", "", true, false, true);
+  std::optional<PrinterList> list;
+  guard.Do([&] {
+    modPrinterEnum::EnumAllPrinters(list, services_.spooler, modMain::IsWinNT(services_.registry));
+  });
+  if (!list) return false;
+  for (int32_t i = 1; i <= list->Count(); ++i) {
+    guard.Do([&] {
+      const PrinterEntry& entry = list->At(i);
+      std::string name = "Printer :" + entry.ByKey("Name");
+      name.resize(kPrinterNameWidth, '-');
+      Line(name, "", true, true, false);
+      for (int32_t item = 2; item <= entry.Count(); ++item) {
+        Line("  - " + entry.At(item), "", true, true, false);
+      }
+    });
+  }
+  return false;
+}
+
+void clsTests::TestDependencyVersions(bool) {
+  Guard guard(kComponent, "TestDependencyVersions", this);
+  const std::string system = services_.systemDirectory;
+  Line("System-File-Information", "", true, false, true);
+  static const char* const before[] = {
+      "\\ADVAPI32.DLL", "\\COMCTL32.DLL", "\\COMDLG32.DLL", "\\GDI32.DLL",    "\\MFC40.DLL",
+      "\\MFC42.DLL",    "\\MSCOMCTL.OCX", "\\MSVBVM60.DLL", "\\MSVCRT.DLL",   "\\MSVCRT40.DLL",
+      "\\NTDLL.DLL",    "\\OLE32.DLL",    "\\OLEAUT32.DLL", "\\OLEPRO32.DLL", "\\RichEd20.DLL",
+      "\\RichEd32.DLL", "\\RICHTX32.OCX"};
+  for (const char* name : before) guard.Do([&] { AddFileVersionIfExist(system + name); });
+  guard.Do([&] {
+    vlmFileEnumerator search(AppObjects::Get().Paths());
+    const std::string found = search.StartSearchEx(system, "RPCRT*.DLL", 0, false, true, false,
+                                                   false, false, false, false);
+    if (!found.empty()) AddFileVersionIfExist(found);
+  });
+  for (const char* name : {"\\RPCRT4.DLL", "\\SHLWAPI.DLL", "\\USER32.DLL", "\\VSFLEX7L.OCX"}) {
+    guard.Do([&] { AddFileVersionIfExist(system + name); });
+  }
+  guard.Do([&] { AddFileVersionIfExist(system + "\\VTCP.386", "0004.0000.0951"); });
+  const AppObjects& app = AppObjects::Get();
+  if (!app.SortivaPresent && !app.LayoriaPresent) return;
+  struct Control {
+    const char* header;
+    const char* progId;
+    std::vector<const char*> companions;
+  };
+  static const Control controls[] = {
+      {"TXTextControl-File-Information", "TX.TextControl.110", {"tx11_ic.dll"}},
+      {"LEAD-File-Information",
+       "LEAD.LeadCtrl.100",
+       {"ltkrn10n.dll", "ltdis10n.dll", "ltfil10n.dll", "ltimg10n.dll", "lfbmp10n.dll"}},
+  };
+  for (const Control& control : controls) {
+    guard.Do([&] {
+      Line(control.header, "", true, false, true);
+      const std::string file = modMain::FileByProgID(services_.registry, control.progId);
+      Line("used : " + file, "", false, false, false);
+      AddFileVersionIfExist(file);
+      for (const char* companion : control.companions) {
+        AddFileVersionIfExist(modMain::OnlyPath(file) + "\\" + companion);
+      }
+    });
+  }
+}
+
+void clsTests::AddFileVersionIfExist(const std::string& iPathName, const std::string&, bool) {
+  Guard guard(kComponent, "AddFileVersionIfExist", this);
+  guard.Do([&] {
+    const AppObjects& app = AppObjects::Get();
+    if (!app.gFileUtility->FileExist(iPathName)) return;
+    Line(EightCharacters(vlmFileUtility::FileName(iPathName)) + " : " +
+             modMain::FileVersion(app.Paths(), iPathName, 1) + " " +
+             modMain::FileLanguage(app.Paths(), iPathName) + " ",
+         "", true, true, false);
+  });
+}
+
+bool clsTests::TestInstalledComponents() {
+  Guard guard(kComponent, "TestInstalledComponents", this);
+  Line("Installed components", "", true, false, true);
+  guard.Do([&] {
+    std::string keyPath = kUninstallKey;
+    int32_t mainKey = hkey::LocalMachine;
+    enumerationRegistry_->EnumerateKeys(keyPath, mainKey, "", 1);
+  });
+  return false;
+}
+
+void clsTests::CollectDisplayName(int32_t mainKey, const std::string& keyPath,
+                                  const std::string& keyName) {
+  vlmRegistry::Args args;
+  args.KeyPath = keyPath + "\\" + keyName;
+  args.MainKey = mainKey;
+  const std::string name = reg_->Value("DisplayName", "", args);
+  if (!name.empty()) displayNames_.push_back(name);
+}
+
+void clsTests::WriteDisplayNames() {
+  if (displayNames_.size() < 2) return;
+  modQuickSort::QuickSortStringBounds(
+      displayNames_, 1, static_cast<int32_t>(displayNames_.size()) - 1, TextCompareMode);
+  for (size_t i = 1; i < displayNames_.size(); ++i) Line(displayNames_[i], "", false, false, false);
+}
+
+}  // namespace velmora
