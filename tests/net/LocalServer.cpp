@@ -33,7 +33,8 @@ std::string LocalServer::StoredFile(const std::string& folder, int64_t number) {
   return file;
 }
 
-LocalServer::LocalServer(server::ServerApp::Options options) {
+LocalServer::LocalServer(server::ServerApp::Options options, std::string host)
+    : host_(std::move(host)) {
   using server::HttpRequest;
   using server::HttpResponse;
   app_ = std::make_unique<server::ServerApp>(std::move(options));
@@ -51,7 +52,7 @@ LocalServer::LocalServer(server::ServerApp::Options options) {
   app_->AddRoute("GET", "/utf16", [](const HttpRequest&) {
     return HttpResponse::Text(200, "H\0i\0\xE4\0"s, "text/plain");
   });
-  port_ = app_->Listen("127.0.0.1", 0);
+  port_ = app_->Listen(host_, 0);
   if (port_ <= 0) throw std::runtime_error("no port for the test server");
 }
 
@@ -64,7 +65,7 @@ void LocalServer::Stop() {
 }
 
 std::string LocalServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return "http://" + host_ + ":" + std::to_string(port_) + path;
 }
 
 }  // namespace velmora::testing

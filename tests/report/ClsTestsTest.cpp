@@ -1,0 +1,381 @@
+#include "report/clsTests.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "LocalServer.h"
+#include "fixtures/PeFixture.h"
+#include "fixtures/TestMachine.h"
+#include "platform/linux/LinuxIcmp.h"
+#include "report/ReportLines.h"
+#include "support/ErrorLogSandbox.h"
+#include "support/ScriptedUi.h"
+
+namespace velmora {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// n equals signs, for writing header lines out.
+std::string Eq(size_t n) {
+  return std::string(n, '=');
+}
+
+// The report as the hotline reads it.
+class CollectedReport : public IReport {
+ public:
+  void AddItem(const std::string& iText, const std::string& iValue, bool iStatus, bool iComment,
+               bool iHeader) override {
+    for (auto& line : ReportLines::Of(iText, iValue, iStatus, iComment, iHeader)) {
+      lines.push_back(line);
+    }
+  }
+  Lines lines;
+};
+
+class FixedNetwork : public HostNetwork {
+ public:
+  bool online = true;
+  std::vector<NetworkInterface> Interfaces() const override {
+    return {{"eth0", true, false, true}};
+  }
+  // The routing table of /proc/net/route: a default route through eth0 while online.
+  std::string Ipv4Routes() const override {
+    const std::string title = "Iface\tDestination\tGateway\tFlags\tRefCnt\tUse\tMetric\tMask\n";
+    return online ? title + "eth0\t00000000\t010200C0\t0003\t0\t0\t0\t00000000\n" : title;
+  }
+  std::string Ipv6Routes() const override { return ""; }
+};
+
+class FixedSpooler : public PrintSpooler {
+ public:
+  std::vector<PrinterRecord> records;
+  std::optional<std::vector<PrinterRecord>> EnumPrinters(int level) const override {
+    if (level != 2) return std::vector<PrinterRecord>{};
+    return records;
+  }
+};
+
+// A machine, the maker's server on 127.0.0.1 (also site A, D and E) and two more sites on
+// 127.0.0.2 and 127.0.0.3; a clock that the test moves.
+class ClsTestsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppObjects::Install(&app_);
+    Setting("ServiceServer", maker_.Url(""));
+    Setting("SiteA", maker_.Url("/"));
+    Setting("SiteB", siteB_.Url("/"));
+    Setting("SiteC", siteC_.Url("/"));
+    Setting("SiteD", maker_.Url("/"));
+    Setting("SiteE", maker_.Url("/"));
+  }
+
+  void Setting(const std::string& name, const std::string& value) {
+    machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);
+  }
+
+  clsTests& Tests() {
+    if (!tests_) {
+      tests_ = std::make_unique<clsTests>(
+          clsTests::Services{machine_.Registry(), security_, icmp_, network_, spooler_,
+                             [this] { return proxy_; }, "C:\\windows\\system32",
+                             [this] {
+                               now_ += step_;
+                               return now_;
+                             }});
+      tests_->SetReport(&report_);
+    }
+    return *tests_;
+  }
+
+  std::string Registered(int32_t root, const std::string& key, const std::string& name) {
+    vlmRegistry registry(machine_.Registry());
+    bool found = false;
+    vlmRegistry::Args args;
+    args.KeyPath = key;
+    args.MainKey = root;
+    args.Success = &found;
+    const std::string value = registry.Value(name, "", args);
+    return found ? value : "<missing>";
+  }
+
+  testing::ErrorLogSandbox sandbox_;
+  testing::TestMachine machine_;
+  testing::ScriptedUi ui_;
+  AppObjects app_{
+      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
+  vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
+                             machine_.Files(), machine_.Root()};
+  LinuxIcmp icmp_;
+  FixedNetwork network_;
+  FixedSpooler spooler_;
+  ProxyConfig proxy_;
+  int64_t now_ = 1000000;
+  int64_t step_ = 1;
+  testing::TempFolder folder_;
+  testing::LocalServer maker_{testing::LocalServer::OptionsIn(folder_.Path() + "/a")};
+  testing::LocalServer siteB_{testing::LocalServer::OptionsIn(folder_.Path() + "/b"), "127.0.0.2"};
+  testing::LocalServer siteC_{testing::LocalServer::OptionsIn(folder_.Path() + "/c"), "127.0.0.3"};
+  CollectedReport report_;
+  std::unique_ptr<clsTests> tests_;
+};
+
+// ---- single tests ----
+
+TEST_F(ClsTestsTest, RegistryCommands) {
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
+  EXPECT_TRUE(Tests().Assume(R"(regread "SOFTWARE\Velmora\Sortiva" "QDX-PATH")", false));
+  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_EQ(Tests().LastDescription(), R"(Registry Read SOFTWARE\Velmora\Sortiva\QDX-PATH)");
+  EXPECT_FALSE(Tests().Assume(R"(regread "SOFTWARE\Velmora\Sortiva" "Fehlt" hkcu)", false));
+
+  EXPECT_TRUE(Tests().Assume(R"(regwrite "SOFTWARE\Velmora\Test" "Bleibt" "0")", false));
+  EXPECT_EQ(Registered(hkey::LocalMachine, "SOFTWARE\\Velmora\\Test", "Bleibt"), "test");
+  EXPECT_TRUE(Tests().Assume(R"(regwrite "SOFTWARE\Velmora\Test" "Geht" "1" hkcu)", false));
+  EXPECT_EQ(Registered(hkey::CurrentUser, "SOFTWARE\\Velmora\\Test", "Geht"), "<missing>");
+  // "ja" is no boolean: the step fails and is logged.
+  EXPECT_FALSE(Tests().Assume(R"(regwrite "SOFTWARE\Velmora\Test" "X" "ja")", false));
+  EXPECT_EQ(sandbox_.Entries().size(), 1u);
+
+  // An unknown word fails and is still reported; an empty caption takes the description.
+  std::string unknown = "Unbekannt";
+  EXPECT_FALSE(Tests().Assume("unbekannt 1 2", true, unknown));
+  std::string caption;
+  EXPECT_TRUE(Tests().Assume(R"(REGREAD "SOFTWARE\Velmora\Sortiva" "QDX-PATH")", true, caption));
+  EXPECT_EQ(caption, R"(Registry Read SOFTWARE\Velmora\Sortiva\QDX-PATH)");
+  EXPECT_EQ(report_.lines,
+            (Lines{">>-Unbekannt", R"(ok-Registry Read SOFTWARE\Velmora\Sortiva\QDX-PATH)"}));
+}
+
+TEST_F(ClsTestsTest, HttpConditionsAndFailures) {
+  const std::string online = maker_.Url("/kr32/post.asp?onlinetest=onlinetest");
+  EXPECT_TRUE(Tests().Assume("http \"" + online + "\" \"CONDITION>OK<\"", false));
+  EXPECT_EQ(Tests().LastDescription(),
+            "HTTP GET " + online.substr(0, 20) + " : <condition>ok</condition>");
+  EXPECT_TRUE(Tests().Assume("http \"" + online + "\"", false));
+  EXPECT_FALSE(Tests().Assume("http \"" + online + "\" \"fehlt\"", false));
+  EXPECT_TRUE(Tests().OnlineServiceAccessible());
+  EXPECT_EQ(Tests().LastDescription(), "OnlineService Access-Test");
+
+  maker_.Stop();
+  EXPECT_EQ(Tests().HTTP(online), "");
+  EXPECT_FALSE(Tests().Assume("http \"" + online + "\"", false));
+  EXPECT_FALSE(Tests().Assume("http \"" + online + "\" \"\"", false));
+  EXPECT_FALSE(Tests().OnlineServiceAccessible());
+}
+
+TEST_F(ClsTestsTest, PingThisComputer) {
+  if (!icmp_.Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
+  EXPECT_TRUE(Tests().Assume("ping 127.0.0.1", true));
+  EXPECT_EQ(report_.lines, Lines{"ok-ping to host 127.0.0.1"});
+}
+
+// ---- product tests ----
+
+TEST_F(ClsTestsTest, TheSilentPresenceCheckWritesNothing) {
+  EXPECT_FALSE(Tests().Sortiva(false));
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
+  machine_.Text(hkey::CurrentUser, "SOFTWARE\\Velmora\\TAV", "SetupFinished", "1");
+  EXPECT_TRUE(Tests().Sortiva(false));
+  EXPECT_TRUE(Tests().TAV(false));
+  EXPECT_FALSE(Tests().Karomat(false));
+  EXPECT_FALSE(Tests().Fluvero(false));
+  EXPECT_FALSE(Tests().Layoria(false));
+  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_EQ(Registered(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "TestKey"), "<missing>");
+  EXPECT_EQ(Tests().LastDescription(), "Layoria Test");
+}
+
+TEST_F(ClsTestsTest, TheSortivaTestInItsOrder) {
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
+  std::string caption;
+  EXPECT_TRUE(Tests().Assume("sortiva", true, caption));
+  EXPECT_EQ(caption, "Sortiva Test");
+  EXPECT_EQ(report_.lines,
+            (Lines{"", Eq(28) + " Sortiva Additional TESTS " + Eq(28), "", "ok-Reading Sortiva Key",
+                   "ok-Writing Sortiva Key", "ok-Online Service Accessible", "ok-Sortiva Test"}));
+  EXPECT_EQ(Registered(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "TestKey"), "test");
+}
+
+TEST_F(ClsTestsTest, TheOtherProductTests) {
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\QDXPro", "QDX-PATH", "K:\\");
+  machine_.Text(hkey::CurrentUser, "SOFTWARE\\Velmora\\Layoria", "ServerSideFileSystem", "1");
+  EXPECT_TRUE(Tests().Karomat(true));
+  EXPECT_FALSE(Tests().Fluvero(true));
+  EXPECT_TRUE(Tests().Layoria(true));
+  EXPECT_EQ(report_.lines,
+            (Lines{"  -Karomat TESTS", "ok-Reading Karomat Key", "ok-Writing Karomat Key",
+                   "  -Fluvero TESTS", ">>-Reading Fluvero Key", "ok-Writing Fluvero Key", "",
+                   Eq(28) + " Layoria Additional TESTS " + Eq(28), "", "ok-Reading Layoria Key",
+                   "ok-Writing Layoria Key"}));
+  EXPECT_EQ(Registered(hkey::CurrentUser, "SOFTWARE\\Velmora\\Layoria", "TestKey"), "test");
+  EXPECT_EQ(Registered(hkey::LocalMachine, "SOFTWARE\\Velmora Fluvero", "TestKey"), "test");
+}
+
+// ---- online and connection tests ----
+
+TEST_F(ClsTestsTest, ACompactRunWritesTheHeaderAndThreeSites) {
+  siteC_.Stop();
+  Tests().AdditionalOnlineTests(true);
+  EXPECT_EQ(report_.lines,
+            (Lines{"", Eq(28) + " Additional Online TESTS " + Eq(28), "", "ok-127.0.0.1 reachable",
+                   "ok-127.0.0.2 reachable", ">>-127.0.0.3 reachable"}));
+}
+
+TEST_F(ClsTestsTest, SpeedSettingsAndTheirDefaults) {
+  EXPECT_EQ(Tests().SpeedTimeBudgetMs(), 5000);
+  EXPECT_EQ(Tests().SpeedRequestLimit(), 100);
+  EXPECT_EQ(
+      Registered(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", "CheckConnectionSpeedTimeMS"),
+      "<missing>");
+  tests_.reset();
+  Setting("CheckConnectionSpeedTimeMS", "250,4");
+  Setting("CheckConnectionSpeedCount", "0");
+  EXPECT_EQ(Tests().SpeedTimeBudgetMs(), 250);
+  EXPECT_EQ(Tests().SpeedRequestLimit(), 100);
+}
+
+// The clock moves one millisecond per reading (the start, one before each request and the one
+// that ends the loop, and the end); the limit ends the loop first.
+TEST_F(ClsTestsTest, HeadRequestsWithinTheLimits) {
+  Setting("CheckConnectionSpeedCount", "3");
+  Tests().CheckConnectionSpeedByHead(maker_.Url("/"));
+  const std::string site = maker_.Url("/");
+  EXPECT_EQ(report_.lines, Lines{">>-Connection Speed By Head : " + site +
+                                 " : 3 times in 5 ms (about 500,00 results per second)"});
+
+  // No time passes: the divisor is one millisecond more than none.
+  report_.lines.clear();
+  step_ = 0;
+  Tests().CheckConnectionSpeedByHead(site);
+  EXPECT_EQ(report_.lines, Lines{">>-Connection Speed By Head : " + site +
+                                 " : 3 times in 0 ms (about 3000,00 results per second)"});
+
+  // A budget of 5 ms with 2 ms per reading allows two requests.
+  report_.lines.clear();
+  tests_.reset();
+  Setting("CheckConnectionSpeedTimeMS", "5");
+  Setting("CheckConnectionSpeedCount", "100");
+  step_ = 2;
+  Tests().CheckConnectionSpeedByHead(site);
+  EXPECT_EQ(report_.lines, Lines{">>-Connection Speed By Head : " + site +
+                                 " : 2 times in 8 ms (about 222,22 results per second)"});
+}
+
+TEST_F(ClsTestsTest, TheDownloadTestAndItsProxyCondition) {
+  Setting("CheckConnectionSpeedTimeMS", "1000000");
+  Tests().CheckConnectionSpeedByDownloadConditioned();
+  ASSERT_EQ(report_.lines.size(), 1u);
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(
+      report_.lines[0], parts,
+      std::regex(
+          R"(>>-Connection Speed By DL : (\d+) Bytes in (\d+) ms \(about \d+,\d\d bytes per second\))")))
+      << report_.lines[0];
+  EXPECT_EQ(parts[1], "100000");  // the whole speed-test file
+
+  report_.lines.clear();
+  proxy_.accessType = ProxyConfig::kProxy;
+  proxy_.server = "127.0.0.1:9";
+  Tests().CheckConnectionSpeedByDownloadConditioned();
+  EXPECT_EQ(report_.lines,
+            Lines{">>-CheckConnectionSpeedByDownload not executed because of Proxy use. Access "
+                  "Type Returned = 3"});
+}
+
+// Past the time budget the download is cancelled with what arrived.
+TEST_F(ClsTestsTest, TheDownloadEndsAtTheBudget) {
+  Setting("CheckConnectionSpeedTimeMS", "1");
+  step_ = 5;
+  Tests().CheckConnectionSpeedByDownload();
+  ASSERT_EQ(report_.lines.size(), 1u);
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(report_.lines[0], parts,
+                               std::regex(R"(>>-Connection Speed By DL : (\d+) Bytes in .*)")));
+  EXPECT_EQ(parts[1], "1024");  // one chunk, then the budget was over
+}
+
+TEST_F(ClsTestsTest, InternetStatusAndNoReportSink) {
+  Tests().InternetStatus();
+  network_.online = false;
+  Tests().InternetStatus();
+  EXPECT_EQ(report_.lines, (Lines{"", Eq(32) + " INTERNET Status " + Eq(32), "",
+                                  "ok-Internet connection status: ONLINE", "",
+                                  Eq(32) + " INTERNET Status " + Eq(32), "",
+                                  ">>-Internet connection status: OFFLINE"}));
+  report_.lines.clear();
+  Tests().SetReport(nullptr);
+  Tests().InternetStatus();
+  Tests().AdditionalOnlineTests(false);
+  Tests().CheckConnectionSpeedByHead(maker_.Url("/"));
+  EXPECT_TRUE(report_.lines.empty());
+}
+
+// ---- installation tests ----
+
+TEST_F(ClsTestsTest, PrinterNamesArePaddedOrCut) {
+  PrinterRecord shortName;
+  shortName.name = "Buero";
+  shortName.portName = "file:///dev/null";
+  PrinterRecord longName;
+  longName.name = "Drucker im Lager mit einem sehr langen Namen";
+  spooler_.records = {shortName, longName};
+  EXPECT_FALSE(Tests().TestPrinterInfo());
+  EXPECT_EQ(report_.lines,
+            (Lines{"", Eq(30) + " PRINTER Information " + Eq(30), "",
+                   "  -Printer :Buero--------------------------", "  -  - Port : file:///dev/null",
+                   "  -Printer :Drucker im Lager mit einem sehr"}));
+}
+
+TEST_F(ClsTestsTest, SystemFilesThatExistAndTheControlGroups) {
+  testing::PeFixture pe;
+  pe.version = {5, 1, 2600, 0};
+  machine_.File("windows/system32/ADVAPI32.DLL", pe.Build());
+  machine_.File("windows/system32/GDI32.DLL", testing::PeFixture{.withVersion = false}.Build());
+  machine_.File("windows/system32/rpcrt5.dll", pe.Build());
+  Tests().TestDependencyVersions(false);
+  EXPECT_EQ(report_.lines, (Lines{"", Eq(28) + " System-File-Information " + Eq(28), "",
+                                  "  -ADVAPI32 : FileVer 0005.0001.2600.0000 040704E4 ",
+                                  "  -GDI32.DL :  No Version Info. ",
+                                  "  -rpcrt5.d : FileVer 0005.0001.2600.0000 040704E4 "}));
+
+  report_.lines.clear();
+  app_.LayoriaPresent = true;
+  machine_.Text(hkey::ClassesRoot, "TX.TextControl.110\\CLSID", "", "{TX}");
+  machine_.Text(hkey::ClassesRoot, "CLSID\\{TX}\\InprocServer32", "",
+                "C:\\Programme\\TX\\tx11.ocx");
+  machine_.File("Programme/TX/tx11.ocx", pe.Build());
+  machine_.File("Programme/TX/tx11_ic.dll", pe.Build());
+  Tests().TestDependencyVersions(false);
+  const Lines tail(report_.lines.begin() + 6, report_.lines.end());
+  EXPECT_EQ(tail, (Lines{"", Eq(25) + " TXTextControl-File-Information " + Eq(25), "",
+                         ">>-used : C:\\Programme\\TX\\tx11.ocx",
+                         "  -tx11.ocx : FileVer 0005.0001.2600.0000 040704E4 ",
+                         "  -tx11_ic. : FileVer 0005.0001.2600.0000 040704E4 ", "",
+                         Eq(29) + " LEAD-File-Information " + Eq(29), "", ">>-used : "}));
+}
+
+TEST_F(ClsTestsTest, InstalledSoftwareSortedWithoutRegardToCase) {
+  const std::string uninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  machine_.Text(hkey::LocalMachine, uninstall + "\\{1}", "DisplayName", "zeta Werkzeug");
+  machine_.Text(hkey::LocalMachine, uninstall + "\\{2}", "DisplayName", "Alpha Büro");
+  machine_.Text(hkey::LocalMachine, uninstall + "\\{3}", "Publisher", "ohne Namen");
+  machine_.Text(hkey::LocalMachine, uninstall + "\\{4}", "DisplayName", "beta");
+  EXPECT_FALSE(Tests().TestInstalledComponents());
+  EXPECT_EQ(report_.lines, (Lines{"", Eq(30) + " Installed components " + Eq(30), "",
+                                  ">>-Alpha Büro", ">>-beta", ">>-zeta Werkzeug"}));
+}
+
+TEST_F(ClsTestsTest, RegistryRightsOfTheUser) {
+  const bool velmora = Tests().RegWriteAccess("SOFTWARE\\Velmora");
+  Tests().CheckNTPermissions();
+  ASSERT_EQ(report_.lines.size(), 4u);
+  EXPECT_EQ(report_.lines[0], (velmora ? "ok-" : ">>-") + std::string("NT Security Write Velmora"));
+  EXPECT_EQ(report_.lines[1].substr(3), "NT Security Write Classes");
+  EXPECT_EQ(report_.lines[2].substr(3), "NT Security Write CLSID");
+  EXPECT_EQ(report_.lines[3].substr(3), "NT Security Write TypeLib");
+}
+
+}  // namespace
+}  // namespace velmora
