@@ -474,10 +474,10 @@ void clsTests::TestDependencyVersions(bool) {
     std::vector<const char*> companions;
   };
   static const Control controls[] = {
-      {"TXTextControl-File-Information", "TX.TextControl.110", {"tx11_ic.dll"}},
+      {"TXTextControl-File-Information", "TX.TextControl.110", {"TXHelper.dll"}},
       {"LEAD-File-Information",
        "LEAD.LeadCtrl.100",
-       {"ltkrn10n.dll", "ltdis10n.dll", "ltfil10n.dll", "ltimg10n.dll", "lfbmp10n.dll"}},
+       {"LeadCore.dll", "LeadDisplay.dll", "LeadFile.dll", "LeadImage.dll", "LeadBitmap.dll"}},
   };
   for (const Control& control : controls) {
     guard.Do([&] {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "LocalServer.h"
+#include "RawPeer.h"
 #include "fixtures/PeFixture.h"
 #include "fixtures/TestMachine.h"
 #include "platform/linux/LinuxIcmp.h"
@@ -165,6 +166,25 @@ TEST_F(ClsTestsTest, HttpConditionsAndFailures) {
   EXPECT_FALSE(Tests().OnlineServiceAccessible());
 }
 
+// A proxy that wants a login: the user is asked through the login dialog with what the client
+// holds, and a confirmed login is sent along; the system's own dialog never opens.
+TEST_F(ClsTestsTest, AProxyLoginIsAskedThroughTheLoginDialog) {
+  const std::string refusal =
+      "HTTP/1.0 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"x\"\r\n"
+      "Content-Length: 0\r\n\r\n";
+  testing::RawPeer proxy({{refusal}});
+  proxy_.accessType = ProxyConfig::kProxy;
+  proxy_.server = "127.0.0.1:" + std::to_string(proxy.Port());
+  ui_.AnswerCredentials(testing::ScriptedUi::Credentials{"hans", "geheim"});
+  Tests().HTTP("http://198.18.0.1/");
+  ASSERT_GE(ui_.Asked().size(), 1u);
+  EXPECT_EQ(ui_.Asked()[0], "Proxy-Authentifikation||");
+  const auto requests = proxy.Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_NE(requests[1].find("Proxy-Authorization: Basic aGFuczpnZWhlaW0="), std::string::npos)
+      << requests[1];
+}
+
 TEST_F(ClsTestsTest, PingThisComputer) {
   if (!icmp_.Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
   EXPECT_TRUE(Tests().Assume("ping 127.0.0.1", true));
@@ -282,6 +302,22 @@ TEST_F(ClsTestsTest, TheDownloadTestAndItsProxyCondition) {
   EXPECT_EQ(report_.lines,
             Lines{">>-CheckConnectionSpeedByDownload not executed because of Proxy use. Access "
                   "Type Returned = 3"});
+
+  // Forced, the download goes through the proxy all the same.
+  report_.lines.clear();
+  Setting("CheckConnectionSpeedByDownloadForce", "1");
+  Tests().CheckConnectionSpeedByDownloadConditioned();
+  ASSERT_EQ(report_.lines.size(), 1u);
+  EXPECT_EQ(report_.lines[0].rfind(">>-Connection Speed By DL : ", 0), 0u) << report_.lines[0];
+
+  // Settings that cannot be read say why.
+  report_.lines.clear();
+  proxy_ = ProxyConfig();
+  proxy_.queryError = 5;
+  Tests().CheckConnectionSpeedByDownloadConditioned();
+  ASSERT_EQ(report_.lines.size(), 1u);
+  EXPECT_EQ(report_.lines[0].rfind(">>-CheckConnectionSpeedByDownload not executed: ", 0), 0u)
+      << report_.lines[0];
 }
 
 // Past the time budget the download is cancelled with what arrived.
@@ -346,13 +382,13 @@ TEST_F(ClsTestsTest, SystemFilesThatExistAndTheControlGroups) {
   machine_.Text(hkey::ClassesRoot, "CLSID\\{TX}\\InprocServer32", "",
                 "C:\\Programme\\TX\\tx11.ocx");
   machine_.File("Programme/TX/tx11.ocx", pe.Build());
-  machine_.File("Programme/TX/tx11_ic.dll", pe.Build());
+  machine_.File("Programme/TX/TXHelper.dll", pe.Build());
   Tests().TestDependencyVersions(false);
   const Lines tail(report_.lines.begin() + 6, report_.lines.end());
   EXPECT_EQ(tail, (Lines{"", Eq(25) + " TXTextControl-File-Information " + Eq(25), "",
                          ">>-used : C:\\Programme\\TX\\tx11.ocx",
                          "  -tx11.ocx : FileVer 0005.0001.2600.0000 040704E4 ",
-                         "  -tx11_ic. : FileVer 0005.0001.2600.0000 040704E4 ", "",
+                         "  -TXHelper : FileVer 0005.0001.2600.0000 040704E4 ", "",
                          Eq(29) + " LEAD-File-Information " + Eq(29), "", ">>-used : "}));
 }
 
