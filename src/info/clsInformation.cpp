@@ -1,0 +1,560 @@
+#include "info/clsInformation.h"
+
+#include <cstdio>
+
+#include "base/GetWordX.h"
+#include "base/Guard.h"
+#include "base/TextCompare.h"
+#include "base/Trim.h"
+#include "base/VbError.h"
+#include "base/modSPrintF.h"
+#include "codec/CodePage.h"
+#include "info/vlmUserAccountInfo.h"
+#include "net/clsNICs.h"
+#include "net/vlmPing.h"
+#include "platform/files/modMainHash.h"
+#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/AppObjects.h"
+#include "platform/machine/MachineSettings.h"
+#include "platform/machine/RegionalFormat.h"
+#include "platform/machine/ToolSettings.h"
+#include "platform/registry/modMainRegistry.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kComponent = "clsInformation";
+
+// The test moment of the date formats: 1 February 2003, 04:05:06.
+constexpr DateTime kTestDate{2003, 2, 1, 4, 5, 6};
+
+std::string TwoDigits(int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", number);
+  return text;
+}
+
+std::string Stamp(const DateTime& moment, const char* layout) {
+  char text[80];
+  std::snprintf(text, sizeof text, layout, moment.year, moment.month, moment.day, moment.hour,
+                moment.minute, moment.second);
+  return text;
+}
+
+// "\\server\share\...": the server's name; empty for any other path.
+std::string ServerOfNetworkPath(const std::string& path) {
+  if (path.size() < 3 || path.rfind("\\\\", 0) != 0) return "";
+  const size_t end = path.find('\\', 2);
+  if (end == std::string::npos) return "";
+  return path.substr(2, end - 2);
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The built-in login of the article-management databases, assembled when it is needed.
+std::string builtUser;
+std::string builtPassword;
+
+}  // namespace
+
+clsInformation::clsInformation(const Services& services)
+    : services_(services), reg_(std::make_unique<vlmRegistry>(services.registry)) {
+  if (!services_.now) services_.now = DateTime::Now;
+  MakeCredentials();
+}
+
+clsInformation::~clsInformation() = default;
+
+void clsInformation::Line(const std::string& text, const std::string& value, bool status,
+                          bool comment, bool header) {
+  if (report_) report_->AddItem(text, value, status, comment, header);
+}
+
+// ---- the interpreter ----
+
+std::string clsInformation::Information(const std::string& iCommandLine, bool iOutput,
+                                        bool iWrite) {
+  std::string caption;
+  return Information(iCommandLine, caption, iOutput, iWrite);
+}
+
+std::string clsInformation::Information(const std::string& iCommandLine, std::string& iCaption,
+                                        bool iOutput, bool iWrite) {
+  Guard guard(kComponent, "Information", this);
+  std::string value;
+  bool isValue = true;
+  guard.Do([&] {
+    commandLine_.INIT(iCommandLine);
+    isValue = Dispatch(FoldCase(commandLine_.Parameter(0)), value, iWrite);
+  });
+  if (guard.Left()) return "";
+  if (!isValue) return "";
+  if (iOutput) {
+    if (iCaption.empty()) iCaption = defaultCaption_;
+    Line(iCaption, value, false, true, false);
+  }
+  return value;
+}
+
+// True for a value topic (its value in `value`), false for a topic that wrote lines.
+bool clsInformation::Dispatch(const std::string& word, std::string& value, bool) {
+  if (word == "head") {
+    Head();
+  } else if (word == "tracert") {
+    TraceRoute();
+  } else if (word == "sys") {
+    SystemInformation();
+  } else if (word == "nics") {
+    NICs();
+  } else if (word == "regenumvalues") {
+    GetRegValueEnum(false);
+  } else if (word == "regenumvaluesex") {
+    GetRegValueEnum(true);
+  } else if (word == "localshares") {
+    GetLocalShares();
+  } else if (word == "ieconfiguration") {
+    TestIEConfig();
+  } else if (word == "reg") {
+    value = GetRegValue();
+    return true;
+  } else if (word == "filever") {
+    value = FileVersion();
+    return true;
+  } else {
+    return true;
+  }
+  return false;
+}
+
+// ---- shared helpers ----
+
+std::string clsInformation::Combine(const std::string& pString1, const std::string& pString2) {
+  Guard guard(kComponent, "Combine");
+  const Bytes text = CodePage::Utf8ToAnsi(pString1);
+  const Bytes key = CodePage::Utf8ToAnsi(pString2);
+  Bytes combined;
+  guard.Do([&] {
+    if (key.size() < 2) throw VbError(vbErr::DivisionByZero, "Division by zero", "VelmoraST");
+    for (size_t i = 1; i <= text.size(); ++i) {
+      const size_t at = i % (key.size() - 1);  // 1-based position at + 1
+      combined += static_cast<char>(text[i - 1] ^ key[at]);
+    }
+  });
+  return CodePage::AnsiToUtf8(combined);
+}
+
+bool clsInformation::isValid(const std::string& text) {
+  Guard guard(kComponent, "isValid", this);
+  bool valid = false;
+  guard.Do([&] {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', start)) {
+      parts.push_back(text.substr(start, dot - start));
+      start = dot + 1;
+    }
+    parts.push_back(text.substr(start));
+    if (parts.size() != 4) return;
+    for (const std::string& part : parts) {
+      const std::string_view digits = Trim(part, " ");
+      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        throw VbError(vbErr::TypeMismatch, "Type mismatch", "VelmoraST");
+      }
+      if (digits.size() > 3 || std::stoi(std::string(digits)) > 255) return;
+    }
+    valid = true;
+  });
+  return valid;
+}
+
+std::string clsInformation::MoreInfo(const std::string& text) {
+  const Bytes codes = CodePage::Utf8ToAnsi(text);
+  std::string result = text + "|Len=" + std::to_string(codes.size()) + "|AsciiCodes:";
+  for (const char c : codes) result += std::to_string(static_cast<unsigned char>(c)) + " ";
+  return result;
+}
+
+// The login of the article-management databases: the settings' values when they hold any,
+// else assembled here from pieces, so that it is written nowhere whole.
+void clsInformation::MakeCredentials() {
+  Guard guard(kComponent, "Class_Initialize", this);
+  guard.Do([&] {
+    const std::string userName = std::string("Velmo") + '\x07' + "raDBus";
+    builtUser = Combine(userName, "KaroKey8");
+    builtPassword = Combine("pw#Kar", "Sortiva2026");
+    vlmRegistry settings(services_.registry);
+    vlmRegistry::Args args;
+    args.KeyPath = ToolSettings::kKey;
+    args.MainKey = hkey::LocalMachine;
+    args.WriteBack = 0;
+    const std::string user = settings.Value("KaromatDBUser", "", args);
+    const std::string password = settings.Value("KaromatDBPassword", "", args);
+    if (!user.empty()) builtUser = user;
+    if (!password.empty()) builtPassword = password;
+  });
+}
+
+const std::string& clsInformation::DatabaseUser() {
+  return builtUser;
+}
+
+const std::string& clsInformation::DatabasePassword() {
+  return builtPassword;
+}
+
+// ---- head and system topics ----
+
+void clsInformation::Head() {
+  const DateTime now = services_.now();
+  Line("Test Report", "", true, false, true);
+  Line("Service-Tool-Version : " + services_.programVersion, "", true, true, false);
+  Line("Current Time         : " + Stamp(now, "%04d-%02d-%02d %02d:%02d:%02d"), "", true, true,
+       false);
+}
+
+void clsInformation::SystemInformation() {
+  Guard guard(kComponent, "SystemInformation", this);
+  std::string name, version;
+  guard.Do([&] { OSDetect(name, version); });
+  vlmSysInfo info(services_.facts, services_.registry, AppObjects::Get().Paths());
+  const RegionalFormat dates(MachineSettings::Regional(services_.registry));
+  Line("SYSTEM-INFORMATION", "", true, false, true);
+  guard.Do([&] { Line("Computer-Name", info.ComputerName(), true, true, false); });
+  guard.Do([&] { Line("Computer-User", info.ComputerUser(false), true, true, false); });
+  Line("Windows-Version", name, true, true, false);
+  Line("System-Version", version, true, true, false);
+  guard.Do([&] {
+    Line("Memory Phys. Avail.", info.MemoryStr(3), info.Memory(3) > 33554432u, false, false);
+  });
+  guard.Do([&] {
+    Line("Memory Virt. Avail.", info.MemoryStr(7), info.Memory(7) > 1048576u, false, false);
+  });
+  guard.Do([&] {
+    Line("Memory Page. Total.", info.MemoryStr(4), info.Memory(4) > 1048576u, false, false);
+  });
+  const std::string windows = info.WindowsDirectory();
+  const std::string system = info.WindowsSystemDirectory();
+  Line("Windows-MainPath", windows, !windows.empty(), false, false);
+  Line("Windows-SysPath ", system, !system.empty(), false, false);
+  std::string temp;
+  guard.Do([&] { temp = info.WindowsTempPath(false); });
+  Line("Windows-TempPath", temp, !temp.empty(), false, false);
+  guard.Do([&] {
+    Line(modSPrintF::mmSPrintF("Free Space on [*]", temp.substr(0, 3)),
+         info.DriveSpaceFreeStr(temp), info.DriveSpaceFree(temp) > 2097152u, false, false);
+  });
+  Line("Current Date        ", Stamp(services_.now(), "%04d%02d%02d %02d%02d%02d"), true, true,
+       false);
+  const std::string general = dates.GeneralDate(kTestDate);
+  Line("DateFormat [general]", general, general == "01.02.2003 04:05:06", false, false);
+  Line("DateFormat [long   ]", dates.LongDate(kTestDate), true, true, false);
+  Line("DateFormat [short  ]", dates.ShortDate(kTestDate), true, true, false);
+}
+
+void clsInformation::OSDetect(std::string& name, std::string& version) {
+  const WindowsVersion record = MachineSettings::Version(services_.registry);
+  const int major = static_cast<int>(record.major);
+  const int minor = static_cast<int>(record.minor);
+  const int build = static_cast<int16_t>(record.build & 0xFFFF);
+  std::string system;
+  switch (record.platformId) {
+    case 0:
+      system = "32s";
+      break;
+    case 1:
+      if (major > 4 || (major == 4 && minor == 10)) {
+        system = build == 1998 ? "98" : "98 SE";
+      } else if (major == 4 && minor == 0) {
+        system = "95";
+      } else if (major == 4 && minor == 90) {
+        system = "ME";
+      } else {
+        system = "9x/ME Unknown Major: " + std::to_string(major);
+      }
+      break;
+    case 2:
+      if (major == 4) {
+        system = "NT";
+      } else if (major == 5) {
+        system = minor == 0   ? "2000"
+                 : minor == 1 ? "XP"
+                 : minor == 2 ? "2003 Server"
+                              : std::to_string(major) + "." + std::to_string(minor);
+      } else if (major == 6) {
+        system = "Vista (" + std::to_string(major) + "." + std::to_string(minor) + ")";
+      } else {
+        system = "NT Unknown Major: " + std::to_string(major);
+      }
+      break;
+    default:
+      system = "Unknown PlatformID: " + std::to_string(record.platformId);
+      break;
+  }
+  name = system + " " + record.servicePack.substr(0, record.servicePack.find('\0'));
+  version = std::to_string(major) + "." + std::to_string(minor) + " (Build " +
+            std::to_string(build) + ")";
+}
+
+std::string clsInformation::GetIP(const std::string& product) {
+  Guard guard(kComponent, "GetIP", this);
+  std::string server;
+  guard.Do([&] {
+    vlmRegistry registry(services_.registry);
+    vlmRegistry::Args args;
+    args.MainKey = hkey::LocalMachine;
+    if (product == "SV") {
+      args.KeyPath = "SOFTWARE\\Velmora\\Sortiva";
+      server = registry.Value("SVWin-HTTP-Server", "", args);
+    } else if (product == "TAV") {
+      args.KeyPath = "SOFTWARE\\Velmora\\TAV";
+      server = registry.Value("MainURL", "", args);
+      if (server == "?") server = ToolSettings(*AppObjects::Get().gRegistry).TAVDefaultServer();
+    }
+    // "KR" needs the article-management product's general component, which is not there
+    // yet: its server text stays empty.
+  });
+  std::string rest;
+  if (server.find("//") != std::string::npos) {
+    GetWordX(server, "//", rest);
+    server = rest;
+  }
+  if (server.find('/') != std::string::npos) server = GetWordX(server, "/", rest);
+  if (isValid(server)) return server;
+  return vlmPing(services_.icmp).GetHostIP(server);
+}
+
+// ---- registry and file-version topics ----
+
+std::string clsInformation::GetRegValue() {
+  const std::string name = commandLine_.Parameter(1);
+  std::string keyPath = commandLine_.Parameter(2);
+  if (keyPath.empty() || Upper(keyPath) == "NULL") keyPath = "[_Std]";
+  const std::string mainWord = commandLine_.Parameter(3);
+  vlmRegistry::Args args;
+  args.KeyPath = keyPath;
+  args.MainKey = mainWord.empty() ? -1 : MainKeyFromName(mainWord);
+  const std::string value = reg_->Value(name, "", args);
+  defaultCaption_ = "Reg-Value " + keyPath + "\\" + name;
+  return value;
+}
+
+void clsInformation::GetRegValueEnum(bool iWithValues) {
+  Guard guard(kComponent, "GetRegValueEnum", this);
+  const std::string caption = commandLine_.Parameter(1);
+  const std::string pattern = commandLine_.Parameter(2);
+  std::string keyPath = commandLine_.Parameter(3);
+  if (keyPath.empty()) keyPath = "[_Std]";
+  int32_t mainKey = MainKeyFromName(commandLine_.Parameter(4));
+  std::string listed = keyPath;
+  const std::vector<std::string> names = reg_->Values(listed, pattern, mainKey);
+  for (const std::string& name : names) {
+    guard.Do([&] {
+      if (!iWithValues) {
+        Line(caption, name, false, true, false);
+        defaultCaption_ = "Reg-Value " + keyPath + "\\" + name;
+        return;
+      }
+      vlmRegistry::Args args;
+      args.KeyPath = keyPath;
+      args.MainKey = mainKey;
+      const std::string value = reg_->Value(name, "", args);
+      Line(caption, name + " = " + value, false, true, false);
+      defaultCaption_ = "Reg-Value " + keyPath + "\\" + name + " = " + value;
+    });
+  }
+}
+
+std::string clsInformation::FileVersion(std::string iFilePathName) {
+  if (iFilePathName.empty()) iFilePathName = commandLine_.Parameter(1);
+  const AppObjects& app = AppObjects::Get();
+  std::string value = "not existing";
+  if (app.gFileUtility->FileExist(iFilePathName)) {
+    value = app.gFileInfo->FileVersion(iFilePathName, true) + " (" +
+            modMain::Hash(*app.gFileUtility, iFilePathName) + ")";
+  }
+  defaultCaption_ = "FileVer (" +
+                    (commandLine_.Parameter(2) == "nopath" ? vlmFileUtility::FileName(iFilePathName)
+                                                           : iFilePathName) +
+                    ")";
+  return value;
+}
+
+// ---- network, browser and account topics ----
+
+void clsInformation::TraceRoute() {
+  Guard guard(kComponent, "TraceRoute", this);
+  const AppObjects& app = AppObjects::Get();
+  std::string last;
+  if (app.SortivaPresent) {
+    guard.Do([&] {
+      const std::string address = GetIP("SV");
+      last = address;
+      if (!isValid(address)) return;
+      Line("ROUTE TO SV ONLINE SERVER - " + address, "", true, false, true);
+      std::string host = address;
+      TraceRT(host);
+      vlmRegistry::Args args;
+      args.KeyPath = "software\\velmora\\sortiva";
+      DataPathRoute(reg_->Value("QDX-PATH", "", args), "ROUTE TO SV Data Path SERVER");
+    });
+  }
+  if (app.TAVPresent) {
+    guard.Do([&] {
+      const std::string address = GetIP("TAV");
+      last = address;
+      if (!isValid(address)) return;
+      Line("ROUTE TO TAV ONLINE SERVER - " + address, "", true, false, true);
+      std::string host = address;
+      TraceRT(host);
+    });
+  }
+  if (app.KaromatPresent) {
+    guard.Do([&] {
+      const std::string address = GetIP("KR");
+      if (!isValid(address) || CompareText(address, last, TextCompareMode) == 0) return;
+      Line("ROUTE TO KR ONLINE SERVER - " + address, "", true, false, true);
+      std::string host = address;
+      TraceRT(host);
+      vlmRegistry::Args args;
+      args.KeyPath = "software\\qdxpro";
+      DataPathRoute(reg_->Value("QDX-PATH", "", args), "ROUTE TO KR Data Path SERVER");
+    });
+  }
+  if (app.FluveroPresent) {
+    guard.Do([&] {
+      vlmRegistry::Args args;
+      args.KeyPath = "SOFTWARE\\Velmora Fluvero";
+      std::string path = reg_->Value("QDX-PATH", "", args);
+      if (path.empty()) {
+        args.KeyPath = "SOFTWARE\\QDXpro Fluvero";
+        path = reg_->Value("QDX-PATH", "", args);
+      }
+      DataPathRoute(path, "ROUTE TO FV Data Path SERVER");
+    });
+  }
+}
+
+// A network path ("\\server\share...") gets a route to its server.
+void clsInformation::DataPathRoute(const std::string& path, const char* header) {
+  std::string server = ServerOfNetworkPath(path);
+  if (server.empty()) return;
+  Line(header, "", true, false, true);
+  TraceRT(server);
+}
+
+void clsInformation::TraceRT(std::string& iHost) {
+  if (iHost.empty()) iHost = commandLine_.Parameter(1);
+  vlmPing ping(services_.icmp, AppObjects::Get().DecimalSeparator());
+  int32_t result = 1;
+  const std::vector<std::string> lines = ping.TraceRoute(iHost, 5, result, -1);
+  Line("TraceRT host", iHost, result == 0, false, false);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    Line("... " + TwoDigits(static_cast<int>(i)), lines[i], true, true, false);
+  }
+}
+
+void clsInformation::NICs() {
+  Guard guard(kComponent, "NICs", this);
+  Line("Network Adapter Information", "", true, false, true);
+  clsNICs nics(services_.adapters);
+  vlmStrings& strings = *AppObjects::Get().gStrings;
+  for (int32_t i = 1; i <= nics.Count(); ++i) {
+    guard.Do([&] {
+      clsNIC& nic = nics.Item(i);
+      Line(
+          "NIC#" + TwoDigits(i),
+          nic.Description() + " [" + strings.FormatBytes(nic.SpeedBitPerSec(), "Bit/s", 1000) + "]",
+          true, true, false);
+      Line(
+          "      ",
+          std::to_string(nic.MTU()) + "  /  " + nic.StatusAdmin() + "  /  " + nic.IPInterfaceType(),
+          true, true, false);
+    });
+  }
+}
+
+int32_t clsInformation::TestIEConfig() {
+  Guard guard(kComponent, "TestIEConfig", this);
+  static const char* kSettings = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\Internet Settings";
+  vlmRegistry registry(services_.registry);
+  Line("INTERNET EXPLORER CONFIGURATION", "", true, false, true);
+  int32_t mainKey = hkey::CurrentUser;
+  guard.Do([&] {
+    vlmRegistry::Args args;
+    args.KeyPath = kSettings;
+    args.MainKey = hkey::LocalMachine;
+    const std::string only = "0" + registry.Value("Security_HKLM_only", "", args);
+    if (std::strtod(only.c_str(), nullptr) == 1) mainKey = hkey::LocalMachine;
+  });
+  vlmRegistry::Args args;
+  args.KeyPath = kSettings;
+  args.MainKey = mainKey;
+  Line("ProxyEnable   : " + MoreInfo(registry.Value("ProxyEnable", "", args)), "", false, false,
+       false);
+  Line("ProxyServer   : " + registry.Value("ProxyServer", "", args), "", true, true, false);
+  Line("ProxyOverride : " + registry.Value("ProxyOverride", "", args), "", true, true, false);
+  static const struct {
+    int32_t setting;
+    const char* description;
+    bool comment;
+  } zones[] = {{5120, "Active scripting", true},
+               {5122, "Scripting of Java programs", true},
+               {5126, "Access data sources across domains", true},
+               {5639, "Navigate sub-frames across different domains", true},
+               {7168, "Java permissions", false}};
+  for (const auto& zone : zones) {
+    guard.Do([&] {
+      Line(modMain::IESecSetting(services_.registry, mainKey, zone.setting, 3) + zone.description,
+           "", false, zone.comment, false);
+    });
+  }
+  return 0;
+}
+
+void clsInformation::GetLocalShares() {
+  Guard guard(kComponent, "GetLocalShares", this);
+  Line("LOCAL SHARES", "", true, false, true);
+  std::vector<ShareInfo> shares;
+  guard.Do([&] {
+    vlmSysInfo info(services_.facts, services_.registry, AppObjects::Get().Paths());
+    modMain::EnumShares(services_.shares, shares, "", info.ComputerName());
+  });
+  size_t longest = 0;
+  for (ShareInfo& share : shares) {
+    share.NetName = Upper(share.NetName);
+    share.Path = Upper(share.Path);
+    longest = std::max(longest, share.NetName.size());
+  }
+  // Passes over a range that shrinks by one, until a pass swaps nothing.
+  for (size_t end = shares.size(); end > 1; --end) {
+    bool swapped = false;
+    for (size_t i = 0; i + 1 < end; ++i) {
+      if (shares[i].Path > shares[i + 1].Path) {
+        std::swap(shares[i], shares[i + 1]);
+        swapped = true;
+      }
+    }
+    if (!swapped) break;
+  }
+  for (const ShareInfo& share : shares) {
+    if (share.ShareType != 0) continue;
+    std::string name = share.NetName;
+    name.resize(longest + 1, ' ');
+    Line(name + " => " + share.Path, "", true, true, false);
+  }
+}
+
+int32_t clsInformation::TestUsersGroups() {
+  Guard guard(kComponent, "TestUsersGroups", this);
+  guard.Do([&] {
+    vlmUserAccountInfo account(services_);
+    account.SetReport(report_);
+    account.UserGroups();
+  });
+  return 0;
+}
+
+}  // namespace velmora

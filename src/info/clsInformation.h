@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/DateTime.h"
+#include "base/vlmCommandLine.h"
+#include "platform/host/Accounts.h"
+#include "platform/host/HostAdapters.h"
+#include "platform/host/HostIcmp.h"
+#include "platform/host/Shares.h"
+#include "platform/host/SystemFacts.h"
+#include "platform/registry/vlmRegistry.h"
+#include "report/IReport.h"
+
+namespace velmora {
+
+// Runs one information command: a topic word with its arguments, which either writes a group
+// of report lines or gives one value (written as one comment line on request).
+class clsInformation {
+ public:
+  struct EventList {
+    std::function<void()> PleaseTerminate;
+  };
+  EventList Events;
+
+  // What the topics look at besides the application-wide objects.
+  struct Services {
+    Registry& registry;
+    const SystemFacts& facts;
+    HostIcmp& icmp;
+    const HostAdapters& adapters;
+    const Shares& shares;
+    const Accounts& accounts;
+    std::string programVersion;     // major.minor.revision of this program
+    std::function<DateTime()> now;  // the local time; the host's unless a test gives its own
+    // The program's environment variables ("" when unset).
+    std::function<std::string(const char*)> variable;
+  };
+
+  explicit clsInformation(const Services& services);
+  ~clsInformation();
+  clsInformation(const clsInformation&) = delete;
+  clsInformation& operator=(const clsInformation&) = delete;
+
+  std::string Information(const std::string& iCommandLine, std::string& iCaption, bool iOutput,
+                          bool iWrite);
+  std::string Information(const std::string& iCommandLine, bool iOutput = true, bool iWrite = true);
+
+  void SetReport(IReport* report) { report_ = report; }
+  vlmRegistry& Reg() { return *reg_; }
+
+  static std::string Combine(const std::string& pString1, const std::string& pString2);
+  bool isValid(const std::string& text);
+  static std::string MoreInfo(const std::string& text);
+
+  // The article-management database login, rebuilt by every new instance.
+  static const std::string& DatabaseUser();
+  static const std::string& DatabasePassword();
+
+  // Head and system topics.
+  void Head();
+  void SystemInformation();
+  void OSDetect(std::string& name, std::string& version);
+  std::string GetIP(const std::string& product);
+
+  // Registry and file-version topics.
+  std::string GetRegValue();
+  void GetRegValueEnum(bool iWithValues);
+  std::string FileVersion(std::string iFilePathName = "");
+
+  // Network, browser and account topics.
+  void TraceRoute();
+  void TraceRT(std::string& iHost);
+  void NICs();
+  int32_t TestIEConfig();
+  void GetLocalShares();
+  int32_t TestUsersGroups();
+
+  const Services& HostServices() const { return services_; }
+
+ private:
+  void Line(const std::string& text, const std::string& value, bool status, bool comment,
+            bool header);
+  bool Dispatch(const std::string& word, std::string& value, bool iWrite);
+  void DataPathRoute(const std::string& path, const char* header);
+  void MakeCredentials();
+
+  Services services_;
+  vlmCommandLine commandLine_;
+  std::unique_ptr<vlmRegistry> reg_;
+  IReport* report_ = nullptr;
+  std::string defaultCaption_;
+};
+
+}  // namespace velmora

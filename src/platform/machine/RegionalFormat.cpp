@@ -1,0 +1,127 @@
+#include "platform/machine/RegionalFormat.h"
+
+#include <array>
+#include <cstdio>
+
+namespace velmora {
+namespace {
+
+constexpr std::array<const char*, 7> kGermanDays = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
+                                                    "Donnerstag", "Freitag", "Samstag"};
+constexpr std::array<const char*, 7> kEnglishDays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                     "Thursday", "Friday", "Saturday"};
+constexpr std::array<const char*, 12> kGermanMonths = {
+    "Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+    "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
+constexpr std::array<const char*, 12> kEnglishMonths = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+std::string Number(int value, size_t digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*d", static_cast<int>(digits), value);
+  return text;
+}
+
+// 0 for Sunday; the Gregorian calendar.
+int Weekday(const DateTime& moment) {
+  static constexpr int offsets[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  const int year = moment.month < 3 ? moment.year - 1 : moment.year;
+  return (year + year / 4 - year / 100 + year / 400 + offsets[moment.month - 1] + moment.day) % 7;
+}
+
+// The first `count` characters (in UTF-8) of a name.
+std::string Abbreviated(const std::string& name, size_t count) {
+  size_t end = 0;
+  for (size_t taken = 0; end < name.size() && taken < count; ++taken) {
+    ++end;
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+  }
+  return name.substr(0, end);
+}
+
+}  // namespace
+
+bool RegionalFormat::German() const {
+  return settings_.localeName.rfind("de", 0) == 0;
+}
+
+std::string RegionalFormat::Field(const DateTime& moment, char letter, size_t count) const {
+  const int hour12 = moment.hour % 12 == 0 ? 12 : moment.hour % 12;
+  const std::string designator = German() ? "" : (moment.hour < 12 ? "AM" : "PM");
+  switch (letter) {
+    case 'd': {
+      if (count <= 2) return Number(moment.day, count);
+      const std::string name = (German() ? kGermanDays : kEnglishDays)[Weekday(moment)];
+      return count == 3 ? Abbreviated(name, German() ? 2 : 3) : name;
+    }
+    case 'M': {
+      if (count <= 2) return Number(moment.month, count);
+      const std::string name = (German() ? kGermanMonths : kEnglishMonths)[moment.month - 1];
+      return count == 3 ? Abbreviated(name, 3) : name;
+    }
+    case 'y':
+      return count >= 3 ? Number(moment.year, 4) : Number(moment.year % 100, count == 1 ? 1 : 2);
+    case 'h':
+      return Number(hour12, std::min<size_t>(count, 2));
+    case 'H':
+      return Number(moment.hour, std::min<size_t>(count, 2));
+    case 'm':
+      return Number(moment.minute, std::min<size_t>(count, 2));
+    case 's':
+      return Number(moment.second, std::min<size_t>(count, 2));
+    case 't':
+      return count == 1 ? designator.substr(0, 1) : designator;
+    default:
+      return "";
+  }
+}
+
+std::string RegionalFormat::Format(const DateTime& moment, const std::string& picture) const {
+  static const std::string kLetters = "dMyhHmst";
+  std::string text;
+  for (size_t i = 0; i < picture.size();) {
+    const char c = picture[i];
+    if (c == '\'') {
+      const size_t close = picture.find('\'', i + 1);
+      if (close == i + 1) {
+        text += '\'';
+      } else {
+        text +=
+            picture.substr(i + 1, (close == std::string::npos ? picture.size() : close) - i - 1);
+      }
+      i = close == std::string::npos ? picture.size() : close + 1;
+      continue;
+    }
+    if (kLetters.find(c) == std::string::npos) {
+      text += c;
+      ++i;
+      continue;
+    }
+    size_t count = 1;
+    while (i + count < picture.size() && picture[i + count] == c) ++count;
+    text += Field(moment, c, count);
+    i += count;
+  }
+  return text;
+}
+
+std::string RegionalFormat::ShortDate(const DateTime& moment) const {
+  return Format(moment, settings_.shortDate);
+}
+
+std::string RegionalFormat::LongDate(const DateTime& moment) const {
+  return Format(moment, settings_.longDate);
+}
+
+std::string RegionalFormat::LongTime(const DateTime& moment) const {
+  return Format(moment, settings_.timeFormat);
+}
+
+std::string RegionalFormat::GeneralDate(const DateTime& moment) const {
+  std::string text = ShortDate(moment) + " " + LongTime(moment);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace velmora
