@@ -255,7 +255,8 @@ void clsInformation::SystemInformation() {
 }
 
 void clsInformation::OSDetect(std::string& name, std::string& version) {
-  const WindowsVersion record = MachineSettings::Version(services_.registry);
+  const WindowsVersion record =
+      services_.version ? services_.version() : MachineSettings::Version(services_.registry);
   const int major = static_cast<int>(record.major);
   const int minor = static_cast<int>(record.minor);
   const int build = static_cast<int16_t>(record.build & 0xFFFF);

@@ -12,6 +12,7 @@
 #include "platform/host/HostIcmp.h"
 #include "platform/host/Shares.h"
 #include "platform/host/SystemFacts.h"
+#include "platform/machine/MachineSettings.h"
 #include "platform/registry/vlmRegistry.h"
 #include "report/IReport.h"
 
@@ -38,6 +39,8 @@ class clsInformation {
     std::function<DateTime()> now;  // the local time; the host's unless a test gives its own
     // The program's environment variables ("" when unset).
     std::function<std::string(const char*)> variable;
+    // The Windows version record; the machine's unless a test gives its own.
+    std::function<WindowsVersion()> version;
   };
 
   explicit clsInformation(const Services& services);

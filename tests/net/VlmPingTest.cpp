@@ -2,65 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <deque>
 #include <map>
 
 #include "platform/linux/LinuxIcmp.h"
+#include "support/ScriptedIcmp.h"
 #include "support/ScriptedUi.h"
 
 namespace velmora {
 namespace {
 
 constexpr Ipv4Address kTarget{198, 18, 3, 3};
-
-// An ICMP service that answers each echo from a script and records what was sent.
-class ScriptedIcmp : public HostIcmp {
- public:
-  std::deque<std::optional<EchoReply>> replies;
-  std::map<std::string, Ipv4Address> names;
-  std::vector<EchoRequest> sent;
-  std::vector<std::string> lookedUp;
-  bool opens = true;
-  bool closes = true;
-
-  std::unique_ptr<IcmpHandle> Open() override {
-    if (!opens) return nullptr;
-    return std::make_unique<Handle>(*this);
-  }
-  std::optional<Ipv4Address> Resolve(const std::string& name) const override {
-    const_cast<ScriptedIcmp*>(this)->lookedUp.push_back(name);
-    const auto found = names.find(name);
-    if (found != names.end()) return found->second;
-    // As the host's resolver does, a dotted address stands for itself.
-    unsigned parts[4];
-    char end;
-    if (std::sscanf(name.c_str(), "%u.%u.%u.%u%c", &parts[0], &parts[1], &parts[2], &parts[3],
-                    &end) != 4) {
-      return {};
-    }
-    return Ipv4Address{static_cast<uint8_t>(parts[0]), static_cast<uint8_t>(parts[1]),
-                       static_cast<uint8_t>(parts[2]), static_cast<uint8_t>(parts[3])};
-  }
-  std::string HostName() const override { return " buero-pc "; }
-
- private:
-  class Handle : public IcmpHandle {
-   public:
-    explicit Handle(ScriptedIcmp& owner) : owner_(owner) {}
-    std::optional<EchoReply> Send(const EchoRequest& request) override {
-      owner_.sent.push_back(request);
-      if (owner_.replies.empty()) return {};
-      auto reply = owner_.replies.front();
-      owner_.replies.pop_front();
-      return reply;
-    }
-    bool Close() override { return owner_.closes; }
-
-   private:
-    ScriptedIcmp& owner_;
-  };
-};
 
 EchoReply Reply(Ipv4Address from, uint32_t status = 0) {
   EchoReply reply;
@@ -73,7 +25,7 @@ EchoReply Reply(Ipv4Address from, uint32_t status = 0) {
 }
 
 TEST(vlmPing, PingTextsForEachOutcome) {
-  ScriptedIcmp icmp;
+  testing::ScriptedIcmp icmp;
   vlmPing ping(icmp);
   std::string response;
   icmp.replies = {Reply(kTarget), Reply({198, 18, 1, 11}, 11003), std::nullopt};
@@ -102,7 +54,7 @@ TEST(vlmPing, PingTextsForEachOutcome) {
 
 TEST(vlmPing, NoIcmpChannelIsToldOnceInABox) {
   testing::ScriptedUi ui;
-  ScriptedIcmp icmp;
+  testing::ScriptedIcmp icmp;
   icmp.opens = false;
   vlmPing ping(icmp);
   std::string response;
@@ -114,7 +66,7 @@ TEST(vlmPing, NoIcmpChannelIsToldOnceInABox) {
 }
 
 TEST(vlmPing, SendEchoLines) {
-  ScriptedIcmp icmp;
+  testing::ScriptedIcmp icmp;
   vlmPing ping(icmp);
   icmp.replies = {Reply(kTarget), Reply({198, 18, 2, 2}, 11013), std::nullopt,
                   Reply({1, 2, 3, 4}, 99)};
@@ -129,7 +81,7 @@ TEST(vlmPing, SendEchoLines) {
 
 // Three dots each followed by a digit make an address; anything else is a name.
 TEST(vlmPing, AddressesAndNames) {
-  ScriptedIcmp icmp;
+  testing::ScriptedIcmp icmp;
   icmp.names = {{"10.0.0", {198, 18, 0, 1}}, {"buero-pc", {198, 18, 0, 2}}, {"srv", {1, 2, 3, 4}}};
   vlmPing ping(icmp);
   struct {
@@ -222,7 +174,7 @@ std::vector<TraceCase> TraceCases() {
 TEST(vlmPing, TraceRoutes) {
   for (const auto& example : TraceCases()) {
     SCOPED_TRACE(example.name);
-    ScriptedIcmp icmp;
+    testing::ScriptedIcmp icmp;
     icmp.replies = example.replies;
     vlmPing ping(icmp, ",");
     int32_t result = -5;
@@ -241,7 +193,7 @@ TEST(vlmPing, TraceRoutes) {
 }
 
 TEST(vlmPing, ATraceEndsWhenNoChannelOpens) {
-  ScriptedIcmp icmp;
+  testing::ScriptedIcmp icmp;
   icmp.opens = false;
   vlmPing ping(icmp);
   int32_t result = 0;

@@ -11,6 +11,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/machine/MachineSettings.h"
 #include "platform/registry/modMainRegistry.h"
+#include "support/FixedFacts.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -18,19 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-// Fixed answers in place of the host's.
-class FixedFacts : public SystemFacts {
- public:
-  std::string HostName() const override { return host; }
-  std::string UserName() const override { return user; }
-  std::optional<MemoryFacts> Memory() const override { return memory; }
-  std::optional<uint64_t> FreeBytes(const std::string&) const override { return free; }
-
-  std::string host = "buero-pc.example.lan";
-  std::string user = "anna";
-  std::optional<MemoryFacts> memory;
-  std::optional<uint64_t> free;
-};
 
 Bytes Sz(const std::string& text) {
   return CodePage::Utf8ToUtf16Le(text) + "\0\0"s;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/host/SystemFacts.h"
+
+namespace velmora {
+
+// Fixed answers in place of the host's.
+class FixedFacts : public SystemFacts {
+ public:
+  std::string HostName() const override { return host; }
+  std::string UserName() const override { return user; }
+  std::optional<MemoryFacts> Memory() const override { return memory; }
+  std::optional<uint64_t> FreeBytes(const std::string&) const override { return free; }
+
+  std::string host = "buero-pc.example.lan";
+  std::string user = "anna";
+  std::optional<MemoryFacts> memory;
+  std::optional<uint64_t> free;
+};
+
+}  // namespace velmora
