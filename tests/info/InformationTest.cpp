@@ -14,11 +14,14 @@
 #include "fixtures/TestMachine.h"
 #include "info/vlmUserAccountInfo.h"
 #include "platform/linux/LinuxHostAccounts.h"
+#include "platform/linux/LinuxHostAdapters.h"
+#include "platform/linux/LinuxIcmp.h"
 #include "platform/machine/AppObjects.h"
 #include "report/ReportLines.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ScriptedIcmp.h"
+#include "support/TestNamespaces.h"
 
 namespace velmora {
 namespace {
@@ -344,6 +347,49 @@ TEST_F(InformationTest, TraceRoutesToTheProductsServers) {
                    "ok-TraceRT host : 198.18.0.4", "  -... 00 : Host reached:      198.18.0.4", "",
                    Eq(20) + " ROUTE TO TAV ONLINE SERVER - 198.18.0.2 " + Eq(20), "",
                    "ok-TraceRT host : 198.18.0.2", "  -... 00 : Host reached:      198.18.0.2"}));
+}
+
+// The real thing in a network of the test's own: a trace to a neighbour and the adapters.
+TEST_F(InformationTest, ATraceAndTheAdaptersOfARealNetwork) {
+  std::string why;
+  if (!testing::TestNamespaces::Available(why)) GTEST_SKIP() << why;
+  testing::TestNamespaces net;
+  ASSERT_TRUE(net.Add("c") && net.Add("t"));
+  ASSERT_TRUE(net.Ip(
+      "", "link add c0 netns " + net.Id("c") + " type veth peer name t0 netns " + net.Id("t")));
+  ASSERT_TRUE(net.Ip("c", "addr add 198.18.1.1/24 dev c0") && net.Ip("c", "link set c0 up"));
+  ASSERT_TRUE(net.Ip("t", "addr add 198.18.1.2/24 dev t0") && net.Ip("t", "link set t0 up"));
+  net.RunIn("c", [&] {
+    LinuxIcmp icmp(LinuxIcmp::SocketKind::Raw);
+    const LinuxHostAdapters adapters;
+    clsInformation::Services services = services_;
+    clsInformation::Services real{services.registry,
+                                  services.facts,
+                                  icmp,
+                                  adapters,
+                                  services.shares,
+                                  services.accounts,
+                                  services.programVersion,
+                                  services.now,
+                                  services.variable,
+                                  services.version};
+    clsInformation info(real);
+    info.SetReport(&report_);
+    std::string host = "198.18.1.2";
+    info.TraceRT(host);
+    info.NICs();
+  });
+  ASSERT_EQ(report_.lines.size(), 9u);
+  EXPECT_EQ(report_.lines[0], "ok-TraceRT host : 198.18.1.2");
+  EXPECT_TRUE(std::regex_match(
+      report_.lines[1],
+      std::regex(R"(  -\.\.\. 00 : Host reached:      198\.18\.1\.2 Time: \d+,\d{3})")))
+      << report_.lines[1];
+  EXPECT_EQ(report_.lines[5], "  -NIC#01 : lo [0 Bit/s]");
+  EXPECT_EQ(report_.lines[6], "  -       : 65536  /  Disabled  /  24 Loopback");
+  // The 10 Gbit/s of a veth saturate 32 bits.
+  EXPECT_EQ(report_.lines[7], "  -NIC#02 : c0 (veth) [4,29 GBit/s]");
+  EXPECT_EQ(report_.lines[8], "  -       : 1500  /  Enabled  /  6 Ethernet");
 }
 
 TEST_F(InformationTest, NoValidAddressNoRoutes) {
