@@ -4,6 +4,7 @@
 
 #include "base/GetWordX.h"
 #include "base/Guard.h"
+#include "base/ProgramVersion.h"
 #include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "base/VbError.h"
@@ -63,6 +64,7 @@ std::string builtPassword;
 clsInformation::clsInformation(const Services& services)
     : services_(services), reg_(std::make_unique<vlmRegistry>(services.registry)) {
   if (!services_.now) services_.now = DateTime::Now;
+  if (services_.programVersion.empty()) services_.programVersion = ProgramVersion();
   MakeCredentials();
 }
 

@@ -186,6 +186,15 @@ TEST_F(InformationTest, TheDatabaseLoginIsBuiltOrSet) {
 
 // ---- head and system topics ----
 
+TEST_F(InformationTest, HeadLinesCarryThisBuildsVersion) {
+  clsInformation::Services built = services_;
+  built.programVersion = "";
+  clsInformation info(built);
+  info.SetReport(&report_);
+  info.Head();
+  EXPECT_EQ(report_.lines.at(3), "  -Service-Tool-Version : 1.0.0");
+}
+
 TEST_F(InformationTest, HeadLines) {
   Info().Information("head");
   EXPECT_EQ(report_.lines,
