@@ -104,9 +104,8 @@ frmReport::frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget*
     panel->installEventFilter(this);
   }
 
-  QObject::connect(btnSend_, &QPushButton::clicked, [this] {
-    if (Events.Send) Events.Send();
-  });
+  QObject::connect(btnSend_, &QPushButton::clicked,
+                   [this] { SubmitReport(false, "", true, "Screen-Shot"); });
   QObject::connect(btnSave_, &QPushButton::clicked, [this] { Save(); });
   QObject::connect(btnPrint_, &QPushButton::clicked, [this] { Print(); });
   QObject::connect(btnOK_, &QPushButton::clicked, [this] { CloseWindow(); });
@@ -150,9 +149,17 @@ bool frmReport::FinishedVisible() const {
   return !picFinished_->isHidden();
 }
 
-void frmReport::SetSendHandler(std::function<void()> send) {
-  Events.Send = std::move(send);
-  btnSend_->setEnabled(static_cast<bool>(Events.Send));
+void frmReport::SetSubmission(ReportSubmission* submission) {
+  submission_ = submission;
+  btnSend_->setEnabled(submission_ != nullptr);
+}
+
+void frmReport::SubmitReport(bool iSilent, const std::string& iIncludeFile, bool iIncludeProtocol,
+                             const std::string& iAddFileDescription) {
+  if (submission_) {
+    submission_->SubmitReport(Lines(), iSilent, iIncludeFile, iIncludeProtocol,
+                              iAddFileDescription);
+  }
 }
 
 std::vector<std::string> frmReport::Lines() const {

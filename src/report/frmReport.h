@@ -7,6 +7,7 @@
 
 #include "platform/files/vlmFileUtility.h"
 #include "report/IReport.h"
+#include "report/ReportSubmission.h"
 
 class QFrame;
 class QLabel;
@@ -19,11 +20,6 @@ namespace velmora {
 // be sent, saved, printed and closed.
 class frmReport : public QWidget, public IReport {
  public:
-  struct EventList {
-    std::function<void()> Send;  // the send button; disabled while nobody handles it
-  };
-  EventList Events;
-
   // `files` writes saved reports; `paths` maps the dialog's folders.
   frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget* owner = nullptr);
 
@@ -33,8 +29,11 @@ class frmReport : public QWidget, public IReport {
   void Clear();
   void SetFinishedVisible(bool visible);
   bool FinishedVisible() const;
-  // Enables the send button once somebody handles it.
-  void SetSendHandler(std::function<void()> send);
+  // Where the report is posted; the send button is disabled until there is one.
+  void SetSubmission(ReportSubmission* submission);
+  // Posts the report, a file or both (ReportSubmission); nothing without a submission.
+  void SubmitReport(bool iSilent, const std::string& iIncludeFile, bool iIncludeProtocol,
+                    const std::string& iAddFileDescription);
 
   std::vector<std::string> Lines() const;
   // "VLMProt YYYYMMDD HHNNSS.log" for the current moment.
@@ -64,6 +63,7 @@ class frmReport : public QWidget, public IReport {
 
   const vlmFileUtility& files_;
   const PathMap& paths_;
+  ReportSubmission* submission_ = nullptr;
   QListWidget* lstReport_;
   QFrame* fraCommands_;
   QPushButton* btnSend_;

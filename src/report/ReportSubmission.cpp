@@ -1,0 +1,149 @@
+#include "report/ReportSubmission.h"
+
+#include <cctype>
+
+#include "base/Guard.h"
+#include "codec/vlmCodeBase64.h"
+#include "codec/vlmCompZlib.h"
+#include "codec/vlmHashMD5API.h"
+#include "platform/host/Ui.h"
+#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/AppObjects.h"
+#include "platform/machine/ToolSettings.h"
+#include "report/frmReport.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kComponent = "frmReport";
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The mouse pointer shows the hourglass for the life of the object, unless it is silent.
+class Hourglass {
+ public:
+  explicit Hourglass(bool silent) : silent_(silent) {
+    if (!silent_) previous_ = Ui::Get().SetCursor(Ui::Cursor::Busy);
+  }
+  ~Hourglass() {
+    if (!silent_) Ui::Get().SetCursor(previous_);
+  }
+  Hourglass(const Hourglass&) = delete;
+  Hourglass& operator=(const Hourglass&) = delete;
+
+ private:
+  bool silent_;
+  Ui::Cursor previous_ = Ui::Cursor::Default;
+};
+
+}  // namespace
+
+std::vector<std::string> ReportSubmission::ReportFields(const std::string& reportText) const {
+  AppObjects& app = AppObjects::Get();
+  const vlmSysInfo info(services_.facts, services_.registry, app.Paths());
+  const auto number = [&app](const char* key) {
+    vlmRegistry::Args args;
+    args.KeyPath = key;
+    return app.gRegistry->Value("KDNR", "", args);
+  };
+  const std::string key = ToolSettings(*app.gRegistry).ReportSignatureKey();
+  vlmHashMD5API hash;
+  const std::string signature = app.gCode->EnCode(hash.Hash(reportText + key), true);
+  return {"testresult=" + reportText, "computername=" + info.ComputerName(),
+          "kdnrkr=" + number("Software\\QDXpro"),
+          "kdnrsv=" + number("Software\\Velmora\\Sortiva\\"), "signatur=" + signature};
+}
+
+ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pathName) {
+  vlmCompZlib zlib;
+  return EncodeFile(pathName, zlib);
+}
+
+ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pathName,
+                                                           IVLMCompress& compressor) {
+  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  EncodedFile file;
+  file.name = vlmFileUtility::FileName(pathName);
+  int32_t length = -1;
+  int32_t start = 1;
+  std::string text = files.FileString(pathName, length, start);
+  const std::string compressed = compressor.Compress(text, -1, true);
+  if (!compressed.empty()) {
+    file.name = "{ZLIB}" + file.name;
+    text = compressed;
+  }
+  file.content = vlmCodeBase64().EnCode(text, true);
+  file.name = "{B64}" + file.name;
+  const std::string base = vlmFileUtility::FileName(pathName);
+  const std::string ending = Lower(base.size() >= 3 ? base.substr(base.size() - 3) : base);
+  if (ending == "bmp") file.name = "{MIME-image-bmp}" + file.name;
+  if (ending == "txt") file.name = "{MIME-text-plain}" + file.name;
+  return file;
+}
+
+ReportSubmission::Answer ReportSubmission::Post(const std::vector<std::string>& fields) const {
+  AppObjects& app = AppObjects::Get();
+  const ToolSettings settings(*app.gRegistry);
+  vlmHTTP http("", services_.proxy);
+  http.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
+  Answer answer;
+  http.Events.Error = [&answer](int32_t&, std::string&) { answer.failed = true; };
+  answer.body = http.HTTPPOST(settings.ServiceServer() + "/kr32/testresults.asp", fields, "",
+                              "Content-Type: application/x-www-form-urlencoded\r\n", "");
+  answer.failed = answer.failed || http.LastResponseCode() != 200 || answer.body.empty();
+  return answer;
+}
+
+void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool iSilent,
+                                    const std::string& iIncludeFile, bool iIncludeProtocol,
+                                    const std::string& iAddFileDescription) {
+  Guard guard(kComponent, "SubmitReport");
+  const Hourglass pointer(iSilent);
+  std::vector<std::string> fields;
+  guard.Do([&] { fields = ReportFields(Joined(lines)); });
+  if (iIncludeProtocol) {
+    guard.Do([&] {
+      const Answer answer = Post(fields);
+      if (!iSilent) {
+        Ui::Get().MessageBox("Antwort des WebServers für das Protokoll:\r\n" + answer.body);
+      } else if (answer.failed) {
+        KeepReport(lines);
+      }
+    });
+  }
+  if (iIncludeFile.empty()) return;
+  guard.Do([&] {
+    fields.erase(fields.begin());
+    const EncodedFile file = EncodeFile(iIncludeFile);
+    fields.push_back("testresult=" + file.content);
+    fields.push_back("filename=" + file.name);
+    const Answer answer = Post(fields);
+    if (!iSilent) {
+      Ui::Get().MessageBox("Antwort des WebServers für die Datei >>" + iAddFileDescription +
+                           "<<:\r\n" + answer.body);
+    }
+  });
+}
+
+// Nothing is lost when nobody can be told that the post failed.
+void ReportSubmission::KeepReport(const std::vector<std::string>& lines) const {
+  AppObjects& app = AppObjects::Get();
+  vlmSysInfo info(services_.facts, services_.registry, app.Paths());
+  std::string folder = info.WindowsTempPath(false);
+  if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+  int32_t length = -1;
+  int32_t start = 1;
+  app.gFileUtility->FileString(folder + "\\" + frmReport::ProposedFileName(), length, start, false,
+                               Joined(lines));
+}
+
+}  // namespace velmora

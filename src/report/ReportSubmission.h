@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "codec/IVLMCompress.h"
+#include "net/vlmHTTP.h"
+#include "platform/host/SystemFacts.h"
+#include "platform/registry/Registry.h"
+
+namespace velmora {
+
+// Posts a report, a file or both to the maker's web server as form posts: the report as signed
+// text, a file compressed and Base64-encoded behind tags that tell the server how to decode it.
+class ReportSubmission {
+ public:
+  struct Services {
+    const SystemFacts& facts;
+    Registry& registry;
+    vlmHTTP::ProxySource proxy;
+  };
+
+  explicit ReportSubmission(Services services) : services_(std::move(services)) {}
+
+  // `lines` are the report's lines. Silent: no pointer, no answer boxes, and a report whose post
+  // fails is kept as "VLMProt YYYYMMDD HHNNSS.log" in the machine's temporary folder.
+  void SubmitReport(const std::vector<std::string>& lines, bool iSilent,
+                    const std::string& iIncludeFile, bool iIncludeProtocol,
+                    const std::string& iAddFileDescription);
+
+  // The form fields of a report post (without a file), in their order.
+  std::vector<std::string> ReportFields(const std::string& reportText) const;
+  // The text and the tagged name a file post carries.
+  struct EncodedFile {
+    std::string content;
+    std::string name;
+  };
+  // `compressor` packs the file (zlib unless a test gives another).
+  static EncodedFile EncodeFile(const std::string& pathName, IVLMCompress& compressor);
+  static EncodedFile EncodeFile(const std::string& pathName);
+
+ private:
+  struct Answer {
+    std::string body;
+    bool failed = false;
+  };
+  Answer Post(const std::vector<std::string>& fields) const;
+  void KeepReport(const std::vector<std::string>& lines) const;
+
+  Services services_;
+};
+
+}  // namespace velmora

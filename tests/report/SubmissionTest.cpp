@@ -1,0 +1,133 @@
+#include "report/ReportSubmission.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "LocalServer.h"
+#include "codec/vlmCodeBase64.h"
+#include "fixtures/TestMachine.h"
+#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/AppObjects.h"
+#include "support/FixedFacts.h"
+#include "support/ScriptedUi.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::string_literals;
+
+// A compressor that always fails.
+class BrokenCompressor : public IVLMCompress {
+ public:
+  std::string Compress(const std::string&, int32_t, bool) override { return ""; }
+  std::string DeCompress(const std::string&, bool) override { return ""; }
+  void CompressBA(Bytes& data, int32_t) override { data.clear(); }
+  void DeCompressBA(Bytes& data) override { data.clear(); }
+  bool Supported(int32_t) const override { return true; }
+  int32_t LevelMinimum() const override { return 0; }
+  int32_t LevelMaximum() const override { return 0; }
+  int32_t LevelStandard() const override { return 0; }
+};
+
+class SubmissionTest : public ::testing::Test {
+ protected:
+  SubmissionTest() {
+    AppObjects::Install(&app_);
+    machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", "ServiceServer",
+                  server_.Url(""));
+    machine_.Text(hkey::LocalMachine, "Software\\QDXpro", "KDNR", "4711");
+  }
+
+  std::string Stored(int64_t number) {
+    return testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), number));
+  }
+
+  testing::TestMachine machine_;
+  AppObjects app_{
+      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
+  testing::TempFolder folder_;
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
+  FixedFacts facts_;
+  testing::ScriptedUi ui_;
+  ReportSubmission submission_{{facts_, machine_.Registry(), {}}};
+  const std::vector<std::string> lines_ = {"", "= Test Report =", "", "ok-Prüfung : 12 ms"};
+};
+
+// The server checks the signature: an accepted post was signed right.
+TEST_F(SubmissionTest, AReportArrivesSignedAsItsLines) {
+  submission_.SubmitReport(lines_, false, "", true, "Screen-Shot");
+  EXPECT_EQ(ui_.Messages(), std::vector<std::string>{
+                                "VelmoraST|Antwort des WebServers für das Protokoll:\r\nOK 1"});
+  // The server keeps reports as UTF-8.
+  EXPECT_EQ(Stored(1), "\r\n= Test Report =\r\n\r\nok-Prüfung : 12 ms\r\n");
+  EXPECT_EQ(ui_.Cursors(), (std::vector<Ui::Cursor>{Ui::Cursor::Busy, Ui::Cursor::Default}));
+
+  const auto fields = submission_.ReportFields("");
+  ASSERT_EQ(fields.size(), 5u);
+  EXPECT_EQ(fields[0], "testresult=");
+  EXPECT_EQ(fields[1], "computername=BUERO-PC");
+  EXPECT_EQ(fields[2], "kdnrkr=4711");
+  EXPECT_EQ(fields[3], "kdnrsv=");
+  EXPECT_EQ(fields[4], "signatur=" + server::ServerApp::Signature("", "VlmST-01"));
+  submission_.SubmitReport({}, true, "", true, "");
+  EXPECT_EQ(Stored(2), "");
+}
+
+TEST_F(SubmissionTest, AFileArrivesDecodedByteForByte) {
+  std::string bitmap = "BM";
+  for (uint32_t i = 0; i < 5000; ++i) bitmap += static_cast<char>(i * 31 % 256);
+  machine_.File("Temp/vlmScreen.BMP", bitmap);
+  submission_.SubmitReport({}, false, "C:\\Temp\\vlmScreen.BMP", false, "Screen-Shot");
+  EXPECT_EQ(ui_.Messages(),
+            std::vector<std::string>{
+                "VelmoraST|Antwort des WebServers für die Datei >>Screen-Shot<<:\r\nOK 1"});
+  EXPECT_EQ(Stored(1), bitmap);
+  EXPECT_TRUE(testing::LocalServer::StoredFile(folder_.Path(), 1).ends_with("vlmScreen.BMP"));
+
+  // A report and a file: two posts, the report first.
+  machine_.File("Temp/installinfo.txt", "Installer");
+  submission_.SubmitReport(lines_, true, "C:\\Temp\\installinfo.txt", true, "Installer-Daten");
+  EXPECT_EQ(Stored(2), "\r\n= Test Report =\r\n\r\nok-Prüfung : 12 ms\r\n");
+  EXPECT_EQ(Stored(3), "Installer");
+}
+
+TEST_F(SubmissionTest, FileTags) {
+  machine_.File("a.bmp", "x").File("b.log", "y").File("c.TXT", "z");
+  EXPECT_EQ(ReportSubmission::EncodeFile("C:\\a.bmp").name, "{MIME-image-bmp}{B64}{ZLIB}a.bmp");
+  EXPECT_EQ(ReportSubmission::EncodeFile("C:\\b.log").name, "{B64}{ZLIB}b.log");
+  EXPECT_EQ(ReportSubmission::EncodeFile("C:\\c.TXT").name, "{MIME-text-plain}{B64}{ZLIB}c.TXT");
+  BrokenCompressor broken;
+  const auto raw = ReportSubmission::EncodeFile("C:\\a.bmp", broken);
+  EXPECT_EQ(raw.name, "{MIME-image-bmp}{B64}a.bmp");
+  EXPECT_EQ(vlmCodeBase64().DeCodeS2B(raw.content), "x");
+}
+
+// Silent, a failed post keeps the report in the temporary folder; nobody is asked.
+TEST_F(SubmissionTest, ASilentPostThatFailsKeepsTheReport) {
+  server_.Stop();
+  submission_.SubmitReport(lines_, true, "", true, "Screen-Shot");
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(ui_.Cursors().empty());
+  const std::string temp = *machine_.Paths().ToHost(
+      vlmSysInfo(facts_, machine_.Registry(), machine_.Paths()).WindowsTempPath());
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(temp)) {
+    kept.push_back(entry.path().filename().string());
+  }
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_TRUE(kept[0].starts_with("VLMProt ") && kept[0].ends_with(".log")) << kept[0];
+  // Written as Save writes it: Windows-1252.
+  EXPECT_EQ(testing::ReadFile(temp + "/" + kept[0]),
+            "\r\n= Test Report =\r\n\r\nok-Pr\xFC"
+            "fung : 12 ms\r\n");
+
+  // Not silent, the user sees the empty answer instead.
+  submission_.SubmitReport(lines_, false, "", true, "");
+  EXPECT_EQ(ui_.Messages(),
+            std::vector<std::string>{"VelmoraST|Antwort des WebServers für das Protokoll:\r\n"});
+}
+
+}  // namespace
+}  // namespace velmora
