@@ -149,8 +149,8 @@ bool frmReport::FinishedVisible() const {
   return !picFinished_->isHidden();
 }
 
-void frmReport::SetSubmission(ReportSubmission* submission) {
-  submission_ = submission;
+void frmReport::SetSubmission(std::unique_ptr<ReportSubmission> submission) {
+  submission_ = std::move(submission);
   btnSend_->setEnabled(submission_ != nullptr);
 }
 

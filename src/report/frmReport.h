@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ class frmReport : public QWidget, public IReport {
   void SetFinishedVisible(bool visible);
   bool FinishedVisible() const;
   // Where the report is posted; the send button is disabled until there is one.
-  void SetSubmission(ReportSubmission* submission);
+  void SetSubmission(std::unique_ptr<ReportSubmission> submission);
   // Posts the report, a file or both (ReportSubmission); nothing without a submission.
   void SubmitReport(bool iSilent, const std::string& iIncludeFile, bool iIncludeProtocol,
                     const std::string& iAddFileDescription);
@@ -63,7 +64,7 @@ class frmReport : public QWidget, public IReport {
 
   const vlmFileUtility& files_;
   const PathMap& paths_;
-  ReportSubmission* submission_ = nullptr;
+  std::unique_ptr<ReportSubmission> submission_;
   QListWidget* lstReport_;
   QFrame* fraCommands_;
   QPushButton* btnSend_;

@@ -1,0 +1,70 @@
+#include "app/DiagnosticRun.h"
+
+#include "base/Guard.h"
+#include "platform/host/Ui.h"
+#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/AppObjects.h"
+#include "report/frmReport.h"
+
+namespace velmora {
+
+void DiagnosticRun::Steps(IReport& report, bool icompact) {
+  Guard guard("formMain", "ExecuteTest");
+  clsTests tests(services_.tests);
+  clsInformation information(services_.information);
+  tests.SetReport(&report);
+  information.SetReport(&report);
+  const AppObjects& app = AppObjects::Get();
+  const auto step = [&guard](const auto& work) {
+    guard.Do(work);
+    Ui::Get().PumpEvents();
+  };
+  const auto topic = [&](const char* word) {
+    step([&] { information.Information(word, true, true); });
+  };
+  // The product topics and the database-component check join the sequence with the probes.
+  topic("head");
+  topic("sys");
+  step([&] { tests.CheckNTPermissions(); });
+  if (app.SortivaPresent) step([&] { tests.Assume("sortiva", true); });
+  step([&] { tests.AdditionalOnlineTests(icompact); });
+  topic("tracert");
+  topic("nics");
+  step([&] { tests.InternetStatus(); });
+  topic("ieconfiguration");
+  topic("localshares");
+  if (modMain::IsWinNT(services_.tests.registry)) step([&] { information.TestUsersGroups(); });
+  step([&] { tests.TestPrinterInfo(); });
+  step([&] { tests.TestDependencyVersions(false); });
+  step([&] { tests.TestInstalledComponents(); });
+}
+
+void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact) {
+  Guard guard("formMain", "ExecuteTest");
+  const AppObjects& app = AppObjects::Get();
+  if (iSilent) {
+    // Never shown: the report goes to the server and the window away with the run.
+    frmReport report(*app.gFileUtility, app.Paths());
+    report.SetSubmission(std::make_unique<ReportSubmission>(services_.submission));
+    guard.Do([&] { report.setWindowTitle("Test Report"); });
+    Steps(report, icompact);
+    guard.Do([&] { report.SetFinishedVisible(true); });
+    guard.Do([&] { report.SubmitReport(true, "", true, "Screen-Shot"); });
+    return;
+  }
+  const Ui::Cursor previous = Ui::Get().SetCursor(Ui::Cursor::Busy);
+  // The window outlives the run until the user closes it.
+  auto* report = new frmReport(*app.gFileUtility, app.Paths());
+  report->setAttribute(Qt::WA_DeleteOnClose);
+  report->SetSubmission(std::make_unique<ReportSubmission>(services_.submission));
+  guard.Do([&] {
+    report->Clear();
+    report->setWindowTitle("Test Report");
+    report->show();
+  });
+  Steps(*report, icompact);
+  guard.Do([&] { report->SetFinishedVisible(true); });
+  Ui::Get().SetCursor(previous);
+}
+
+}  // namespace velmora

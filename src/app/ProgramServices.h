@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/DiagnosticRun.h"
+#include "platform/host/Accounts.h"
+#include "platform/host/Shares.h"
+#include "platform/linux/CupsPrintSpooler.h"
+#include "platform/linux/LinuxHostAccounts.h"
+#include "platform/linux/LinuxHostAdapters.h"
+#include "platform/linux/LinuxHostNetwork.h"
+#include "platform/linux/LinuxIcmp.h"
+#include "platform/linux/LinuxPosixAccess.h"
+#include "platform/linux/LinuxSystemFacts.h"
+#include "platform/linux/WineRegistry.h"
+#include "platform/machine/AppObjects.h"
+#include "platform/machine/Machine.h"
+#include "platform/security/HostFileSecurity.h"
+#include "platform/security/SecurityStore.h"
+#include "platform/security/vlmSecurityCheck.h"
+
+namespace velmora {
+
+// Everything the program works with on this host: the machine view with its application-wide
+// objects (installed for the program's life) and the Linux services behind the tests.
+class ProgramServices {
+ public:
+  explicit ProgramServices(const Machine::Environment& environment);
+  ~ProgramServices();
+  ProgramServices(const ProgramServices&) = delete;
+  ProgramServices& operator=(const ProgramServices&) = delete;
+
+  // False when the machine root could not be made; nothing else is then usable.
+  bool Ready() const { return ready_; }
+  const std::string& Root() const { return machine_.Root(); }
+  const DiagnosticRun::Services& Run() const { return *run_; }
+  AppObjects& App() { return *app_; }
+
+  // The silent presence checks of the five products, into the presence flags.
+  void CheckProducts();
+
+ private:
+  Machine::Environment environment_;
+  Machine machine_;
+  bool ready_ = false;
+  PathMap paths_;
+  WineRegistry registry_;
+  LinuxSystemFacts facts_;
+  LinuxIcmp icmp_;
+  LinuxHostNetwork network_;
+  LinuxHostAdapters adapters_;
+  CupsPrintSpooler spooler_;
+  Shares shares_;
+  LinuxHostAccounts hostAccounts_;
+  Accounts accounts_;
+  SecurityStore store_;
+  LinuxPosixAccess posix_;
+  HostFileSecurity files_;
+  vlmSecurityCheck security_;
+  std::unique_ptr<AppObjects> app_;
+  std::unique_ptr<DiagnosticRun::Services> run_;
+};
+
+}  // namespace velmora

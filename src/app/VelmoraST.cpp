@@ -1,0 +1,71 @@
+// VelmoraST: the service tool. "/report [FILE]" writes the diagnostic report of this machine
+// to standard output or a file; "/silent" runs it and posts it to the maker's web server.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/ProgramServices.h"
+#include "app/QtApplication.h"
+#include "base/TextCompare.h"
+#include "codec/CodePage.h"
+#include "platform/linux/LinuxProcess.h"
+#include "report/ReportText.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Aufruf: VelmoraST [/report [DATEI] | /silent | /?]\n"
+    "  /report         prüft den PC und schreibt den Bericht auf die Standardausgabe\n"
+    "  /report DATEI   schreibt den Bericht in die Datei (wie \"Speichern\")\n"
+    "  /silent         prüft den PC und sendet den Bericht an den Velmora-Server\n"
+    "Ohne Angabe öffnet sich das Hauptfenster.\n";
+
+int Report(velmora::ProgramServices& services, const std::string& file) {
+  using namespace velmora;
+  ReportText report;
+  DiagnosticRun(services.Run()).Steps(report, false);
+  if (file.empty()) {
+    for (const std::string& line : report.Lines()) std::cout << line << "\n";
+    return std::cout.good() ? 0 : 1;
+  }
+  const auto host = services.App().Paths().ToWindows(file);
+  int32_t length = -1;
+  int32_t start = 1;
+  if (host) services.App().gFileUtility->FileString(*host, length, start, true, report.Joined());
+  if (!host || !services.App().gFileUtility->FileExist(*host)) {
+    std::cerr << "Der Bericht konnte nicht nach " << file << " geschrieben werden.\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velmora;
+  LinuxProcess::InstallForThisProgram();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  const std::string word = arguments.empty() ? "" : FoldCase(arguments[0]);
+  if (word == "/?" || word == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (word != "/report" && word != "/silent") {
+    std::cerr << "Das Hauptfenster ist in dieser Version noch nicht verfügbar.\n" << kUsage;
+    return 1;
+  }
+  const Machine::Environment environment = Machine::HostEnvironment();
+  ProgramServices services(environment);
+  if (!services.Ready()) {
+    std::cerr << "Die Maschine unter " << services.Root() << " kann nicht angelegt werden.\n";
+    return 1;
+  }
+  services.CheckProducts();
+  if (word == "/report") return Report(services, arguments.size() > 1 ? arguments[1] : "");
+  // Nobody is asked in a silent run: no Ui is installed, so every question counts as cancelled,
+  // and no window is shown, so no display is needed.
+  const auto application = QtApplication::Start(argc, argv, false);
+  DiagnosticRun(services.Run()).ExecuteTest(true, false);
+  return 0;
+}

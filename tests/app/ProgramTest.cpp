@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+#include "LocalServer.h"
+#include "fixtures/TestMachine.h"
+#include "support/TempFolder.h"
+
+namespace velmora {
+namespace {
+
+// The tool as a program on a test machine, its sites and the maker's server on loopback and
+// the speed tests limited to 300 ms.
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest() {
+    const auto setting = [this](const std::string& name, const std::string& value) {
+      machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);
+    };
+    setting("ServiceServer", server_.Url(""));
+    for (const char* site : {"SiteA", "SiteB", "SiteC", "SiteD", "SiteE"}) {
+      setting(site, server_.Url("/"));
+    }
+    setting("CheckConnectionSpeedTimeMS", "300");
+    setting("CheckConnectionSpeedCount", "5");
+  }
+
+  // Runs the tool with the arguments; its standard output, and its exit code in `code`.
+  std::string Run(const std::string& arguments, int& code) {
+    const std::string command = "WINEPREFIX='" + machine_.Root() + "' HOME='" + folder_.Path() +
+                                "' " + VELMORA_ST + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    size_t read = 0;
+    while (pipe && (read = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, read);
+    code = pipe ? WEXITSTATUS(pclose(pipe)) : -1;
+    return output;
+  }
+
+  // The lines with every digit masked: two runs differ in times and measurements only.
+  static std::vector<std::string> Shapes(const std::string& text, const std::string& lineEnd) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    std::string line;
+    while (std::getline(stream, line)) {
+      if (lineEnd == "\r\n" && !line.empty() && line.back() == '\r') line.pop_back();
+      lines.push_back(std::regex_replace(line, std::regex("[0-9]"), "#"));
+    }
+    return lines;
+  }
+
+  testing::TempFolder folder_;
+  testing::TestMachine machine_;
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
+};
+
+TEST_F(ProgramTest, TheReportOfThisMachineAndItsSilentPost) {
+  int code = -1;
+  const std::string printed = Run("/REPORT", code);
+  EXPECT_EQ(code, 0);
+  const auto lines = Shapes(printed, "\n");
+  ASSERT_GT(lines.size(), 40u);
+  EXPECT_EQ(lines[1], std::string(34, '=') + " Test Report " + std::string(34, '='));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "ok-" + std::string("#") + "##.#.#.# reachable"),
+            lines.end());
+  EXPECT_NE(printed.find("Connection Speed By DL : 100000 Bytes"), std::string::npos) << printed;
+
+  EXPECT_EQ(Run("/silent", code), "");
+  EXPECT_EQ(code, 0);
+  const std::string stored = testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1));
+  EXPECT_EQ(Shapes(stored, "\r\n"), lines);
+  EXPECT_TRUE(testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 2)).empty());
+}
+
+TEST_F(ProgramTest, AReportFileAndTheUsage) {
+  int code = -1;
+  const std::string file = folder_.Path() + "/bericht.log";
+  EXPECT_EQ(Run("/report '" + file + "'", code), "");
+  EXPECT_EQ(code, 0);
+  const std::string saved = testing::ReadFile(file);
+  EXPECT_EQ(saved.substr(0, 2), "\r\n");
+  EXPECT_NE(saved.find("\r\n  -Service-Tool-Version : 1.0.0\r\n"), std::string::npos);
+  EXPECT_EQ(saved.substr(saved.size() - 2), "\r\n");
+
+  EXPECT_EQ(Run("/?", code).rfind("Aufruf: VelmoraST", 0), 0u);
+  EXPECT_EQ(code, 0);
+}
+
+}  // namespace
+}  // namespace velmora
