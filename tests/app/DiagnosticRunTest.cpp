@@ -1,0 +1,109 @@
+#include "app/DiagnosticRun.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "LocalServer.h"
+#include "fixtures/TestMachine.h"
+#include "platform/linux/CupsPrintSpooler.h"
+#include "platform/linux/LinuxHostAccounts.h"
+#include "platform/linux/LinuxHostAdapters.h"
+#include "platform/linux/LinuxHostNetwork.h"
+#include "platform/linux/LinuxIcmp.h"
+#include "report/ReportText.h"
+#include "report/frmReport.h"
+#include "support/FixedFacts.h"
+#include "support/ScriptedUi.h"
+
+namespace velmora {
+namespace {
+
+// A run on a test machine whose sites and maker's server answer on loopback.
+class DiagnosticRunTest : public ::testing::Test {
+ protected:
+  DiagnosticRunTest() {
+    AppObjects::Install(&app_);
+    const auto setting = [this](const std::string& name, const std::string& value) {
+      machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);
+    };
+    setting("ServiceServer", server_.Url(""));
+    for (const char* site : {"SiteA", "SiteB", "SiteC", "SiteD", "SiteE"}) {
+      setting(site, server_.Url("/"));
+    }
+    setting("CheckConnectionSpeedTimeMS", "100");
+    setting("CheckConnectionSpeedCount", "2");
+  }
+
+  static frmReport* ShownReport() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (auto* report = dynamic_cast<frmReport*>(window); report && report->isVisible()) {
+        return report;
+      }
+    }
+    return nullptr;
+  }
+
+  testing::TestMachine machine_;
+  AppObjects app_{
+      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", "."}};
+  testing::TempFolder folder_;
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
+  FixedFacts facts_;
+  LinuxIcmp icmp_;
+  LinuxHostNetwork network_;
+  LinuxHostAdapters adapters_;
+  CupsPrintSpooler spooler_{folder_.Path() + "/no-scheduler.sock"};
+  Shares shares_{machine_.Paths(), folder_.Path() + "/smb.conf"};
+  LinuxHostAccounts host_;
+  Accounts accounts_{host_, {folder_.Path() + "/smb.conf", "", ""}};
+  vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
+                             machine_.Files(), machine_.Root()};
+  DiagnosticRun::Services services_{
+      {machine_.Registry(), security_, icmp_, network_, spooler_, {}, "C:\\windows\\system32", {}},
+      {machine_.Registry(), facts_, icmp_, adapters_, shares_, accounts_, "2.1.47", {}, {}, {}},
+      {facts_, machine_.Registry(), {}}};
+  testing::ScriptedUi ui_;
+};
+
+// Without products: head, system, rights, online tests, routes, adapters, internet status,
+// browser, shares, users, printers, system files, installed software — in this order.
+TEST_F(DiagnosticRunTest, TheSectionsOfARunWithoutProducts) {
+  ReportText report;
+  DiagnosticRun(services_).Steps(report, true);
+  std::vector<std::string> headers;
+  for (size_t i = 1; i + 1 < report.Lines().size(); ++i) {
+    const std::string& line = report.Lines()[i];
+    if (line.rfind("==", 0) == 0 && report.Lines()[i - 1].empty()) headers.push_back(line);
+  }
+  std::vector<std::string> titles;
+  for (const auto& header : headers) {
+    titles.push_back(header.substr(header.find(' ') + 1, header.rfind(' ') - header.find(' ') - 1));
+  }
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{
+                "Test Report", "SYSTEM-INFORMATION", "Additional Online TESTS",
+                "Network Adapter Information", "INTERNET Status", "INTERNET EXPLORER CONFIGURATION",
+                "LOCAL SHARES", "WORKGROUP Account INFORMATION", "PRINTER Information",
+                "System-File-Information", "Installed components"}));
+  EXPECT_GT(ui_.Pumps(), 10);
+}
+
+// Interactive: the window shows the report, and "Senden" posts it and shows the answer.
+TEST_F(DiagnosticRunTest, TheReportWindowFillsAndSends) {
+  DiagnosticRun(services_).ExecuteTest(false, true);
+  frmReport* report = ShownReport();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->FinishedVisible());
+  EXPECT_GT(report->Lines().size(), 30u);
+  QTest::mouseClick(report->SendButton(), Qt::LeftButton);
+  EXPECT_EQ(ui_.Messages(), std::vector<std::string>{
+                                "VelmoraST|Antwort des WebServers für das Protokoll:\r\nOK 1"});
+  EXPECT_EQ(ui_.Cursors().front(), Ui::Cursor::Busy);
+  report->close();
+}
+
+}  // namespace
+}  // namespace velmora
