@@ -8,6 +8,18 @@
 
 namespace velmora {
 
+void DiagnosticRun::CheckProducts(const Services& services) {
+  AppObjects& app = AppObjects::Get();
+  app.KaromatPresent = app.SortivaPresent = app.FluveroPresent = app.TAVPresent =
+      app.LayoriaPresent = false;
+  clsTests tests(services.tests);
+  app.KaromatPresent = tests.Karomat(false);
+  app.SortivaPresent = tests.Sortiva(false);
+  app.FluveroPresent = tests.Fluvero(false);
+  app.TAVPresent = tests.TAV(false);
+  app.LayoriaPresent = tests.Layoria(false);
+}
+
 void DiagnosticRun::Steps(IReport& report, bool icompact) {
   Guard guard("formMain", "ExecuteTest");
   clsTests tests(services_.tests);

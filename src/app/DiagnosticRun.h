@@ -20,6 +20,9 @@ class DiagnosticRun {
 
   explicit DiagnosticRun(const Services& services) : services_(services) {}
 
+  // The silent presence checks of the five products, into the presence flags.
+  static void CheckProducts(const Services& services);
+
   // The topics and tests of a run, into `report`; compact runs the reduced online tests.
   void Steps(IReport& report, bool icompact);
   // The run with a report window: shown unless silent; silent runs post the report at the end

@@ -39,14 +39,4 @@ ProgramServices::~ProgramServices() {
   AppObjects::Install(nullptr);
 }
 
-void ProgramServices::CheckProducts() {
-  clsTests tests(run_->tests);
-  AppObjects& app = *app_;
-  app.KaromatPresent = tests.Karomat(false);
-  app.SortivaPresent = tests.Sortiva(false);
-  app.FluveroPresent = tests.Fluvero(false);
-  app.TAVPresent = tests.TAV(false);
-  app.LayoriaPresent = tests.Layoria(false);
-}
-
 }  // namespace velmora

@@ -37,9 +37,6 @@ class ProgramServices {
   const DiagnosticRun::Services& Run() const { return *run_; }
   AppObjects& App() { return *app_; }
 
-  // The silent presence checks of the five products, into the presence flags.
-  void CheckProducts();
-
  private:
   Machine::Environment environment_;
   Machine machine_;

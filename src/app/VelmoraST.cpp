@@ -7,6 +7,8 @@
 
 #include "app/ProgramServices.h"
 #include "app/QtApplication.h"
+#include "app/QtUi.h"
+#include "app/formMain.h"
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
 #include "platform/linux/LinuxProcess.h"
@@ -40,6 +42,28 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
   return 0;
 }
 
+// The main window, on the host's display or, without one, offscreen.
+int Window(velmora::ProgramServices& services, const velmora::Machine::Environment& environment,
+           int argc, char** argv) {
+  using namespace velmora;
+  const bool display =
+      !environment.Variable("DISPLAY").empty() || !environment.Variable("WAYLAND_DISPLAY").empty();
+  if (!display) {
+    std::cerr << "Kein Bildschirm gefunden: das Hauptfenster läuft unsichtbar (Strg+C beendet "
+                 "es). Den Bericht dieses PCs gibt VelmoraST /report aus.\n";
+  }
+  const auto application = QtApplication::Start(argc, argv, display);
+  QtUi ui;
+  Ui::Install(&ui);
+  formMain window(services.Run());
+  ui.SetMainWindow(&window);
+  window.Load();
+  window.show();
+  const int code = application->exec();
+  Ui::Install(nullptr);
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,21 +75,21 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if (word != "/report" && word != "/silent") {
-    std::cerr << "Das Hauptfenster ist in dieser Version noch nicht verfügbar.\n" << kUsage;
-    return 1;
-  }
   const Machine::Environment environment = Machine::HostEnvironment();
   ProgramServices services(environment);
   if (!services.Ready()) {
     std::cerr << "Die Maschine unter " << services.Root() << " kann nicht angelegt werden.\n";
     return 1;
   }
-  services.CheckProducts();
-  if (word == "/report") return Report(services, arguments.size() > 1 ? arguments[1] : "");
+  if (word == "/report") {
+    DiagnosticRun::CheckProducts(services.Run());
+    return Report(services, arguments.size() > 1 ? arguments[1] : "");
+  }
+  if (word != "/silent") return Window(services, environment, argc, argv);
   // Nobody is asked in a silent run: no Ui is installed, so every question counts as cancelled,
   // and no window is shown, so no display is needed.
   const auto application = QtApplication::Start(argc, argv, false);
+  DiagnosticRun::CheckProducts(services.Run());
   DiagnosticRun(services.Run()).ExecuteTest(true, false);
   return 0;
 }

@@ -1,5 +1,10 @@
 #include "app/DiagnosticRun.h"
 
+#include <QLabel>
+#include <QScrollBar>
+
+#include "app/formMain.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -103,6 +108,60 @@ TEST_F(DiagnosticRunTest, TheReportWindowFillsAndSends) {
                                 "VelmoraST|Antwort des WebServers für das Protokoll:\r\nOK 1"});
   EXPECT_EQ(ui_.Cursors().front(), Ui::Cursor::Busy);
   report->close();
+}
+
+// ---- the main window ----
+
+std::vector<std::string> Keys(const formMain& window) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < window.Buttons()->RowCount(); ++i)
+    keys.push_back(window.Buttons()->Row(i)->Tag());
+  return keys;
+}
+
+TEST_F(DiagnosticRunTest, TheButtonsFollowTheProducts) {
+  formMain window(services_);
+  window.Load();
+  EXPECT_EQ(Keys(window), (std::vector<std::string>{"test", "testkompakt", "sendscreen",
+                                                    "remoteaccess", "proxylocal", "removesvsetup",
+                                                    "sendinstallerdata", "terminalserver"}));
+  EXPECT_EQ(window.QuickInfo()->text(), "");
+  EXPECT_EQ(window.windowTitle(), "Velmora Service Tool");
+
+  // Only the print product: its printer reset joins.
+  machine_.Text(hkey::CurrentUser, "SOFTWARE\\Velmora\\Layoria", "ServerSideFileSystem", "1");
+  formMain print(services_);
+  print.Load();
+  EXPECT_EQ(Keys(print).size(), 9u);
+  EXPECT_EQ(Keys(print)[6], "printersettingsreset");
+
+  // The product-management product without a customer number: the line is there, empty.
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
+  formMain sortiva(services_);
+  sortiva.Load();
+  EXPECT_EQ(sortiva.QuickInfo()->text(), "Kundennummer : \n");
+  EXPECT_EQ(Keys(sortiva)[8], "proxyuserSV");
+  EXPECT_EQ(Keys(sortiva).size(), 15u);
+}
+
+TEST_F(DiagnosticRunTest, TheDispatcher) {
+  formMain window(services_);
+  window.Load();
+  window.show();
+  QTest::mouseClick(window.Buttons()->Row(2)->Button(), Qt::LeftButton);  // sendscreen
+  window.Dispatch("TERMINALSERVER");
+  window.Dispatch("unbekannt");
+  EXPECT_EQ(ui_.Messages(),
+            (std::vector<std::string>{
+                "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar.",
+                "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar."}));
+  QTest::mouseClick(window.Buttons()->Row(1)->Button(), Qt::LeftButton);  // testkompakt
+  frmReport* report = ShownReport();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->FinishedVisible());
+  report->close();
+  QTest::keyClick(&window, Qt::Key_Escape);
+  EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+#include "app/formMain.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include "base/Guard.h"
+#include "base/TextCompare.h"
+#include "platform/host/Twips.h"
+#include "platform/host/Ui.h"
+#include "platform/machine/AppObjects.h"
+#include "report/clsTests.h"
+
+namespace velmora {
+namespace {
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+               TwipsToPixels(height));
+}
+
+// The customer-number caption is as wide as the computer-ID captions, so the values line up.
+constexpr const char* kCustomerNumber = "Kundennummer : ";
+
+}  // namespace
+
+formMain::formMain(const DiagnosticRun::Services& services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      services_(services),
+      fraControls_(new QGroupBox("Options", this)),
+      ctlMultiButton1_(new ctlMultiButton(fraControls_)),
+      lblQuickInfo_(new QLabel("Label1", this)),
+      cmdEnd_(new QPushButton("&Beenden", this)) {
+  setWindowTitle("Velmora Service Tool");
+  setFixedSize(TwipsToPixels(5955), TwipsToPixels(6105));
+  QFont small = font();
+  small.setPointSizeF(8.25);
+  setFont(small);
+  fraControls_->setGeometry(Twips(120, 240, 5655, 4935));
+  QFont bold = small;
+  bold.setBold(true);
+  fraControls_->setFont(bold);
+  ctlMultiButton1_->setFont(small);
+  ctlMultiButton1_->setGeometry(Twips(150, 300, 5355, 4485));
+  lblQuickInfo_->setGeometry(Twips(150, 5250, 4005, 765));
+  QFont courier;
+  courier.setFamilies({"Courier New", "Liberation Mono"});
+  courier.setStyleHint(QFont::Monospace);
+  courier.setPointSizeF(9.75);
+  lblQuickInfo_->setFont(courier);
+  lblQuickInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  cmdEnd_->setGeometry(Twips(4290, 5520, 1485, 405));
+  ctlMultiButton1_->Events.Click = [this](std::string& key) { Dispatch(key); };
+  QObject::connect(cmdEnd_, &QPushButton::clicked, [this] { close(); });
+}
+
+void formMain::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void formMain::Load() {
+  Guard guard("formMain", "Form_Load", this);
+  guard.Do([&] { move(0, 0); });
+  guard.Do([&] { DiagnosticRun::CheckProducts(services_); });
+  guard.Do([&] { AddButtons(); });
+  guard.Do([&] { FillQuickInfo(); });
+}
+
+void formMain::AddButtons() {
+  const AppObjects& app = AppObjects::Get();
+  struct Row {
+    const char* key;
+    const char* caption;
+    const char* label;
+    bool shown;
+  };
+  const Row rows[] = {
+      {"test", "&Test", "allgemeinen Test durchführen\\nDieser Test kann eine Weile dauern.", true},
+      {"testkompakt", "Test (k&ompakt)",
+       "kompakteren Test durchführen (bei Problemen\\nmit dem normalen Test). Kann eine Weile "
+       "dauern.",
+       true},
+      {"sendscreen", "&Screenshot", "senden eines Screenshot an die\\nVelmora Hotline", true},
+      {"remoteaccess", "&Fernwartung",
+       "startet das Ferwartungs-Modul\\nfür Hilfe durch die Velmora Hotline", true},
+      {"proxylocal", "Pro&xy", "Proxy-Einstellungen für lokalen Zugriff\\nfür Fluvero-Zugriff",
+       true},
+      {"svdatadir", "SV&Data", "SVData-Verzeichnis ändern", app.SortivaPresent},
+      {"svdatadircheck", "Check SVD&ata",
+       "SVData-Verzeichnis prüfen\\nHinterlegt den aktuellen Pfad bei Velmora", app.SortivaPresent},
+      {"removesvsetup", "Remo&ve SV-Setup",
+       "entfernt Sortiva Setup-Informationen\\nbei Installations-Problemen", true},
+      {"proxyuserKR", "Proxy User K&R", "Karomat Proxy Parameter löschen", app.KaromatPresent},
+      {"proxyuserSV", "Proxy User &SV", "Sortiva Proxy Parameter löschen", app.SortivaPresent},
+      {"proxyuserFV", "Proxy &User FV", "Fluvero Proxy Parameter löschen", app.FluveroPresent},
+      {"enablesvrights", "SV &Rechte",
+       "Sortiva NT-Zugriffsrechte\\nErmöglicht Schreibzugriff auf Daten", app.SortivaPresent},
+      {"printsettings", "Druc&k-Settings", "Druck-Einstellungen zur Problembehebung",
+       app.SortivaPresent},
+      {"printersettingsreset", "Drucker-Cac&he", "Drucker-Einstellungen zurücksetzen",
+       app.SortivaPresent || app.TAVPresent || app.LayoriaPresent},
+      {"tavsetupfinished", "TAV SetupFinished", "TAV \"SetupFinished\"-Eintrag zurücksetzen",
+       app.TAVPresent},
+      {"resetsavedlogin", "&Login-Reset",
+       "Problembehebung bei der Meldung\\n>Bitte geben Sie Ihre Daten ein:...<",
+       app.SortivaPresent},
+      {"sendinstallerdata", "&Installer-Daten",
+       "Sendet Daten über Programm-Installationen\\nSupport-Unterstützung beim Setup", true},
+      {"terminalserver", "T&erminal-Server",
+       "Konfiguration für den Einsatz mit dem\\nMicrosoft Terminal-Server oder Citrix", true},
+  };
+  for (const Row& row : rows) {
+    ctlMultiButton1_->AddButton(row.caption, row.label, row.key, true, true, row.shown);
+  }
+}
+
+// The customer number when the product-management product is there; its computer ID and the
+// article-management one follow once the maker's general component is part of the tool.
+void formMain::FillQuickInfo() {
+  lblQuickInfo_->setText("");
+  if (!AppObjects::Get().SortivaPresent) return;
+  vlmRegistry registry(services_.tests.registry);
+  vlmRegistry::Args args;
+  args.KeyPath = "Software\\Velmora\\Sortiva";
+  lblQuickInfo_->setText(
+      QString::fromStdString(kCustomerNumber + registry.Value("KDNR", "", args) + "\n"));
+}
+
+void formMain::Dispatch(std::string key) {
+  Guard guard("formMain", "ctlMultiButton1_Click", this);
+  key = FoldCase(key);
+  guard.Do([&] {
+    if (key == "test") {
+      ExecuteTest(false, false);
+    } else if (key == "testkompakt") {
+      ExecuteTest(false, true);
+    } else if (key == "proxylocal" || key == "remoteaccess" || key == "proxyuserkr" ||
+               key == "proxyusersv" || key == "proxyuserfv" || key == "enablesvrights" ||
+               key == "svdatadir" || key == "svdatadircheck" || key == "removesvsetup" ||
+               key == "printsettings" || key == "printersettingsreset" ||
+               key == "tavsetupfinished" || key == "sendscreen" || key == "resetsavedlogin" ||
+               key == "sendinstallerdata" || key == "terminalserver") {
+      Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
+    }
+  });
+}
+
+void formMain::ExecuteTest(bool iSilent, bool icompact) {
+  DiagnosticRun(services_).ExecuteTest(iSilent, icompact);
+}
+
+}  // namespace velmora

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/DiagnosticRun.h"
+#include "app/ctlMultiButton.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace velmora {
+
+// The main window: which products are installed decides the buttons; a clicked button's key
+// runs one routine.
+class formMain : public QWidget {
+ public:
+  struct EventList {
+    std::function<void()> PleaseTerminate;
+  };
+  EventList Events;
+
+  static constexpr const char* kNotYet =
+      "Diese Funktion ist in dieser Version noch nicht verfügbar.";
+
+  explicit formMain(const DiagnosticRun::Services& services, QWidget* parent = nullptr);
+
+  // The load handler: presence checks, the button list, the quick-info label.
+  void Load();
+  // The button list's click: the key, lower-cased, selects the routine.
+  void Dispatch(std::string key);
+  void ExecuteTest(bool iSilent, bool icompact);
+
+  ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
+  QLabel* QuickInfo() const { return lblQuickInfo_; }
+  QPushButton* EndButton() const { return cmdEnd_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void AddButtons();
+  void FillQuickInfo();
+
+  const DiagnosticRun::Services& services_;
+  QGroupBox* fraControls_;
+  ctlMultiButton* ctlMultiButton1_;
+  QLabel* lblQuickInfo_;
+  QPushButton* cmdEnd_;
+};
+
+}  // namespace velmora
