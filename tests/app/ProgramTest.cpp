@@ -42,13 +42,16 @@ class ProgramTest : public ::testing::Test {
     return output;
   }
 
-  // The lines with every digit masked: two runs differ in times and measurements only.
+  // The lines with their measurements masked: two runs differ in times, memory, free space
+  // and speeds only.
   static std::vector<std::string> Shapes(const std::string& text, const std::string& lineEnd) {
+    static const std::regex measured(R"(^(ok-|>>-)(Memory|Free Space|Connection Speed).*)");
     std::vector<std::string> lines;
     std::istringstream stream(text);
     std::string line;
     while (std::getline(stream, line)) {
       if (lineEnd == "\r\n" && !line.empty() && line.back() == '\r') line.pop_back();
+      line = std::regex_replace(line, measured, "$1$2 ...");
       lines.push_back(std::regex_replace(line, std::regex("[0-9]"), "#"));
     }
     return lines;
