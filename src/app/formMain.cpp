@@ -42,7 +42,10 @@ formMain::formMain(const DiagnosticRun::Services& services, QWidget* parent)
   QFont bold = small;
   bold.setBold(true);
   fraControls_->setFont(bold);
-  ctlMultiButton1_->setFont(small);
+  // The frame's bold font is for its caption only.
+  QFont rows = small;
+  rows.setBold(false);
+  ctlMultiButton1_->setFont(rows);
   ctlMultiButton1_->setGeometry(Twips(150, 300, 5355, 4485));
   lblQuickInfo_->setGeometry(Twips(150, 5250, 4005, 765));
   QFont courier;

@@ -11,9 +11,17 @@
 #include "app/QtApplication.h"
 #include "app/QtUi.h"
 #include "app/ctlMultiButton.h"
+#include "app/formMain.h"
+#include "fixtures/TestMachine.h"
 #include "net/frmAuthentification.h"
 #include "platform/files/vlmFileUtility.h"
+#include "platform/linux/CupsPrintSpooler.h"
+#include "platform/linux/LinuxHostAccounts.h"
+#include "platform/linux/LinuxHostAdapters.h"
+#include "platform/linux/LinuxHostNetwork.h"
+#include "platform/linux/LinuxIcmp.h"
 #include "platform/linux/LinuxProcess.h"
+#include "platform/linux/LinuxSystemFacts.h"
 #include "platform/machine/PathMap.h"
 #include "report/frmReport.h"
 
@@ -48,6 +56,36 @@ bool ButtonList(const QString& folder) {
   list.AddButton("&Proxy", "Proxy-Einstellungen\\nder Produkte reparieren", "Proxy");
   list.show();
   return Save(list, folder, "ctlMultiButton");
+}
+
+// The main window on a machine with the product-management product and a customer number.
+bool MainWindow(const QString& folder) {
+  testing::TestMachine machine;
+  machine.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
+  machine.Text(hkey::LocalMachine, "Software\\Velmora\\Sortiva", "KDNR", "12345");
+  AppObjects app(
+      {machine.Registry(), machine.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","});
+  AppObjects::Install(&app);
+  LinuxSystemFacts facts;
+  LinuxIcmp icmp;
+  LinuxHostNetwork network;
+  LinuxHostAdapters adapters;
+  CupsPrintSpooler spooler(machine.Folder() + "/none.sock");
+  Shares shares(machine.Paths(), machine.Folder() + "/smb.conf");
+  LinuxHostAccounts host;
+  Accounts accounts(host);
+  vlmSecurityCheck security(machine.Registry(), machine.Paths(), machine.Store(), machine.Files(),
+                            machine.Root());
+  const DiagnosticRun::Services services{
+      {machine.Registry(), security, icmp, network, spooler, {}, "C:\\windows\\system32", {}},
+      {machine.Registry(), facts, icmp, adapters, shares, accounts, "", {}, {}, {}},
+      {facts, machine.Registry(), {}}};
+  formMain window(services);
+  window.Load();
+  window.show();
+  const bool saved = Save(window, folder, "formMain");
+  AppObjects::Install(nullptr);
+  return saved;
 }
 
 bool Report(const QString& folder) {
@@ -102,6 +140,6 @@ int main(int argc, char** argv) {
   const auto application = velmora::QtApplication::Start(argc, argv, false);
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("screens");
   QDir().mkpath(folder);
-  const bool saved = ButtonList(folder) & Report(folder) & Dialogs(folder);
+  const bool saved = ButtonList(folder) & MainWindow(folder) & Report(folder) & Dialogs(folder);
   return saved ? 0 : 1;
 }
