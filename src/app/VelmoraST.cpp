@@ -17,10 +17,11 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Aufruf: VelmoraST [/report [DATEI] | /silent | /?]\n"
+    "Aufruf: VelmoraST [/report [DATEI] | /silent | /svdata | /?]\n"
     "  /report         prüft den PC und schreibt den Bericht auf die Standardausgabe\n"
     "  /report DATEI   schreibt den Bericht in die Datei (wie \"Speichern\")\n"
     "  /silent         prüft den PC und sendet den Bericht an den Velmora-Server\n"
+    "  /svdata         vergleicht das SVData-Verzeichnis mit der Vorgabe des Servers\n"
     "Ohne Angabe öffnet sich das Hauptfenster.\n";
 
 int Report(velmora::ProgramServices& services, const std::string& file) {
@@ -43,8 +44,9 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
 }
 
 // The main window, on the host's display or, without one, offscreen.
+// With `dataCheck` only the data-directory check runs, with its dialogs, and the program ends.
 int Window(velmora::ProgramServices& services, const velmora::Machine::Environment& environment,
-           int argc, char** argv) {
+           int argc, char** argv, bool dataCheck) {
   using namespace velmora;
   const bool display =
       !environment.Variable("DISPLAY").empty() || !environment.Variable("WAYLAND_DISPLAY").empty();
@@ -58,6 +60,11 @@ int Window(velmora::ProgramServices& services, const velmora::Machine::Environme
   formMain window(services.Run());
   ui.SetMainWindow(&window);
   window.Load();
+  if (dataCheck) {
+    window.CheckSVData();
+    Ui::Install(nullptr);
+    return 0;
+  }
   window.show();
   const int code = application->exec();
   Ui::Install(nullptr);
@@ -85,7 +92,7 @@ int main(int argc, char** argv) {
     DiagnosticRun::CheckProducts(services.Run());
     return Report(services, arguments.size() > 1 ? arguments[1] : "");
   }
-  if (word != "/silent") return Window(services, environment, argc, argv);
+  if (word != "/silent") return Window(services, environment, argc, argv, word == "/svdata");
   // Nobody is asked in a silent run: no Ui is installed, so every question counts as cancelled,
   // and no window is shown, so no display is needed.
   const auto application = QtApplication::Start(argc, argv, false);

@@ -7,6 +7,7 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "maintenance/SVDataCheck.h"
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
 #include "platform/machine/AppObjects.h"
@@ -143,15 +144,26 @@ void formMain::Dispatch(std::string key) {
       ExecuteTest(false, false);
     } else if (key == "testkompakt") {
       ExecuteTest(false, true);
+    } else if (key == "svdatadir") {
+      SVDataChange();
+    } else if (key == "svdatadircheck") {
+      CheckSVData();
     } else if (key == "proxylocal" || key == "remoteaccess" || key == "proxyuserkr" ||
                key == "proxyusersv" || key == "proxyuserfv" || key == "enablesvrights" ||
-               key == "svdatadir" || key == "svdatadircheck" || key == "removesvsetup" ||
-               key == "printsettings" || key == "printersettingsreset" ||
+               key == "removesvsetup" || key == "printsettings" || key == "printersettingsreset" ||
                key == "tavsetupfinished" || key == "sendscreen" || key == "resetsavedlogin" ||
                key == "sendinstallerdata" || key == "terminalserver") {
       Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
     }
   });
+}
+
+void formMain::CheckSVData() {
+  SVDataCheck(services_.tests.registry, services_.tests.proxy).CheckSVData();
+}
+
+void formMain::SVDataChange() {
+  SVDataCheck(services_.tests.registry, services_.tests.proxy).SVDataChange();
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

@@ -32,6 +32,8 @@ class formMain : public QWidget {
   // The button list's click: the key, lower-cased, selects the routine.
   void Dispatch(std::string key);
   void ExecuteTest(bool iSilent, bool icompact);
+  void CheckSVData();
+  void SVDataChange();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }
