@@ -22,8 +22,8 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
       security_(registry_, paths_, store_, files_, machine_.Root()) {
   const std::string folder =
       std::filesystem::path(ThisProcess::ProgramPath()).parent_path().string();
-  const vlmSysInfo info(facts_, registry_, paths_);
-  std::string temp = vlmSysInfo(facts_, registry_, paths_).WindowsTempPath(false);
+  vlmSysInfo info(facts_, registry_, paths_);
+  const std::string temp = info.WindowsTempPath(false);
   app_ = std::make_unique<AppObjects>(
       AppObjects::Machine{registry_, paths_, paths_.ToWindows(folder).value_or("C:\\"), temp,
                           MachineSettings::Regional(registry_).decimal});
