@@ -22,6 +22,8 @@ class SystemFacts {
   virtual ~SystemFacts() = default;
 
   virtual std::string HostName() const = 0;
+  // The host's own identity (/etc/machine-id on Linux); empty when it has none.
+  virtual std::string MachineIdentity() const = 0;
   virtual std::string UserName() const = 0;
   virtual std::optional<MemoryFacts> Memory() const = 0;
   // Bytes free for this user on the file system that holds the host path.

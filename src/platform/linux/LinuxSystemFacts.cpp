@@ -35,6 +35,13 @@ std::string LinuxSystemFacts::HostName() const {
   return name;
 }
 
+std::string LinuxSystemFacts::MachineIdentity() const {
+  std::ifstream file("/etc/machine-id");
+  std::string identity;
+  std::getline(file, identity);
+  return identity.size() >= 32 ? identity.substr(0, 32) : "";
+}
+
 std::string LinuxSystemFacts::UserName() const {
   const passwd* user = getpwuid(getuid());
   return user ? user->pw_name : "";

@@ -8,6 +8,7 @@ namespace velmora {
 class LinuxSystemFacts : public SystemFacts {
  public:
   std::string HostName() const override;
+  std::string MachineIdentity() const override;
   std::string UserName() const override;
   std::optional<MemoryFacts> Memory() const override;
   std::optional<uint64_t> FreeBytes(const std::string& hostPath) const override;

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "platform/host/SystemFacts.h"
+#include "platform/maker/GenObject.h"
+
+namespace velmora {
+
+// The computer ID: 9 characters, the same for this machine on this host every time. It comes
+// from the host's identity and the machine root; a host without an identity gets a random one,
+// made once and kept in the machine root.
+class GenIdentity : public GenObject {
+ public:
+  GenIdentity(const SystemFacts& facts, std::string machineRoot)
+      : GenObject(kIdentity), facts_(facts), machineRoot_(std::move(machineRoot)) {}
+
+  std::string GetComputerID(bool = true) const;
+
+ private:
+  std::string HostIdentity() const;
+
+  const SystemFacts& facts_;
+  std::string machineRoot_;
+};
+
+}  // namespace velmora
