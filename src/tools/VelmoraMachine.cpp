@@ -17,6 +17,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/machine/MachineSettings.h"
 #include "platform/machine/ToolSettings.h"
+#include "tools/GenCommand.h"
 #include "tools/HttpCommand.h"
 #include "tools/MachineCommand.h"
 #include "tools/NetworkCommand.h"
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "       VelmoraMachine http post URL NAME=VALUE ...\n"
     "       VelmoraMachine ping|tracert HOST\n"
     "       VelmoraMachine nics|printers\n"
+    "       VelmoraMachine gen id|encrypt TEXT|decrypt TEXT|field STRUCTURE NAME [VALUE]\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -46,8 +48,9 @@ int main(int argc, char** argv) {
   LinuxProcess::InstallForThisProgram();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command = arguments.empty() ? "" : arguments[0];
-  const std::set<std::string> commands = {"reg",  "path", "ver",     "sysinfo", "sd",      "shares",
-                                          "http", "ping", "tracert", "nics",    "printers"};
+  const std::set<std::string> commands = {"reg",     "path",   "ver",      "sysinfo",
+                                          "sd",      "shares", "http",     "ping",
+                                          "tracert", "nics",   "printers", "gen"};
   if (!commands.contains(command)) {
     std::cerr << kUsage;
     return 1;
@@ -84,6 +87,10 @@ int main(int argc, char** argv) {
     return network.Printers(std::cout);
   }
   const LinuxSystemFacts facts;
+  if (command == "gen") {
+    const GenComponent component(GenComponent::Edition::Products, registry, facts, machine.Root());
+    return GenCommand(component).Run(rest, std::cout, std::cerr);
+  }
   const LinuxHostAccounts accounts;
   const LinuxPosixAccess posix;
   const HostFileSecurity files(posix, accounts);
