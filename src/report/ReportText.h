@@ -13,6 +13,7 @@ class ReportText : public IReport {
   void AddItem(const std::string& iText, const std::string& iValue, bool iStatus, bool iComment,
                bool iHeader) override;
   const std::vector<std::string>& Lines() const { return lines_; }
+  void Clear() { lines_.clear(); }
   // Every line followed by CR LF, as a saved report holds them.
   std::string Joined() const;
 

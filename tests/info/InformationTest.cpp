@@ -17,7 +17,7 @@
 #include "platform/linux/LinuxHostAdapters.h"
 #include "platform/linux/LinuxIcmp.h"
 #include "platform/machine/AppObjects.h"
-#include "report/ReportLines.h"
+#include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ScriptedIcmp.h"
@@ -32,18 +32,6 @@ using namespace std::string_literals;
 std::string Eq(size_t n) {
   return std::string(n, '=');
 }
-
-// The report as the hotline reads it.
-class CollectedReport : public IReport {
- public:
-  void AddItem(const std::string& iText, const std::string& iValue, bool iStatus, bool iComment,
-               bool iHeader) override {
-    for (auto& line : ReportLines::Of(iText, iValue, iStatus, iComment, iHeader)) {
-      lines.push_back(line);
-    }
-  }
-  Lines lines;
-};
 
 class FixedAdapters : public HostAdapters {
  public:
@@ -117,7 +105,7 @@ class InformationTest : public ::testing::Test {
         return found == variables_.end() ? std::string() : found->second;
       },
       [this] { return version_.value_or(MachineSettings::Version(machine_.Registry())); }};
-  CollectedReport report_;
+  ReportText report_;
   std::unique_ptr<clsInformation> info_;
 };
 
@@ -136,17 +124,17 @@ TEST_F(InformationTest, ValueTopicsAndTheirCaptions) {
   std::string none;
   EXPECT_EQ(Info().Information("reg", none, true, true), "");
   EXPECT_EQ(none, "Reg-Value [_Std]\\");
-  EXPECT_EQ(report_.lines, (Lines{"  -Reg-Value [_Std]\\kdnr : 12345", "  -Kundennummer : 678",
-                                  "  -Reg-Value [_Std]\\"}));
+  EXPECT_EQ(report_.Lines(), (Lines{"  -Reg-Value [_Std]\\kdnr : 12345", "  -Kundennummer : 678",
+                                    "  -Reg-Value [_Std]\\"}));
 
   // A word outside the table: an empty value under the caller's (or the last default) caption.
-  report_.lines.clear();
+  report_.Clear();
   clsInformation fresh(services_);
   fresh.SetReport(&report_);
   std::string empty;
   EXPECT_EQ(fresh.Information("", empty, true, true), "");
   EXPECT_EQ(fresh.Information("adofunction", false), "");
-  EXPECT_EQ(report_.lines, Lines{"  -"});
+  EXPECT_EQ(report_.Lines(), Lines{"  -"});
 }
 
 TEST_F(InformationTest, CombineIsValidMoreInfo) {
@@ -192,12 +180,12 @@ TEST_F(InformationTest, HeadLinesCarryThisBuildsVersion) {
   clsInformation info(built);
   info.SetReport(&report_);
   info.Head();
-  EXPECT_EQ(report_.lines.at(3), "  -Service-Tool-Version : 1.0.0");
+  EXPECT_EQ(report_.Lines().at(3), "  -Service-Tool-Version : 1.0.0");
 }
 
 TEST_F(InformationTest, HeadLines) {
   Info().Information("head");
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(34) + " Test Report " + Eq(34), "", "  -Service-Tool-Version : 2.1.47",
                    "  -Current Time         : 2026-12-13 09:08:07"}));
 }
@@ -205,7 +193,7 @@ TEST_F(InformationTest, HeadLines) {
 TEST_F(InformationTest, TheSystemBlockOnAGermanMachine) {
   version_ = WindowsVersion{2, 5, 1, 2600, "Service Pack 3"};
   Info().Information("sys");
-  const Lines& lines = report_.lines;
+  const Lines& lines = report_.Lines();
   ASSERT_EQ(lines.size(), 18u);
   EXPECT_EQ(lines[1], Eq(31) + " SYSTEM-INFORMATION " + Eq(31));
   EXPECT_EQ(lines[3], "  -Computer-Name : BUERO-PC");
@@ -237,8 +225,8 @@ TEST_F(InformationTest, TheGeneralDateFailsUnderAnAmericanSetting) {
                        {}});
   info.SetReport(&report_);
   info.SystemInformation();
-  EXPECT_EQ(report_.lines.at(15), ">>-DateFormat [general] : 2/1/2003 4:05:06 AM");
-  EXPECT_EQ(report_.lines.at(16), "  -DateFormat [long   ] : Saturday, February 1, 2003");
+  EXPECT_EQ(report_.Lines().at(15), ">>-DateFormat [general] : 2/1/2003 4:05:06 AM");
+  EXPECT_EQ(report_.Lines().at(16), "  -DateFormat [long   ] : Saturday, February 1, 2003");
   AppObjects::Install(&app_);
 }
 
@@ -298,8 +286,8 @@ TEST_F(InformationTest, ValueListings) {
   Info().Information("regenumvaluesex X * \"" + key + "\" hkcu");
   Info().Information("regenumvalues Namen * \"" + key + "\" hkcu");
   Info().Information("regenumvaluesex X * \"Software\\Fehlt\" hkcu");
-  EXPECT_EQ(report_.lines, (Lines{"  -X : A = 1", "  -X : B = zwei", "  -X : C = 3", "  -Namen : A",
-                                  "  -Namen : B", "  -Namen : C"}));
+  EXPECT_EQ(report_.Lines(), (Lines{"  -X : A = 1", "  -X : B = zwei", "  -X : C = 3",
+                                    "  -Namen : A", "  -Namen : B", "  -Namen : C"}));
 }
 
 TEST_F(InformationTest, FileVersionsWithTheirDigest) {
@@ -348,7 +336,7 @@ TEST_F(InformationTest, TraceRoutesToTheProductsServers) {
   Info().Information("tracert");
   const std::regex time(R"( Time: \d+,\d{3})");
   Lines lines;
-  for (const auto& line : report_.lines) lines.push_back(std::regex_replace(line, time, ""));
+  for (const auto& line : report_.Lines()) lines.push_back(std::regex_replace(line, time, ""));
   EXPECT_EQ(lines,
             (Lines{"", Eq(21) + " ROUTE TO SV ONLINE SERVER - 198.18.0.3 " + Eq(21), "",
                    "ok-TraceRT host : 198.18.0.3", "  -... 00 : Host reached:      198.18.0.3", "",
@@ -388,17 +376,17 @@ TEST_F(InformationTest, ATraceAndTheAdaptersOfARealNetwork) {
     info.TraceRT(host);
     info.NICs();
   });
-  ASSERT_EQ(report_.lines.size(), 9u);
-  EXPECT_EQ(report_.lines[0], "ok-TraceRT host : 198.18.1.2");
+  ASSERT_EQ(report_.Lines().size(), 9u);
+  EXPECT_EQ(report_.Lines()[0], "ok-TraceRT host : 198.18.1.2");
   EXPECT_TRUE(std::regex_match(
-      report_.lines[1],
+      report_.Lines()[1],
       std::regex(R"(  -\.\.\. 00 : Host reached:      198\.18\.1\.2 Time: \d+,\d{3})")))
-      << report_.lines[1];
-  EXPECT_EQ(report_.lines[5], "  -NIC#01 : lo [0 Bit/s]");
-  EXPECT_EQ(report_.lines[6], "  -       : 65536  /  Disabled  /  24 Loopback");
+      << report_.Lines()[1];
+  EXPECT_EQ(report_.Lines()[5], "  -NIC#01 : lo [0 Bit/s]");
+  EXPECT_EQ(report_.Lines()[6], "  -       : 65536  /  Disabled  /  24 Loopback");
   // The 10 Gbit/s of a veth saturate 32 bits.
-  EXPECT_EQ(report_.lines[7], "  -NIC#02 : c0 (veth) [4,29 GBit/s]");
-  EXPECT_EQ(report_.lines[8], "  -       : 1500  /  Enabled  /  6 Ethernet");
+  EXPECT_EQ(report_.Lines()[7], "  -NIC#02 : c0 (veth) [4,29 GBit/s]");
+  EXPECT_EQ(report_.Lines()[8], "  -       : 1500  /  Enabled  /  6 Ethernet");
 }
 
 TEST_F(InformationTest, NoValidAddressNoRoutes) {
@@ -407,7 +395,7 @@ TEST_F(InformationTest, NoValidAddressNoRoutes) {
   machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "SVWin-HTTP-Server",
                 "http://unbekannt.example/");
   Info().Information("tracert");
-  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_TRUE(report_.Lines().empty());
   EXPECT_TRUE(icmp_.sent.empty());
 }
 
@@ -420,9 +408,9 @@ TEST_F(InformationTest, AdapterLines) {
   row.adminStatus = 1;
   adapters_.rows = {row};
   Info().Information("nics");
-  EXPECT_EQ(report_.lines, (Lines{"", Eq(26) + " Network Adapter Information " + Eq(26), "",
-                                  "  -NIC#01 : eth0 (virtio_net) [100,00 MBit/s]",
-                                  "  -       : 1500  /  Enabled  /  6 Ethernet"}));
+  EXPECT_EQ(report_.Lines(), (Lines{"", Eq(26) + " Network Adapter Information " + Eq(26), "",
+                                    "  -NIC#01 : eth0 (virtio_net) [100,00 MBit/s]",
+                                    "  -       : 1500  /  Enabled  /  6 Ethernet"}));
 }
 
 TEST_F(InformationTest, BrowserSettingsOfTheChosenHive) {
@@ -432,22 +420,22 @@ TEST_F(InformationTest, BrowserSettingsOfTheChosenHive) {
   machine_.Dword(hkey::CurrentUser, key + "\\Zones\\3", "1400", 0);
   machine_.Dword(hkey::CurrentUser, key + "\\Zones\\3", "1C00", 0x10000);
   Info().Information("ieconfiguration");
-  EXPECT_EQ(report_.lines, (Lines{"", Eq(24) + " INTERNET EXPLORER CONFIGURATION " + Eq(24), "",
-                                  // A number read as text shows its bytes.
-                                  ">>-ProxyEnable   : \x01\0\0|Len=3|AsciiCodes:1 0 0 "s,
-                                  "  -ProxyServer   : proxy:8080",
-                                  "  -ProxyOverride : ", "  -allowed   : Active scripting",
-                                  "  -allowed   : Scripting of Java programs",
-                                  "  -allowed   : Access data sources across domains",
-                                  "  -allowed   : Navigate sub-frames across different domains",
-                                  ">>-High safety Java permissions"}));
+  EXPECT_EQ(report_.Lines(), (Lines{"", Eq(24) + " INTERNET EXPLORER CONFIGURATION " + Eq(24), "",
+                                    // A number read as text shows its bytes.
+                                    ">>-ProxyEnable   : \x01\0\0|Len=3|AsciiCodes:1 0 0 "s,
+                                    "  -ProxyServer   : proxy:8080",
+                                    "  -ProxyOverride : ", "  -allowed   : Active scripting",
+                                    "  -allowed   : Scripting of Java programs",
+                                    "  -allowed   : Access data sources across domains",
+                                    "  -allowed   : Navigate sub-frames across different domains",
+                                    ">>-High safety Java permissions"}));
 
-  report_.lines.clear();
+  report_.Clear();
   machine_.Text(hkey::LocalMachine, key, "Security_HKLM_only", "1");
   machine_.Text(hkey::LocalMachine, key, "ProxyServer", "firma:3128");
   Info().Information("ieconfiguration");
-  EXPECT_EQ(report_.lines.at(3), ">>-ProxyEnable   : |Len=0|AsciiCodes:");
-  EXPECT_EQ(report_.lines.at(4), "  -ProxyServer   : firma:3128");
+  EXPECT_EQ(report_.Lines().at(3), ">>-ProxyEnable   : |Len=0|AsciiCodes:");
+  EXPECT_EQ(report_.Lines().at(4), "  -ProxyServer   : firma:3128");
 }
 
 TEST_F(InformationTest, LocalSharesSortedByPath) {
@@ -457,33 +445,33 @@ TEST_F(InformationTest, LocalSharesSortedByPath) {
       << "[daten]\n  path = /srv/zdaten\n[Archiv2026]\n  path = /srv/archiv\n"
       << "[laser]\n  path = /var/spool/samba\n  printable = yes\n";
   Info().Information("localshares");
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(34) + " LOCAL SHARES " + Eq(34), "", "  -ARCHIV2026  => Z:\\SRV\\ARCHIV",
                    "  -DATEN       => Z:\\SRV\\ZDATEN"}));
 }
 
 TEST_F(InformationTest, GroupsOfTheUser) {
   Info().TestUsersGroups();  // anna is no user of this host: no group
-  EXPECT_EQ(report_.lines, (Lines{"", Eq(25) + " WORKGROUP Account INFORMATION " + Eq(25), ""}));
+  EXPECT_EQ(report_.Lines(), (Lines{"", Eq(25) + " WORKGROUP Account INFORMATION " + Eq(25), ""}));
 
-  report_.lines.clear();
+  report_.Clear();
   const passwd* me = getpwuid(getuid());
   ASSERT_NE(me, nullptr);
   facts_.user = me->pw_name;
   Info().TestUsersGroups();
-  ASSERT_GE(report_.lines.size(), 5u);
-  EXPECT_EQ(report_.lines[3], "  -" + std::string(me->pw_name) + " ist Mitglied von :");
-  EXPECT_EQ(report_.lines[4].substr(0, 6), "  - - ");
-  EXPECT_EQ(report_.lines.back(), "  - LOCAL COMPUTER : BUERO-PC");
+  ASSERT_GE(report_.Lines().size(), 5u);
+  EXPECT_EQ(report_.Lines()[3], "  -" + std::string(me->pw_name) + " ist Mitglied von :");
+  EXPECT_EQ(report_.Lines()[4].substr(0, 6), "  - - ");
+  EXPECT_EQ(report_.Lines().back(), "  - LOCAL COMPUTER : BUERO-PC");
 
   // On a domain member: the domain's groups and its controller.
-  report_.lines.clear();
+  report_.Clear();
   Files("[global]\nworkgroup = VELMORA\nsecurity = ADS\n",
         "[libdefaults]\n default_realm = VELMORA.LAN\n[realms]\n VELMORA.LAN = {\n  kdc = "
         "dc1.velmora.lan\n }\n");
   Info().TestUsersGroups();
-  EXPECT_EQ(report_.lines.at(1), Eq(27) + " DOMAIN Account INFORMATION " + Eq(27));
-  EXPECT_EQ(report_.lines.back(), "  - PDC : \\\\dc1.velmora.lan");
+  EXPECT_EQ(report_.Lines().at(1), Eq(27) + " DOMAIN Account INFORMATION " + Eq(27));
+  EXPECT_EQ(report_.Lines().back(), "  - PDC : \\\\dc1.velmora.lan");
 }
 
 TEST_F(InformationTest, TheWorkgroupIsAskedOfThisComputerOnly) {

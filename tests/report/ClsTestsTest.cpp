@@ -9,7 +9,7 @@
 #include "fixtures/PeFixture.h"
 #include "fixtures/TestMachine.h"
 #include "platform/linux/LinuxIcmp.h"
-#include "report/ReportLines.h"
+#include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/ScriptedUi.h"
 
@@ -22,18 +22,6 @@ using Lines = std::vector<std::string>;
 std::string Eq(size_t n) {
   return std::string(n, '=');
 }
-
-// The report as the hotline reads it.
-class CollectedReport : public IReport {
- public:
-  void AddItem(const std::string& iText, const std::string& iValue, bool iStatus, bool iComment,
-               bool iHeader) override {
-    for (auto& line : ReportLines::Of(iText, iValue, iStatus, iComment, iHeader)) {
-      lines.push_back(line);
-    }
-  }
-  Lines lines;
-};
 
 class FixedNetwork : public HostNetwork {
  public:
@@ -118,7 +106,7 @@ class ClsTestsTest : public ::testing::Test {
   testing::LocalServer maker_{testing::LocalServer::OptionsIn(folder_.Path() + "/a")};
   testing::LocalServer siteB_{testing::LocalServer::OptionsIn(folder_.Path() + "/b"), "127.0.0.2"};
   testing::LocalServer siteC_{testing::LocalServer::OptionsIn(folder_.Path() + "/c"), "127.0.0.3"};
-  CollectedReport report_;
+  ReportText report_;
   std::unique_ptr<clsTests> tests_;
 };
 
@@ -127,7 +115,7 @@ class ClsTestsTest : public ::testing::Test {
 TEST_F(ClsTestsTest, RegistryCommands) {
   machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
   EXPECT_TRUE(Tests().Assume(R"(regread "SOFTWARE\Velmora\Sortiva" "QDX-PATH")", false));
-  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_TRUE(report_.Lines().empty());
   EXPECT_EQ(Tests().LastDescription(), R"(Registry Read SOFTWARE\Velmora\Sortiva\QDX-PATH)");
   EXPECT_FALSE(Tests().Assume(R"(regread "SOFTWARE\Velmora\Sortiva" "Fehlt" hkcu)", false));
 
@@ -145,7 +133,7 @@ TEST_F(ClsTestsTest, RegistryCommands) {
   std::string caption;
   EXPECT_TRUE(Tests().Assume(R"(REGREAD "SOFTWARE\Velmora\Sortiva" "QDX-PATH")", true, caption));
   EXPECT_EQ(caption, R"(Registry Read SOFTWARE\Velmora\Sortiva\QDX-PATH)");
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             (Lines{">>-Unbekannt", R"(ok-Registry Read SOFTWARE\Velmora\Sortiva\QDX-PATH)"}));
 }
 
@@ -188,7 +176,7 @@ TEST_F(ClsTestsTest, AProxyLoginIsAskedThroughTheLoginDialog) {
 TEST_F(ClsTestsTest, PingThisComputer) {
   if (!icmp_.Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
   EXPECT_TRUE(Tests().Assume("ping 127.0.0.1", true));
-  EXPECT_EQ(report_.lines, Lines{"ok-ping to host 127.0.0.1"});
+  EXPECT_EQ(report_.Lines(), Lines{"ok-ping to host 127.0.0.1"});
 }
 
 // ---- product tests ----
@@ -202,7 +190,7 @@ TEST_F(ClsTestsTest, TheSilentPresenceCheckWritesNothing) {
   EXPECT_FALSE(Tests().Karomat(false));
   EXPECT_FALSE(Tests().Fluvero(false));
   EXPECT_FALSE(Tests().Layoria(false));
-  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_TRUE(report_.Lines().empty());
   EXPECT_EQ(Registered(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "TestKey"), "<missing>");
   EXPECT_EQ(Tests().LastDescription(), "Layoria Test");
 }
@@ -212,7 +200,7 @@ TEST_F(ClsTestsTest, TheSortivaTestInItsOrder) {
   std::string caption;
   EXPECT_TRUE(Tests().Assume("sortiva", true, caption));
   EXPECT_EQ(caption, "Sortiva Test");
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(28) + " Sortiva Additional TESTS " + Eq(28), "", "ok-Reading Sortiva Key",
                    "ok-Writing Sortiva Key", "ok-Online Service Accessible", "ok-Sortiva Test"}));
   EXPECT_EQ(Registered(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "TestKey"), "test");
@@ -224,7 +212,7 @@ TEST_F(ClsTestsTest, TheOtherProductTests) {
   EXPECT_TRUE(Tests().Karomat(true));
   EXPECT_FALSE(Tests().Fluvero(true));
   EXPECT_TRUE(Tests().Layoria(true));
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             (Lines{"  -Karomat TESTS", "ok-Reading Karomat Key", "ok-Writing Karomat Key",
                    "  -Fluvero TESTS", ">>-Reading Fluvero Key", "ok-Writing Fluvero Key", "",
                    Eq(28) + " Layoria Additional TESTS " + Eq(28), "", "ok-Reading Layoria Key",
@@ -238,7 +226,7 @@ TEST_F(ClsTestsTest, TheOtherProductTests) {
 TEST_F(ClsTestsTest, ACompactRunWritesTheHeaderAndThreeSites) {
   siteC_.Stop();
   Tests().AdditionalOnlineTests(true);
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(28) + " Additional Online TESTS " + Eq(28), "", "ok-127.0.0.1 reachable",
                    "ok-127.0.0.2 reachable", ">>-127.0.0.3 reachable"}));
 }
@@ -262,62 +250,62 @@ TEST_F(ClsTestsTest, HeadRequestsWithinTheLimits) {
   Setting("CheckConnectionSpeedCount", "3");
   Tests().CheckConnectionSpeedByHead(maker_.Url("/"));
   const std::string site = maker_.Url("/");
-  EXPECT_EQ(report_.lines, Lines{">>-Connection Speed By Head : " + site +
-                                 " : 3 times in 5 ms (about 500,00 results per second)"});
+  EXPECT_EQ(report_.Lines(), Lines{">>-Connection Speed By Head : " + site +
+                                   " : 3 times in 5 ms (about 500,00 results per second)"});
 
   // No time passes: the divisor is one millisecond more than none.
-  report_.lines.clear();
+  report_.Clear();
   step_ = 0;
   Tests().CheckConnectionSpeedByHead(site);
-  EXPECT_EQ(report_.lines, Lines{">>-Connection Speed By Head : " + site +
-                                 " : 3 times in 0 ms (about 3000,00 results per second)"});
+  EXPECT_EQ(report_.Lines(), Lines{">>-Connection Speed By Head : " + site +
+                                   " : 3 times in 0 ms (about 3000,00 results per second)"});
 
   // A budget of 5 ms with 2 ms per reading allows two requests.
-  report_.lines.clear();
+  report_.Clear();
   tests_.reset();
   Setting("CheckConnectionSpeedTimeMS", "5");
   Setting("CheckConnectionSpeedCount", "100");
   step_ = 2;
   Tests().CheckConnectionSpeedByHead(site);
-  EXPECT_EQ(report_.lines, Lines{">>-Connection Speed By Head : " + site +
-                                 " : 2 times in 8 ms (about 222,22 results per second)"});
+  EXPECT_EQ(report_.Lines(), Lines{">>-Connection Speed By Head : " + site +
+                                   " : 2 times in 8 ms (about 222,22 results per second)"});
 }
 
 TEST_F(ClsTestsTest, TheDownloadTestAndItsProxyCondition) {
   Setting("CheckConnectionSpeedTimeMS", "1000000");
   Tests().CheckConnectionSpeedByDownloadConditioned();
-  ASSERT_EQ(report_.lines.size(), 1u);
+  ASSERT_EQ(report_.Lines().size(), 1u);
   std::smatch parts;
   ASSERT_TRUE(std::regex_match(
-      report_.lines[0], parts,
+      report_.Lines()[0], parts,
       std::regex(
           R"(>>-Connection Speed By DL : (\d+) Bytes in (\d+) ms \(about \d+,\d\d bytes per second\))")))
-      << report_.lines[0];
+      << report_.Lines()[0];
   EXPECT_EQ(parts[1], "100000");  // the whole speed-test file
 
-  report_.lines.clear();
+  report_.Clear();
   proxy_.accessType = ProxyConfig::kProxy;
   proxy_.server = "127.0.0.1:9";
   Tests().CheckConnectionSpeedByDownloadConditioned();
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             Lines{">>-CheckConnectionSpeedByDownload not executed because of Proxy use. Access "
                   "Type Returned = 3"});
 
   // Forced, the download goes through the proxy all the same.
-  report_.lines.clear();
+  report_.Clear();
   Setting("CheckConnectionSpeedByDownloadForce", "1");
   Tests().CheckConnectionSpeedByDownloadConditioned();
-  ASSERT_EQ(report_.lines.size(), 1u);
-  EXPECT_EQ(report_.lines[0].rfind(">>-Connection Speed By DL : ", 0), 0u) << report_.lines[0];
+  ASSERT_EQ(report_.Lines().size(), 1u);
+  EXPECT_EQ(report_.Lines()[0].rfind(">>-Connection Speed By DL : ", 0), 0u) << report_.Lines()[0];
 
   // Settings that cannot be read say why.
-  report_.lines.clear();
+  report_.Clear();
   proxy_ = ProxyConfig();
   proxy_.queryError = 5;
   Tests().CheckConnectionSpeedByDownloadConditioned();
-  ASSERT_EQ(report_.lines.size(), 1u);
-  EXPECT_EQ(report_.lines[0].rfind(">>-CheckConnectionSpeedByDownload not executed: ", 0), 0u)
-      << report_.lines[0];
+  ASSERT_EQ(report_.Lines().size(), 1u);
+  EXPECT_EQ(report_.Lines()[0].rfind(">>-CheckConnectionSpeedByDownload not executed: ", 0), 0u)
+      << report_.Lines()[0];
 }
 
 // Past the time budget the download is cancelled with what arrived.
@@ -325,9 +313,9 @@ TEST_F(ClsTestsTest, TheDownloadEndsAtTheBudget) {
   Setting("CheckConnectionSpeedTimeMS", "1");
   step_ = 5;
   Tests().CheckConnectionSpeedByDownload();
-  ASSERT_EQ(report_.lines.size(), 1u);
+  ASSERT_EQ(report_.Lines().size(), 1u);
   std::smatch parts;
-  ASSERT_TRUE(std::regex_match(report_.lines[0], parts,
+  ASSERT_TRUE(std::regex_match(report_.Lines()[0], parts,
                                std::regex(R"(>>-Connection Speed By DL : (\d+) Bytes in .*)")));
   EXPECT_EQ(parts[1], "1024");  // one chunk, then the budget was over
 }
@@ -336,16 +324,16 @@ TEST_F(ClsTestsTest, InternetStatusAndNoReportSink) {
   Tests().InternetStatus();
   network_.online = false;
   Tests().InternetStatus();
-  EXPECT_EQ(report_.lines, (Lines{"", Eq(32) + " INTERNET Status " + Eq(32), "",
-                                  "ok-Internet connection status: ONLINE", "",
-                                  Eq(32) + " INTERNET Status " + Eq(32), "",
-                                  ">>-Internet connection status: OFFLINE"}));
-  report_.lines.clear();
+  EXPECT_EQ(report_.Lines(), (Lines{"", Eq(32) + " INTERNET Status " + Eq(32), "",
+                                    "ok-Internet connection status: ONLINE", "",
+                                    Eq(32) + " INTERNET Status " + Eq(32), "",
+                                    ">>-Internet connection status: OFFLINE"}));
+  report_.Clear();
   Tests().SetReport(nullptr);
   Tests().InternetStatus();
   Tests().AdditionalOnlineTests(false);
   Tests().CheckConnectionSpeedByHead(maker_.Url("/"));
-  EXPECT_TRUE(report_.lines.empty());
+  EXPECT_TRUE(report_.Lines().empty());
 }
 
 // ---- installation tests ----
@@ -358,7 +346,7 @@ TEST_F(ClsTestsTest, PrinterNamesArePaddedOrCut) {
   longName.name = "Drucker im Lager mit einem sehr langen Namen";
   spooler_.records = {shortName, longName};
   EXPECT_FALSE(Tests().TestPrinterInfo());
-  EXPECT_EQ(report_.lines,
+  EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(30) + " PRINTER Information " + Eq(30), "",
                    "  -Printer :Buero--------------------------", "  -  - Port : file:///dev/null",
                    "  -Printer :Drucker im Lager mit einem sehr"}));
@@ -371,12 +359,12 @@ TEST_F(ClsTestsTest, SystemFilesThatExistAndTheControlGroups) {
   machine_.File("windows/system32/GDI32.DLL", testing::PeFixture{.withVersion = false}.Build());
   machine_.File("windows/system32/rpcrt5.dll", pe.Build());
   Tests().TestDependencyVersions(false);
-  EXPECT_EQ(report_.lines, (Lines{"", Eq(28) + " System-File-Information " + Eq(28), "",
-                                  "  -ADVAPI32 : FileVer 0005.0001.2600.0000 040704E4 ",
-                                  "  -GDI32.DL :  No Version Info. ",
-                                  "  -rpcrt5.d : FileVer 0005.0001.2600.0000 040704E4 "}));
+  EXPECT_EQ(report_.Lines(), (Lines{"", Eq(28) + " System-File-Information " + Eq(28), "",
+                                    "  -ADVAPI32 : FileVer 0005.0001.2600.0000 040704E4 ",
+                                    "  -GDI32.DL :  No Version Info. ",
+                                    "  -rpcrt5.d : FileVer 0005.0001.2600.0000 040704E4 "}));
 
-  report_.lines.clear();
+  report_.Clear();
   app_.LayoriaPresent = true;
   machine_.Text(hkey::ClassesRoot, "TX.TextControl.110\\CLSID", "", "{TX}");
   machine_.Text(hkey::ClassesRoot, "CLSID\\{TX}\\InprocServer32", "",
@@ -384,7 +372,7 @@ TEST_F(ClsTestsTest, SystemFilesThatExistAndTheControlGroups) {
   machine_.File("Programme/TX/tx11.ocx", pe.Build());
   machine_.File("Programme/TX/TXHelper.dll", pe.Build());
   Tests().TestDependencyVersions(false);
-  const Lines tail(report_.lines.begin() + 6, report_.lines.end());
+  const Lines tail(report_.Lines().begin() + 6, report_.Lines().end());
   EXPECT_EQ(tail, (Lines{"", Eq(25) + " TXTextControl-File-Information " + Eq(25), "",
                          ">>-used : C:\\Programme\\TX\\tx11.ocx",
                          "  -tx11.ocx : FileVer 0005.0001.2600.0000 040704E4 ",
@@ -399,18 +387,19 @@ TEST_F(ClsTestsTest, InstalledSoftwareSortedWithoutRegardToCase) {
   machine_.Text(hkey::LocalMachine, uninstall + "\\{3}", "Publisher", "ohne Namen");
   machine_.Text(hkey::LocalMachine, uninstall + "\\{4}", "DisplayName", "beta");
   EXPECT_FALSE(Tests().TestInstalledComponents());
-  EXPECT_EQ(report_.lines, (Lines{"", Eq(30) + " Installed components " + Eq(30), "",
-                                  ">>-Alpha Büro", ">>-beta", ">>-zeta Werkzeug"}));
+  EXPECT_EQ(report_.Lines(), (Lines{"", Eq(30) + " Installed components " + Eq(30), "",
+                                    ">>-Alpha Büro", ">>-beta", ">>-zeta Werkzeug"}));
 }
 
 TEST_F(ClsTestsTest, RegistryRightsOfTheUser) {
   const bool velmora = Tests().RegWriteAccess("SOFTWARE\\Velmora");
   Tests().CheckNTPermissions();
-  ASSERT_EQ(report_.lines.size(), 4u);
-  EXPECT_EQ(report_.lines[0], (velmora ? "ok-" : ">>-") + std::string("NT Security Write Velmora"));
-  EXPECT_EQ(report_.lines[1].substr(3), "NT Security Write Classes");
-  EXPECT_EQ(report_.lines[2].substr(3), "NT Security Write CLSID");
-  EXPECT_EQ(report_.lines[3].substr(3), "NT Security Write TypeLib");
+  ASSERT_EQ(report_.Lines().size(), 4u);
+  EXPECT_EQ(report_.Lines()[0],
+            (velmora ? "ok-" : ">>-") + std::string("NT Security Write Velmora"));
+  EXPECT_EQ(report_.Lines()[1].substr(3), "NT Security Write Classes");
+  EXPECT_EQ(report_.Lines()[2].substr(3), "NT Security Write CLSID");
+  EXPECT_EQ(report_.Lines()[3].substr(3), "NT Security Write TypeLib");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "platform/maker/GenComponent.h"
 
-#include <random>
-
 #include "base/VbError.h"
 #include "platform/maker/GenCrypt.h"
 #include "platform/maker/GenIdentity.h"
@@ -14,13 +12,6 @@ namespace {
 
 constexpr int32_t kRefused = 70;  // "Permission denied"
 constexpr int32_t kUnknownKind = 5;
-
-std::string Challenge() {
-  std::random_device source;
-  std::string challenge;
-  for (int i = 0; i < 16; ++i) challenge += "0123456789ABCDEF"[source() % 16];
-  return challenge;
-}
 
 }  // namespace
 
@@ -41,7 +32,7 @@ std::string GenComponent::CryptKey() const {
 
 std::unique_ptr<GenObject> GenComponent::CreateGenObject(int32_t kind,
                                                          ISignedCreator& creator) const {
-  const std::string challenge = Challenge();
+  const std::string challenge = modVLMSecurity::RandomHex(16);
   std::string answer = challenge;
   creator.Identify(answer);
   if (answer != modVLMSecurity::privIdentify(challenge)) {

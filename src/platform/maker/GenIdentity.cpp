@@ -1,22 +1,14 @@
 #include "platform/maker/GenIdentity.h"
 
-#include <random>
-
 #include "codec/vlmHashMD5API.h"
 #include "platform/files/HostFiles.h"
+#include "platform/maker/modVLMSecurity.h"
 
 namespace velmora {
 namespace {
 
 constexpr const char* kAlphabet = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ";  // no I, no O
 constexpr size_t kIdLength = 9;
-
-std::string RandomIdentity() {
-  std::random_device source;
-  std::string identity;
-  for (int i = 0; i < 32; ++i) identity += "0123456789abcdef"[source() % 16];
-  return identity;
-}
 
 }  // namespace
 
@@ -25,7 +17,7 @@ std::string GenIdentity::HostIdentity() const {
   if (!host.empty()) return host;
   const std::string kept = machineRoot_ + "/.velmora-identity";
   // The first to make it wins; everyone reads what is kept.
-  HostFiles::CreateOnce(kept, RandomIdentity());
+  HostFiles::CreateOnce(kept, modVLMSecurity::RandomHex(32));
   Bytes identity;
   if (HostFiles::Read(kept, identity, 64) != 0) return "";
   return identity;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
 
 #include "platform/maker/ISignedCreator.h"
 
@@ -21,6 +22,13 @@ std::string privIdentify(const std::string& challenge) {
   char answer[16];
   std::snprintf(answer, sizeof answer, "%08X", folded);
   return answer;
+}
+
+std::string RandomHex(size_t count) {
+  std::random_device source;
+  std::string digits;
+  for (size_t i = 0; i < count; ++i) digits += "0123456789ABCDEF"[source() % 16];
+  return digits;
 }
 
 }  // namespace modVLMSecurity
