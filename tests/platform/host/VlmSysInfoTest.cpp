@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::string_literals;
 
-
 Bytes Sz(const std::string& text) {
   return CodePage::Utf8ToUtf16Le(text) + "\0\0"s;
 }
