@@ -1,6 +1,7 @@
 // VelmoraST: the service tool. "/report [FILE]" writes the diagnostic report of this machine
 // to standard output or a file; "/silent" runs it and posts it to the maker's web server.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
     for (const std::string& line : report.Lines()) std::cout << line << "\n";
     return std::cout.good() ? 0 : 1;
   }
-  const auto host = services.App().Paths().ToWindows(file);
+  const auto host =
+      services.App().Paths().ToWindows(std::filesystem::absolute(file).lexically_normal().string());
   int32_t length = -1;
   int32_t start = 1;
   if (host) services.App().gFileUtility->FileString(*host, length, start, true, report.Joined());

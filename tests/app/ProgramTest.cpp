@@ -30,9 +30,10 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Runs the tool with the arguments; its standard output, and its exit code in `code`.
-  std::string Run(const std::string& arguments, int& code) {
-    const std::string command = "WINEPREFIX='" + machine_.Root() + "' HOME='" + folder_.Path() +
-                                "' " + VELMORA_ST + " " + arguments + " 2>/dev/null";
+  std::string Run(const std::string& arguments, int& code, const std::string& folder = ".") {
+    const std::string command = "cd '" + folder + "' && WINEPREFIX='" + machine_.Root() +
+                                "' HOME='" + folder_.Path() + "' " + VELMORA_ST + " " + arguments +
+                                " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
@@ -89,6 +90,11 @@ TEST_F(ProgramTest, AReportFileAndTheUsage) {
   EXPECT_EQ(saved.substr(0, 2), "\r\n");
   EXPECT_NE(saved.find("\r\n  -Service-Tool-Version : 1.0.0\r\n"), std::string::npos);
   EXPECT_EQ(saved.substr(saved.size() - 2), "\r\n");
+
+  // A relative name is taken from the working folder.
+  EXPECT_EQ(Run("/report bericht2.log", code, folder_.Path()), "");
+  EXPECT_EQ(code, 0);
+  EXPECT_FALSE(testing::ReadFile(folder_.Path() + "/bericht2.log").empty());
 
   EXPECT_EQ(Run("/?", code).rfind("Aufruf: VelmoraST", 0), 0u);
   EXPECT_EQ(code, 0);
