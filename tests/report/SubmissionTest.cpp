@@ -70,6 +70,8 @@ TEST_F(SubmissionTest, AReportArrivesSignedAsItsLines) {
   EXPECT_EQ(fields[1], "computername=BUERO-PC");
   EXPECT_EQ(fields[2], "kdnrkr=4711");
   EXPECT_EQ(fields[3], "kdnrsv=");
+  machine_.Text(hkey::LocalMachine, "Software\\Velmora\\Sortiva", "KDNR", "815");
+  EXPECT_EQ(submission_.ReportFields("")[3], "kdnrsv=815");
   EXPECT_EQ(fields[4], "signatur=" + server::ServerApp::Signature("", "VlmST-01"));
   submission_.SubmitReport({}, true, "", true, "");
   EXPECT_EQ(Stored(2), "");
