@@ -10,7 +10,7 @@
 #include "platform/host/vlmSysInfo.h"
 #include "platform/machine/AppObjects.h"
 #include "platform/machine/ToolSettings.h"
-#include "report/frmReport.h"
+#include "report/ReportText.h"
 
 namespace velmora {
 namespace {
@@ -142,7 +142,7 @@ void ReportSubmission::KeepReport(const std::vector<std::string>& lines) const {
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   int32_t length = -1;
   int32_t start = 1;
-  app.gFileUtility->FileString(folder + "\\" + frmReport::ProposedFileName(), length, start, false,
+  app.gFileUtility->FileString(folder + "\\" + ReportText::ProposedFileName(), length, start, false,
                                Joined(lines));
 }
 

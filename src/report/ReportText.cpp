@@ -1,5 +1,8 @@
 #include "report/ReportText.h"
 
+#include <cstdio>
+
+#include "base/DateTime.h"
 #include "report/ReportLines.h"
 
 namespace velmora {
@@ -15,6 +18,14 @@ std::string ReportText::Joined() const {
   std::string text;
   for (const std::string& line : lines_) text += line + "\r\n";
   return text;
+}
+
+std::string ReportText::ProposedFileName() {
+  const DateTime now = DateTime::Now();
+  char name[80];
+  std::snprintf(name, sizeof name, "VLMProt %04d%02d%02d %02d%02d%02d.log", now.year, now.month,
+                now.day, now.hour, now.minute, now.second);
+  return name;
 }
 
 }  // namespace velmora

@@ -16,6 +16,8 @@ class ReportText : public IReport {
   void Clear() { lines_.clear(); }
   // Every line followed by CR LF, as a saved report holds them.
   std::string Joined() const;
+  // The name a saved report is proposed under: "VLMProt YYYYMMDD HHNNSS.log" for now.
+  static std::string ProposedFileName();
 
  private:
   std::vector<std::string> lines_;

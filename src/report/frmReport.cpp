@@ -9,14 +9,12 @@
 #include <QPrinter>
 #include <QPushButton>
 
-#include <cstdio>
-
-#include "base/DateTime.h"
 #include "base/Guard.h"
 #include "base/VbError.h"
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
 #include "report/ReportLines.h"
+#include "report/ReportText.h"
 #include "report/vlmFileSysDialogs.h"
 
 namespace velmora {
@@ -171,11 +169,7 @@ std::vector<std::string> frmReport::Lines() const {
 }
 
 std::string frmReport::ProposedFileName() {
-  const DateTime now = DateTime::Now();
-  char name[64];
-  std::snprintf(name, sizeof name, "VLMProt %04d%02d%02d %02d%02d%02d.log", now.year, now.month,
-                now.day, now.hour, now.minute, now.second);
-  return name;
+  return ReportText::ProposedFileName();
 }
 
 void frmReport::Save() {
