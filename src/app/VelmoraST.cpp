@@ -35,10 +35,14 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
   }
   const auto host =
       services.App().Paths().ToWindows(std::filesystem::absolute(file).lexically_normal().string());
+  const vlmFileUtility& files = *services.App().gFileUtility;
   int32_t length = -1;
   int32_t start = 1;
-  if (host) services.App().gFileUtility->FileString(*host, length, start, true, report.Joined());
-  if (!host || !services.App().gFileUtility->FileExist(*host)) {
+  if (host) files.FileString(*host, length, start, true, report.Joined());
+  // What is there afterwards tells whether the write went through.
+  length = -1;
+  start = 1;
+  if (!host || files.FileString(*host, length, start, true) != report.Joined()) {
     std::cerr << "Der Bericht konnte nicht nach " << file << " geschrieben werden.\n";
     return 1;
   }
