@@ -64,7 +64,7 @@ void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact) {
     guard.Do([&] { report.SubmitReport(true, "", true, "Screen-Shot"); });
     return;
   }
-  const Ui::Cursor previous = Ui::Get().SetCursor(Ui::Cursor::Busy);
+  const Ui::BusyCursor busy;
   // The window outlives the run until the user closes it.
   auto* report = new frmReport(*app.gFileUtility, app.Paths());
   report->setAttribute(Qt::WA_DeleteOnClose);
@@ -76,7 +76,6 @@ void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact) {
   });
   Steps(*report, icompact);
   guard.Do([&] { report->SetFinishedVisible(true); });
-  Ui::Get().SetCursor(previous);
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <set>
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
@@ -23,6 +24,13 @@ QRect Twips(int left, int top, int width, int height) {
 
 // The customer-number caption is as wide as the computer-ID captions, so the values line up.
 constexpr const char* kCustomerNumber = "Kundennummer : ";
+
+// The commands whose routines come later answer that they are not there yet.
+const std::set<std::string> kNotBuiltYet = {
+    "proxylocal",           "remoteaccess",     "proxyuserkr",   "proxyusersv",
+    "proxyuserfv",          "enablesvrights",   "removesvsetup", "printsettings",
+    "printersettingsreset", "tavsetupfinished", "sendscreen",    "resetsavedlogin",
+    "sendinstallerdata",    "terminalserver"};
 
 }  // namespace
 
@@ -148,11 +156,7 @@ void formMain::Dispatch(std::string key) {
       SVDataChange();
     } else if (key == "svdatadircheck") {
       CheckSVData();
-    } else if (key == "proxylocal" || key == "remoteaccess" || key == "proxyuserkr" ||
-               key == "proxyusersv" || key == "proxyuserfv" || key == "enablesvrights" ||
-               key == "removesvsetup" || key == "printsettings" || key == "printersettingsreset" ||
-               key == "tavsetupfinished" || key == "sendscreen" || key == "resetsavedlogin" ||
-               key == "sendinstallerdata" || key == "terminalserver") {
+    } else if (kNotBuiltYet.contains(key)) {
       Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
     }
   });

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/Guard.h"
+#include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "maintenance/vlmFileBrowseDialog.h"
 #include "platform/host/Ui.h"
@@ -14,11 +15,6 @@ namespace {
 
 constexpr const char* kKey = "Software\\Velmora\\Sortiva";
 constexpr const char* kAgain = "Bitte versuchen Sie es nochmal.";
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -119,7 +115,7 @@ void SVDataCheck::SVDataChange() {
       message = std::string("Sie haben keinen Pfad für SVdata angegeben. ") + kAgain;
     } else {
       if (path.back() == '\\') path.pop_back();
-      if (!Lower(path).ends_with("\\svdata")) path += "\\SVDATA";
+      if (!FoldCase(path).ends_with("\\svdata")) path += "\\SVDATA";
       if (!app.gFileUtility->DirectoryMake(path)) {
         message = "Das Verzeichnis \"" + path + "\" konnte nicht angelegt werden." + kAgain;
       } else {

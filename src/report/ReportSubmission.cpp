@@ -1,8 +1,7 @@
 #include "report/ReportSubmission.h"
 
-#include <cctype>
-
 #include "base/Guard.h"
+#include "base/TextCompare.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
@@ -16,34 +15,6 @@ namespace velmora {
 namespace {
 
 constexpr const char* kComponent = "frmReport";
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The mouse pointer shows the hourglass for the life of the object, unless it is silent.
-class Hourglass {
- public:
-  explicit Hourglass(bool silent) : silent_(silent) {
-    if (!silent_) previous_ = Ui::Get().SetCursor(Ui::Cursor::Busy);
-  }
-  ~Hourglass() {
-    if (!silent_) Ui::Get().SetCursor(previous_);
-  }
-  Hourglass(const Hourglass&) = delete;
-  Hourglass& operator=(const Hourglass&) = delete;
-
- private:
-  bool silent_;
-  Ui::Cursor previous_ = Ui::Cursor::Default;
-};
 
 }  // namespace
 
@@ -84,7 +55,7 @@ ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pa
   file.content = vlmCodeBase64().EnCode(text, true);
   file.name = "{B64}" + file.name;
   const std::string base = vlmFileUtility::FileName(pathName);
-  const std::string ending = Lower(base.size() >= 3 ? base.substr(base.size() - 3) : base);
+  const std::string ending = FoldCase(base.size() >= 3 ? base.substr(base.size() - 3) : base);
   if (ending == "bmp") file.name = "{MIME-image-bmp}" + file.name;
   if (ending == "txt") file.name = "{MIME-text-plain}" + file.name;
   return file;
@@ -107,9 +78,9 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
                                     const std::string& iIncludeFile, bool iIncludeProtocol,
                                     const std::string& iAddFileDescription) {
   Guard guard(kComponent, "SubmitReport");
-  const Hourglass pointer(iSilent);
+  const Ui::BusyCursor pointer(!iSilent);
   std::vector<std::string> fields;
-  guard.Do([&] { fields = ReportFields(Joined(lines)); });
+  guard.Do([&] { fields = ReportFields(ReportText::Joined(lines)); });
   if (iIncludeProtocol) {
     guard.Do([&] {
       const Answer answer = Post(fields);
@@ -143,7 +114,7 @@ void ReportSubmission::KeepReport(const std::vector<std::string>& lines) const {
   int32_t length = -1;
   int32_t start = 1;
   app.gFileUtility->FileString(folder + "\\" + ReportText::ProposedFileName(), length, start, false,
-                               Joined(lines));
+                               ReportText::Joined(lines));
 }
 
 }  // namespace velmora

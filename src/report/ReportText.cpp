@@ -14,9 +14,9 @@ void ReportText::AddItem(const std::string& iText, const std::string& iValue, bo
   }
 }
 
-std::string ReportText::Joined() const {
+std::string ReportText::Joined(const std::vector<std::string>& lines) {
   std::string text;
-  for (const std::string& line : lines_) text += line + "\r\n";
+  for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
 

@@ -15,7 +15,8 @@ class ReportText : public IReport {
   const std::vector<std::string>& Lines() const { return lines_; }
   void Clear() { lines_.clear(); }
   // Every line followed by CR LF, as a saved report holds them.
-  std::string Joined() const;
+  std::string Joined() const { return Joined(lines_); }
+  static std::string Joined(const std::vector<std::string>& lines);
   // The name a saved report is proposed under: "VLMProt YYYYMMDD HHNNSS.log" for now.
   static std::string ProposedFileName();
 

@@ -49,18 +49,6 @@ QPushButton* NewButton(QWidget* parent, const char* caption, int left) {
   return button;
 }
 
-// The mouse pointer shows the hourglass for the life of the object.
-class BusyPointer {
- public:
-  BusyPointer() : previous_(Ui::Get().SetCursor(Ui::Cursor::Busy)) {}
-  ~BusyPointer() { Ui::Get().SetCursor(previous_); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-
- private:
-  Ui::Cursor previous_;
-};
-
 }  // namespace
 
 frmReport::frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget* owner)
@@ -174,7 +162,7 @@ std::string frmReport::ProposedFileName() {
 
 void frmReport::Save() {
   Guard guard("frmReport", "btnSave_Click");
-  const BusyPointer busy;
+  const Ui::BusyCursor busy;
   guard.Do([&] {
     vlmFileSysDialogs dialogs(paths_, files_.DefaultPath());
     std::string folder = vlmFileSysDialogs::kLast;
@@ -184,17 +172,15 @@ void frmReport::Save() {
                           path)) {
       return;
     }
-    std::string text;
-    for (const std::string& line : Lines()) text += line + "\r\n";
     int32_t length = -1;
     int32_t start = 1;
-    files_.FileString(path, length, start, false, text);
+    files_.FileString(path, length, start, false, ReportText::Joined(Lines()));
   });
 }
 
 void frmReport::Print() {
   Guard guard("frmReport", "btnPrint_Click");
-  const BusyPointer busy;
+  const Ui::BusyCursor busy;
   guard.Do([&] {
     QPrinter printer(QPrinter::HighResolution);
     if (!printer.isValid()) throw VbError(kPrinterError, "Printer error", "VelmoraST");

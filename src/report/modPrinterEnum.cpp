@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/Guard.h"
+#include "base/TextCompare.h"
 
 namespace velmora::modPrinterEnum {
 namespace {
@@ -41,11 +42,6 @@ constexpr FlagLabel kFlagLabels[] = {
     {0x10000, "Icon3", "Top-Level Network Name"}, {0x20000, "Icon4", "Network Domain"},
     {0x40000, "Icon5", "Print Server"},           {0x800000, "Icon6", "Printer"},
 };
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool IsNumber(const std::string& label) {
   return !label.empty() && std::all_of(label.begin(), label.end(), [](char c) {
@@ -126,7 +122,7 @@ void EnumAllPrinters(std::optional<PrinterList>& list, const PrintSpooler& spool
 
 void AddToCol(PrinterEntry& entry, const std::string& value, const std::string& label) {
   if (value.empty()) return;
-  const std::string key = Lower(label);
+  const std::string key = FoldCase(label);
   if (entry.Exists(key)) entry.Remove(key);
   entry.Add(IsNumber(label) ? value : label + " : " + value, key);
 }

@@ -47,6 +47,14 @@ Ui::Answer Ui::MessageBox(const std::string& text, const std::string& title, But
   return ShowMessage(text, title.empty() ? kProgramTitle : title, buttons, icon);
 }
 
+Ui::BusyCursor::BusyCursor(bool show) : shown_(show) {
+  if (shown_) previous_ = Get().SetCursor(Cursor::Busy);
+}
+
+Ui::BusyCursor::~BusyCursor() {
+  if (shown_) Get().SetCursor(previous_);
+}
+
 Ui::Answer Ui::Dismissed(Buttons buttons) {
   switch (buttons) {
     case Buttons::OkCancel:

@@ -30,6 +30,19 @@ class Ui {
     std::string chosen;  // the host path chosen
   };
 
+  // The hourglass for the life of the object (unless `show` is false), then the pointer before.
+  class BusyCursor {
+   public:
+    explicit BusyCursor(bool show = true);
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+   private:
+    bool shown_;
+    Cursor previous_ = Cursor::Default;
+  };
+
   // The title of a message box that names none.
   static constexpr const char* kProgramTitle = "VelmoraST";
 
