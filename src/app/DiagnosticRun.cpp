@@ -4,6 +4,8 @@
 #include "platform/host/Ui.h"
 #include "platform/host/vlmSysInfo.h"
 #include "platform/machine/AppObjects.h"
+#include "products/clsVLMKaromat.h"
+#include "products/clsVLMSortiva.h"
 #include "report/frmReport.h"
 
 namespace velmora {
@@ -20,6 +22,34 @@ void DiagnosticRun::CheckProducts(const Services& services) {
   app.LayoriaPresent = tests.Layoria(false);
 }
 
+namespace {
+
+template <typename Probe>
+AppObjects::KeptGenObjects Keep(Probe& probe) {
+  return {probe.GetCryptObj(), probe.GetStrucObj(), probe.GetRegistryObj()};
+}
+
+}  // namespace
+
+void DiagnosticRun::KeepGenObjects(const Services& services) {
+  AppObjects& app = AppObjects::Get();
+  if (!services.probes) return;
+  if (app.SortivaPresent) {
+    clsVLMSortiva probe(*services.probes);
+    app.SortivaObjects = Keep(probe);
+  }
+  if (app.KaromatPresent) {
+    clsVLMKaromat probe(*services.probes);
+    app.KaromatObjects = Keep(probe);
+  }
+}
+
+void DiagnosticRun::ReleaseGenObjects() {
+  AppObjects& app = AppObjects::Get();
+  app.KaromatObjects = {};
+  app.SortivaObjects = {};
+}
+
 void DiagnosticRun::Steps(IReport& report, bool icompact) {
   Guard guard("formMain", "ExecuteTest");
   clsTests tests(services_.tests);
@@ -34,11 +64,31 @@ void DiagnosticRun::Steps(IReport& report, bool icompact) {
   const auto topic = [&](const char* word) {
     step([&] { information.Information(word, true, true); });
   };
-  // The product topics and the database-component check join the sequence with the probes.
+  // The database-component check joins the sequence with the database layer.
   topic("head");
   topic("sys");
   step([&] { tests.CheckNTPermissions(); });
-  if (app.SortivaPresent) step([&] { tests.Assume("sortiva", true); });
+  if (app.SortivaPresent) {
+    topic("sortiva");
+    topic("svfiles");
+    step([&] { tests.Assume("sortiva", true); });
+  }
+  if (app.TAVPresent) {
+    topic("tav");
+    topic("tavfiles");
+  }
+  if (app.LayoriaPresent) {
+    topic("layoria");
+    topic("layoriafiles");
+  }
+  if (app.KaromatPresent) {
+    topic("karomat");
+    topic("krfiles");
+  }
+  if (app.FluveroPresent) {
+    topic("fluvero");
+    topic("fvfiles");
+  }
   step([&] { tests.AdditionalOnlineTests(icompact); });
   topic("tracert");
   topic("nics");

@@ -5,7 +5,9 @@
 #include "base/ThisProcess.h"
 #include "net/ProxyConfig.h"
 #include "platform/host/vlmSysInfo.h"
+#include "platform/linux/LinuxNetworkMounts.h"
 #include "platform/machine/MachineSettings.h"
+#include "products/ProductTopics.h"
 
 namespace velmora {
 
@@ -19,7 +21,10 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
       accounts_(hostAccounts_),
       store_(machine_.Root()),
       files_(posix_, hostAccounts_),
-      security_(registry_, paths_, store_, files_, machine_.Root()) {
+      security_(registry_, paths_, store_, files_, machine_.Root()),
+      karomatComponent_(GenComponent::Edition::Karomat, registry_, facts_, machine_.Root()),
+      productsComponent_(GenComponent::Edition::Products, registry_, facts_, machine_.Root()),
+      drives_(machine_.Root(), LinuxNetworkMounts::Read) {
   const std::string folder =
       std::filesystem::path(ThisProcess::ProgramPath()).parent_path().string();
   vlmSysInfo info(facts_, registry_, paths_);
@@ -31,8 +36,30 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
   const auto proxy = [this] { return ProxyConfig::FromMachine(registry_, environment_.Variable); };
   run_ = std::make_unique<DiagnosticRun::Services>(DiagnosticRun::Services{
       {registry_, security_, icmp_, network_, spooler_, proxy, info.WindowsSystemDirectory(), {}},
-      {registry_, facts_, icmp_, adapters_, shares_, accounts_, "", {}, environment_.Variable, {}},
+      {registry_,
+       facts_,
+       icmp_,
+       adapters_,
+       shares_,
+       accounts_,
+       "",
+       {},
+       environment_.Variable,
+       {},
+       &topics_},
       {facts_, registry_, proxy}});
+  admin_ = std::make_unique<privAdmin>(registry_, paths_, store_, files_, shares_,
+                                       environment_.login, modMain::LocalMachineName(facts_));
+  probes_ = std::make_unique<ProbeServices>(ProbeServices{run_->information,
+                                                          karomatComponent_,
+                                                          productsComponent_,
+                                                          proxy,
+                                                          drives_,
+                                                          admin_.get(),
+                                                          {},
+                                                          {}});
+  run_->probes = probes_.get();
+  ProductTopics::Fill(topics_, *probes_);
 }
 
 ProgramServices::~ProgramServices() {

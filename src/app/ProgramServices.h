@@ -16,9 +16,13 @@
 #include "platform/linux/WineRegistry.h"
 #include "platform/machine/AppObjects.h"
 #include "platform/machine/Machine.h"
+#include "platform/machine/MachineNetworkDrives.h"
+#include "platform/maker/GenComponent.h"
 #include "platform/security/HostFileSecurity.h"
 #include "platform/security/SecurityStore.h"
+#include "platform/security/privAdmin.h"
 #include "platform/security/vlmSecurityCheck.h"
+#include "products/ProbeServices.h"
 
 namespace velmora {
 
@@ -55,8 +59,14 @@ class ProgramServices {
   LinuxPosixAccess posix_;
   HostFileSecurity files_;
   vlmSecurityCheck security_;
+  GenComponent karomatComponent_;
+  GenComponent productsComponent_;
+  MachineNetworkDrives drives_;
+  std::unique_ptr<privAdmin> admin_;
   std::unique_ptr<AppObjects> app_;
+  InformationTopics topics_;
   std::unique_ptr<DiagnosticRun::Services> run_;
+  std::unique_ptr<ProbeServices> probes_;
 };
 
 }  // namespace velmora

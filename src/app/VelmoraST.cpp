@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   }
   if (word == "/report") {
     DiagnosticRun::CheckProducts(services.Run());
+    DiagnosticRun::KeepGenObjects(services.Run());
     return Report(services, arguments.size() > 1 ? arguments[1] : "");
   }
   if (word != "/silent") return Window(services, environment, argc, argv, word == "/svdata");
@@ -103,6 +104,7 @@ int main(int argc, char** argv) {
   // and no window is shown, so no display is needed.
   const auto application = QtApplication::Start(argc, argv, false);
   DiagnosticRun::CheckProducts(services.Run());
+  DiagnosticRun::KeepGenObjects(services.Run());
   DiagnosticRun(services.Run()).ExecuteTest(true, false);
   return 0;
 }

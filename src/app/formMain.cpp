@@ -12,6 +12,8 @@
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
 #include "platform/machine/AppObjects.h"
+#include "products/clsVLMKaromat.h"
+#include "products/clsVLMSortiva.h"
 #include "report/clsTests.h"
 
 namespace velmora {
@@ -81,6 +83,7 @@ void formMain::Load() {
   guard.Do([&] { move(0, 0); });
   guard.Do([&] { DiagnosticRun::CheckProducts(services_); });
   guard.Do([&] { AddButtons(); });
+  guard.Do([&] { DiagnosticRun::KeepGenObjects(services_); });
   guard.Do([&] { FillQuickInfo(); });
 }
 
@@ -136,12 +139,27 @@ void formMain::AddButtons() {
 // article-management one follow once the maker's general component is part of the tool.
 void formMain::FillQuickInfo() {
   lblQuickInfo_->setText("");
-  if (!AppObjects::Get().SortivaPresent) return;
-  vlmRegistry registry(services_.tests.registry);
-  vlmRegistry::Args args;
-  args.KeyPath = "Software\\Velmora\\Sortiva";
-  lblQuickInfo_->setText(
-      QString::fromStdString(kCustomerNumber + registry.Value("KDNR", "", args) + "\n"));
+  const AppObjects& app = AppObjects::Get();
+  std::string text;
+  if (app.SortivaPresent) {
+    vlmRegistry registry(services_.tests.registry);
+    vlmRegistry::Args args;
+    args.KeyPath = "Software\\Velmora\\Sortiva";
+    text += kCustomerNumber + registry.Value("KDNR", "", args) + "\n";
+    if (services_.probes) {
+      text += "SV ComputerID: " + clsVLMSortiva(*services_.probes).ComputerID() + "\n";
+    }
+  }
+  if (app.KaromatPresent && services_.probes) {
+    text += "KR ComputerID: " + clsVLMKaromat(*services_.probes).ComputerID() + "\n";
+  }
+  lblQuickInfo_->setText(QString::fromStdString(text));
+}
+
+void formMain::closeEvent(QCloseEvent* event) {
+  Guard guard("formMain", "Form_QueryUnload", this);
+  guard.Do([&] { DiagnosticRun::ReleaseGenObjects(); });
+  QWidget::closeEvent(event);
 }
 
 void formMain::Dispatch(std::string key) {

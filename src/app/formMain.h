@@ -41,6 +41,8 @@ class formMain : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The query-unload handler: the kept general-component objects go.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void AddButtons();

@@ -17,9 +17,13 @@ constexpr int kSecondsPerDay = 86400;
 }  // namespace
 
 DateTime DateTime::Now() {
-  const std::time_t now = std::time(nullptr);
+  return FromUnixLocal(std::time(nullptr));
+}
+
+DateTime DateTime::FromUnixLocal(long long seconds) {
+  const auto moment = static_cast<std::time_t>(seconds);
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&moment, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }

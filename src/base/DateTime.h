@@ -12,6 +12,8 @@ struct DateTime {
   int second = 0;
 
   static DateTime Now();
+  // The local time of a moment given in seconds since 1970-01-01 UTC.
+  static DateTime FromUnixLocal(long long seconds);
   // Date serials count days from 1899-12-30; the fraction is the time of day.
   static DateTime FromSerial(double serial);
   double ToSerial() const;

@@ -1,6 +1,8 @@
 #include "info/clsInformation.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 #include "base/GetWordX.h"
 #include "base/Guard.h"
@@ -102,8 +104,12 @@ std::string clsInformation::Information(const std::string& iCommandLine, std::st
 }
 
 // True for a value topic (its value in `value`), false for a topic that wrote lines.
-bool clsInformation::Dispatch(const std::string& word, std::string& value, bool) {
-  if (word == "head") {
+bool clsInformation::Dispatch(const std::string& word, std::string& value, bool iWrite) {
+  const InformationTopics::Topic* product =
+      services_.topics ? services_.topics->Find(word) : nullptr;
+  if (product) {
+    (*product)(report_, iWrite);
+  } else if (word == "head") {
     Head();
   } else if (word == "tracert") {
     TraceRoute();
@@ -315,9 +321,9 @@ std::string clsInformation::GetIP(const std::string& product) {
       args.KeyPath = "SOFTWARE\\Velmora\\TAV";
       server = registry.Value("MainURL", "", args);
       if (server == "?") server = ToolSettings(*AppObjects::Get().gRegistry).TAVDefaultServer();
+    } else if (product == "KR") {
+      server = KaromatServer();
     }
-    // "KR" needs the article-management product's general component, which is not there
-    // yet: its server text stays empty.
   });
   std::string rest;
   if (server.find("//") != std::string::npos) {
@@ -327,6 +333,21 @@ std::string clsInformation::GetIP(const std::string& product) {
   if (server.find('/') != std::string::npos) server = GetWordX(server, "/", rest);
   if (isValid(server)) return server;
   return vlmPing(services_.icmp).GetHostIP(server);
+}
+
+// The server in the article-management product's enciphered data-source settings, read with
+// the general-component objects kept since start-up; empty without them.
+std::string clsInformation::KaromatServer() {
+  const AppObjects::KeptGenObjects& kept = AppObjects::Get().KaromatObjects;
+  if (!kept.crypt) return "";
+  vlmRegistry registry(services_.registry);
+  vlmRegistry::Args args;
+  args.KeyPath = "SOFTWARE\\QDXPro\\qdxData";
+  args.MainKey = hkey::LocalMachine;
+  const std::string cipher = registry.Value("GeneralDataSourceConfiguration", "", args);
+  if (cipher.empty()) return "";
+  const std::string settings = kept.crypt->DecryptText(cipher, true, "registry", 0);
+  return kept.structure ? kept.structure->ReadField(settings, "HTTPSVR") : "";
 }
 
 // ---- registry and file-version topics ----
@@ -383,6 +404,69 @@ std::string clsInformation::FileVersion(std::string iFilePathName) {
                                                            : iFilePathName) +
                     ")";
   return value;
+}
+
+// ---- article-management helpers ----
+
+bool clsInformation::TestPathRights(const std::string& iFile, std::string& oError) {
+  const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(iFile);
+  bool result = false;
+  {
+    std::ofstream file;
+    if (host) file.open(*host, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      oError = "Error while opening " + iFile + " for access WRITE";
+      return false;
+    }
+    file << CodePage::Utf8ToAnsi(iFile) << "\r\n";
+    file.flush();
+    if (!file) oError = "Error while writing " + iFile;
+  }
+  std::ifstream file(*host, std::ios::binary);
+  if (!file) {
+    oError = "Error while opening " + iFile + " for access READ";
+  } else {
+    std::string line;
+    if (std::getline(file, line)) {
+      result = true;
+    } else {
+      oError = "Error while reading " + iFile;
+    }
+  }
+  file.close();
+  std::error_code error;
+  if (!std::filesystem::remove(*host, error)) oError = "Error while deleting " + iFile;
+  return result;
+}
+
+void clsInformation::ReportMasterInfo(const std::string& iInfoFile, const GenStructure* iStruc) {
+  Guard guard(kComponent, "ReportMasterInfo", this);
+  const AppObjects& app = AppObjects::Get();
+  if (!app.gFileUtility->FileExist(iInfoFile)) {
+    Line("Master information file does not exist : " + iInfoFile, "", false, false, false);
+    return;
+  }
+  int32_t length = -1;
+  int32_t start = 1;
+  const std::string content = app.gFileUtility->FileString(iInfoFile, length, start);
+  if (content.empty()) {
+    Line("Master information file is empty or not readable : " + iInfoFile, "", false, false,
+         false);
+    return;
+  }
+  const auto field = [&](const char* name) {
+    return iStruc ? iStruc->ReadField(content, name) : std::string();
+  };
+  guard.Do([&] { Line("BUILD: " + field("BUILD"), "", true, true, false); });
+  guard.Do([&] {
+    const std::string mti = field("MTI");
+    const double serial = std::strtod(mti.c_str(), nullptr);
+    const bool current = serial <= 0 || serial >= services_.now().ToSerial() - 2;
+    Line("MTI  : " + mti, "", current, false, false);
+  });
+  for (const char* name : {"MCI", "MCN", "MCD"}) {
+    guard.Do([&] { Line(std::string(name) + "  : " + field(name), "", true, true, false); });
+  }
 }
 
 // ---- network, browser and account topics ----

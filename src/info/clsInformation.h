@@ -7,12 +7,14 @@
 
 #include "base/DateTime.h"
 #include "base/vlmCommandLine.h"
+#include "info/InformationTopics.h"
 #include "platform/host/Accounts.h"
 #include "platform/host/HostAdapters.h"
 #include "platform/host/HostIcmp.h"
 #include "platform/host/Shares.h"
 #include "platform/host/SystemFacts.h"
 #include "platform/machine/MachineSettings.h"
+#include "platform/maker/GenStructure.h"
 #include "platform/registry/vlmRegistry.h"
 #include "report/IReport.h"
 
@@ -41,6 +43,8 @@ class clsInformation {
     std::function<std::string(const char*)> variable;
     // The Windows version record; the machine's unless a test gives its own.
     std::function<WindowsVersion()> version;
+    // The product topics; without them a product word is a word outside the table.
+    const InformationTopics* topics = nullptr;
   };
 
   explicit clsInformation(const Services& services);
@@ -82,12 +86,18 @@ class clsInformation {
   void GetLocalShares();
   int32_t TestUsersGroups();
 
+  // Article-management helpers: whether a test file can be created, written, read back and
+  // deleted (the last failure in `oError`), and the block of the master-information file.
+  bool TestPathRights(const std::string& iFile, std::string& oError);
+  void ReportMasterInfo(const std::string& iInfoFile, const GenStructure* iStruc);
+
   const Services& HostServices() const { return services_; }
 
  private:
   void Line(const std::string& text, const std::string& value, bool status, bool comment,
             bool header);
   bool Dispatch(const std::string& word, std::string& value, bool iWrite);
+  std::string KaromatServer();
   void DataPathRoute(const std::string& path, const char* header);
   void MakeCredentials();
 

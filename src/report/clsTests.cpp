@@ -5,6 +5,7 @@
 
 #include "base/FormatPicture.h"
 #include "base/Guard.h"
+#include "base/SteadyClock.h"
 #include "base/TextCompare.h"
 #include "base/modQuickSort.h"
 #include "net/ConnectedState.h"
@@ -24,12 +25,6 @@ constexpr const char* kComponent = "clsTests";
 constexpr uint32_t kWriteDac = 0x20000;
 constexpr size_t kPrinterNameWidth = 40;
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
-
-int64_t SteadyMilliseconds() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 bool ContainsText(const std::string& text, const std::string& part) {
   return FoldCase(text).find(FoldCase(part)) != std::string::npos;

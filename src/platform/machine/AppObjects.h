@@ -9,6 +9,8 @@
 #include "platform/files/vlmFileInfo.h"
 #include "platform/files/vlmFileUtility.h"
 #include "platform/machine/PathMap.h"
+#include "platform/maker/GenCrypt.h"
+#include "platform/maker/GenStructure.h"
 #include "platform/registry/vlmRegistry.h"
 
 namespace velmora {
@@ -55,6 +57,16 @@ class AppObjects {
   bool FluveroPresent = false;
   bool TAVPresent = false;
   bool LayoriaPresent = false;
+
+  // The crypt, structure and registry objects of a product's general component, kept from
+  // the main window's load to its unload; empty when the product is not installed.
+  struct KeptGenObjects {
+    std::shared_ptr<GenCrypt> crypt;
+    std::shared_ptr<GenStructure> structure;
+    std::shared_ptr<GenObject> registry;
+  };
+  KeptGenObjects KaromatObjects;
+  KeptGenObjects SortivaObjects;
 
  private:
   const PathMap& paths_;

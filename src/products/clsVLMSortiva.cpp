@@ -1,0 +1,147 @@
+#include "products/clsVLMSortiva.h"
+
+#include "base/FormatPicture.h"
+#include "base/Guard.h"
+#include "base/Trim.h"
+#include "base/VbError.h"
+#include "platform/files/HostFiles.h"
+#include "platform/host/Ui.h"
+#include "platform/machine/AppObjects.h"
+#include "platform/machine/ToolSettings.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kComponent = "clsVLMSortiva";
+
+// SV.EXE and its components, padded to one width so that their versions line up.
+const std::vector<std::string> kComponents = {
+    "qdxGenH.dll  ", "qdxBase.dll  ", "qdxData.dll  ", "qdxHttp.dll  ", "qdxPrint.dll ",
+    "qdxGrid.ocx  ", "qdxZip.dll   ", "SVCore.dll   ", "SVPrint.dll  ", "SVReport.dll ",
+    "SVImport.dll ", "SVExport.dll ", "SVCache.dll  ", "SVLabels.dll ", "SVUpdate.exe "};
+constexpr const char* kProgram = "SV.EXE       ";
+
+bool LikeAt(const std::string& text, size_t t, const std::string& pattern, size_t p) {
+  for (; p < pattern.size(); ++p, ++t) {
+    const char want = pattern[p];
+    if (want == '*') {
+      for (size_t rest = t; rest <= text.size(); ++rest) {
+        if (LikeAt(text, rest, pattern, p + 1)) return true;
+      }
+      return false;
+    }
+    if (t >= text.size()) return false;
+    const char have = text[t];
+    if (want == '#' ? (have < '0' || have > '9') : (want != '?' && want != have)) return false;
+  }
+  return t == text.size();
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+clsVLMSortiva::clsVLMSortiva(const ProbeServices& services)
+    : clsVLMProduct(services, kKey, services.productsComponent) {}
+
+void clsVLMSortiva::StandardInfos(bool iWrite) {
+  Guard guard(kComponent, "StandardInfos", this);
+  Header("Sortiva-INFORMATION");
+  guard.Do([&] { ValueLine("reg QDX-PATH", "Program Path"); });
+  guard.Do([&] { ValueLine("reg Data-Path", "Data Path"); });
+  if (iWrite) {
+    guard.Do([&] { ValueLine("reg kdnr", "KDNR"); });
+    guard.Do([&] { ComputerIDLine(); });
+    guard.Do([&] { ValueLine("reg build", "SV-Build"); });
+    guard.Do([&] { ValueLine("reg PicCachePath", "Cache Path"); });
+    guard.Do([&] {
+      ValueLine(
+          "regenumvalues PrintList-Printer-Settings * "
+          "SOFTWARE\\Velmora\\Sortiva\\PrintListPrinterSettings");
+    });
+  }
+  guard.Do([&] { PathAccessSpeed(SilentRead("reg Data-Path"), 3); });
+}
+
+int32_t clsVLMSortiva::PathAccessSpeed(const std::string& iPath, int32_t iFileEnumLimit) {
+  return clsVLMProduct::PathAccessSpeed("Sortiva PathAccessSpeed ", iPath, iFileEnumLimit);
+}
+
+void clsVLMSortiva::FileInformation() {
+  Guard guard(kComponent, "FileInformation", this);
+  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  Header("SV Files");
+  const std::string product = SilentRead("reg QDX-PATH");
+  std::string program = files.FilePathName(product, "BIN");
+  if (!files.FileExist(files.FilePathName(program, "SV.EXE"))) {
+    program = files.FilePathName(product, "Karomat32");
+  }
+  std::string components = program;
+  if (!files.FileExist(files.FilePathName(components, "qdxGenH.dll"))) {
+    components = files.FilePathName(product, "SHARED");
+  }
+  guard.Do([&] { FileLines(program, {kProgram}); });
+  guard.Do([&] { FileLines(components, kComponents); });
+  DataStatus();
+}
+
+void clsVLMSortiva::DataStatus() {
+  Guard guard(kComponent, "FileInformation", this);
+  Header("SV DATA Status");
+  std::string status;
+  guard.Do([&] {
+    const ToolSettings settings(*AppObjects::Get().gRegistry);
+    vlmHTTP http("", Services().proxy);
+    http.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
+    http.Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancelDisplay) {
+      Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password);
+      cancelDisplay = true;
+    };
+    status =
+        ReplaceAll(http.HTTPGET(settings.ServiceServer() + "/downloads/SVData.txt", "", "", "GET"),
+                   "\r\n", " | ");
+  });
+  Status("Status Check Info", status, !Like(status, "*\\*.* | ########"));
+  std::string name;
+  guard.Do([&] {
+    const size_t first = status.find(" | ");
+    if (first == std::string::npos) {
+      throw VbError(9, "Subscript out of range", "VelmoraST");
+    }
+    const size_t second = status.find(" | ", first + 3);
+    name =
+        std::string(Trim(status.substr(first + 3, second == std::string::npos ? std::string::npos
+                                                                              : second - first - 3),
+                         " "));
+  });
+  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const std::string file = files.FilePathName(
+      files.FilePathName(SilentRead("reg Data-Path"), "ClipArt\\TradeMarks"), name);
+  guard.Do([&] { Status("Check Result Info:", Information().FileVersion(file), false); });
+  guard.Do([&] { Status("Check Result Modification:", FileModificationDate(file), false); });
+}
+
+std::string clsVLMSortiva::SetWorkingRightsPath(bool iShareData) {
+  return WorkingRightsText(SilentRead("reg Data-Path"), iShareData);
+}
+
+bool clsVLMSortiva::Like(const std::string& text, const std::string& pattern) {
+  return LikeAt(text, 0, pattern, 0);
+}
+
+std::string clsVLMSortiva::FileModificationDate(const std::string& path) {
+  DateTime modified;
+  const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(path);
+  const std::optional<FileStamp> stamp = host ? HostFiles::Stamp(*host) : std::nullopt;
+  if (stamp && !AppObjects::Get().gFileUtility->DirectoryExist(path)) {
+    modified = DateTime::FromUnixLocal(stamp->modifiedNanoseconds / 1000000000);
+  }
+  return FormatPicture(modified, "yyyy-mm-dd hh-nn-ss", ".");
+}
+
+}  // namespace velmora
