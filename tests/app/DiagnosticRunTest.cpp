@@ -12,15 +12,19 @@
 #include <QTest>
 
 #include "LocalServer.h"
+#include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
 #include "platform/linux/CupsPrintSpooler.h"
 #include "platform/linux/LinuxHostAccounts.h"
 #include "platform/linux/LinuxHostAdapters.h"
 #include "platform/linux/LinuxHostNetwork.h"
 #include "platform/linux/LinuxIcmp.h"
+#include "platform/maker/GenIdentity.h"
+#include "products/ProductTopics.h"
 #include "report/ReportText.h"
 #include "report/frmReport.h"
 #include "support/FixedFacts.h"
+#include "support/ScriptedDrives.h"
 #include "support/ScriptedUi.h"
 
 namespace velmora {
@@ -40,6 +44,8 @@ class DiagnosticRunTest : public ::testing::Test {
     }
     setting("CheckConnectionSpeedTimeMS", "100");
     setting("CheckConnectionSpeedCount", "2");
+    services_.probes = &probes_;
+    ProductTopics::Fill(topics_, probes_);
   }
 
   static frmReport* ShownReport() {
@@ -66,10 +72,36 @@ class DiagnosticRunTest : public ::testing::Test {
   Accounts accounts_{host_, {folder_.Path() + "/smb.conf", "", ""}};
   vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
                              machine_.Files(), machine_.Root()};
+  InformationTopics topics_;
   DiagnosticRun::Services services_{
       {machine_.Registry(), security_, icmp_, network_, spooler_, {}, "C:\\windows\\system32", {}},
-      {machine_.Registry(), facts_, icmp_, adapters_, shares_, accounts_, "2.1.47", {}, {}, {}},
+      {machine_.Registry(),
+       facts_,
+       icmp_,
+       adapters_,
+       shares_,
+       accounts_,
+       "2.1.47",
+       {},
+       {},
+       {},
+       &topics_},
       {facts_, machine_.Registry(), {}}};
+  GenComponent karomat_{GenComponent::Edition::Karomat, machine_.Registry(), facts_,
+                        machine_.Root()};
+  GenComponent others_{GenComponent::Edition::Products, machine_.Registry(), facts_,
+                       machine_.Root()};
+  testing::ScriptedDrives drives_;
+  int64_t now_ = 0;
+  // A clock that moves a millisecond per reading and jumps over waits.
+  ProbeServices probes_{services_.information,
+                        karomat_,
+                        others_,
+                        {},
+                        drives_,
+                        nullptr,
+                        [this] { return ++now_; },
+                        [this](int64_t until) { now_ = std::max(now_, until); }};
   testing::ScriptedUi ui_;
 };
 
@@ -139,9 +171,66 @@ TEST_F(DiagnosticRunTest, TheButtonsFollowTheProducts) {
   machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
   formMain sortiva(services_);
   sortiva.Load();
-  EXPECT_EQ(sortiva.QuickInfo()->text(), "Kundennummer : \n");
+  const std::string id = GenIdentity(facts_, machine_.Root()).GetComputerID();
+  EXPECT_EQ(sortiva.QuickInfo()->text().toStdString(),
+            "Kundennummer : \nSV ComputerID: " + id + "\n");
   EXPECT_EQ(Keys(sortiva)[8], "proxyuserSV");
   EXPECT_EQ(Keys(sortiva).size(), 15u);
+}
+
+// Both identified products: their computer IDs below the customer number, and their
+// general-component objects kept until the window goes.
+TEST_F(DiagnosticRunTest, TheQuickInfoAndTheKeptObjects) {
+  testing::ProductFixture(machine_).Sortiva().Karomat();
+  const std::string id = GenIdentity(facts_, machine_.Root()).GetComputerID();
+  auto* window = new formMain(services_);
+  window->Load();
+  EXPECT_EQ(window->QuickInfo()->text().toStdString(),
+            "Kundennummer : 4711\nSV ComputerID: " + id + "\nKR ComputerID: " + id + "\n");
+  EXPECT_TRUE(app_.SortivaObjects.crypt && app_.SortivaObjects.structure);
+  EXPECT_TRUE(app_.KaromatObjects.crypt && app_.KaromatObjects.registry);
+  window->close();
+  delete window;
+  EXPECT_FALSE(app_.SortivaObjects.crypt || app_.KaromatObjects.structure);
+}
+
+// The installed products are visited after the rights test, product-management first and
+// data-server last, each with its information and its files.
+TEST_F(DiagnosticRunTest, TheProductSectionsOfARun) {
+  testing::ProductFixture(machine_).Sortiva().TAV().Layoria().Karomat().Fluvero();
+  DiagnosticRun::CheckProducts(services_);
+  ReportText report;
+  DiagnosticRun(services_).Steps(report, true);
+  std::vector<std::string> titles;
+  for (size_t i = 1; i + 1 < report.Lines().size(); ++i) {
+    const std::string& line = report.Lines()[i];
+    if (line.rfind("==", 0) != 0 || !report.Lines()[i - 1].empty()) continue;
+    const std::string title = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
+    if (title == "Additional Online TESTS") break;
+    titles.push_back(title);
+  }
+  EXPECT_EQ(titles, (std::vector<std::string>{"Test Report",
+                                              "SYSTEM-INFORMATION",
+                                              "Sortiva-INFORMATION",
+                                              "Sortiva PathAccessSpeed",
+                                              "SV Files",
+                                              "SV DATA Status",
+                                              "Sortiva Additional TESTS",
+                                              "TAV-INFORMATION",
+                                              "TAV Files",
+                                              "Layoria-INFORMATION",
+                                              "Layoria PathAccessSpeed",
+                                              "Layoria Files",
+                                              "Karomat-INFORMATION",
+                                              "Karomat Master INFORMATION",
+                                              "Karomat DB Path Rights",
+                                              "Karomat DB-File-Access-Time (1)",
+                                              "Karomat DBs available",
+                                              "Karomat DB-Path-UNC",
+                                              "Karomat DB-File-Access-Time (2)",
+                                              "KR Files",
+                                              "Fluvero-INFORMATION",
+                                              "FV Files"}));
 }
 
 TEST_F(DiagnosticRunTest, TheDispatcher) {

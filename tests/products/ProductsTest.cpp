@@ -282,7 +282,8 @@ TEST_F(ProbeTest, LayoriaTAVAndFluveroBlocks) {
   const Lines& lines = report_.Lines();
   const Lines expected =
       Join({Head("TAV-INFORMATION"),
-            {"  -TAV(HKLM) : InstallPath = C:\\Programme\\TAV", "  -TAV(HKLM) : MainURL = ?",
+            {"  -TAV(HKLM) : InstallPath = C:\\Programme\\TAV",
+             "  -TAV(HKLM) : MainURL = http://127.0.0.1/tavportal/",
              "  -TAV(HKCU) : LastUser = anna", "  -TAV(HKCU) : SetupFinished = 1"},
             Head("TAV Files"),
             {"  -FileVer (TAV.EXE      ) : 0005.0000.0003.0012 ("},

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fixtures/TestMachine.h"
+#include "platform/linux/LinuxNetworkMounts.h"
+#include "platform/machine/MachineNetworkDrives.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(NetworkMounts, OnlySmbMountsWithTheirShareAndFolder) {
+  const std::string table =
+      "22 1 0:21 / /proc rw,nosuid - proc proc rw\n"
+      "95 29 0:50 / /mnt/nas\\040daten rw,relatime shared:52 - cifs //nas/daten rw,vers=3.0\n"
+      "96 29 0:51 / /srv/archiv rw - smb3 //fileserver/archiv/2026/jan rw\n"
+      "97 29 0:52 / /mnt/odd rw - cifs nas-without-slashes rw\n"
+      "kaputt\n";
+  const std::vector<NetworkMount> mounts = LinuxNetworkMounts::Parse(table);
+  ASSERT_EQ(mounts.size(), 2u);
+  EXPECT_EQ(mounts[0].mountPoint, "/mnt/nas daten");
+  EXPECT_EQ(mounts[0].server, "nas");
+  EXPECT_EQ(mounts[0].share, "daten");
+  EXPECT_EQ(mounts[0].subPath, "");
+  EXPECT_EQ(mounts[1].server, "fileserver");
+  EXPECT_EQ(mounts[1].subPath, "\\2026\\jan");
+}
+
+// Drives of a test machine: N: leads into the machine's own network paths, S: onto a host
+// folder that a (listed) SMB mount holds, C: is local, Q: is no drive.
+class NetworkDrivesTest : public ::testing::Test {
+ protected:
+  NetworkDrivesTest() {
+    const fs::path devices = fs::path(machine_.Root()) / "dosdevices";
+    fs::create_directories(devices / "unc" / "nas" / "daten");
+    fs::create_symlink("unc/nas/daten", devices / "n:");
+    fs::create_directories(machine_.Folder() + "/smb/kr");
+    machine_.Drive('s', machine_.Folder() + "/smb/kr");
+  }
+
+  testing::TestMachine machine_;
+  MachineNetworkDrives drives_{
+      machine_.Root(), [this] {
+        return std::vector<NetworkMount>{
+            {machine_.Folder() + "/smb", "fileserver", "archiv", "\\2026"}};
+      }};
+};
+
+TEST_F(NetworkDrivesTest, UniversalNames) {
+  const struct {
+    std::string path;
+    int32_t code;
+    std::string name;
+  } cases[] = {{"N:\\KR\\db", 0, "\\\\nas\\daten\\KR\\db"},
+               {"n:", 0, "\\\\nas\\daten"},
+               {"S:\\db", 0, "\\\\fileserver\\archiv\\2026\\kr\\db"},
+               {"C:\\KR", netDriveError::kNotConnected, ""},
+               {"Q:\\KR", netDriveError::kBadDevice, ""}};
+  for (const auto& c : cases) {
+    std::string name;
+    size_t needed = 0;
+    const int32_t first = drives_.UniversalName(c.path, 0, name, needed);
+    if (c.code != 0) {
+      EXPECT_EQ(first, c.code) << c.path;
+      continue;
+    }
+    // An empty buffer asks for the size; one of that size gets the name.
+    EXPECT_EQ(first, netDriveError::kMoreData) << c.path;
+    EXPECT_EQ(needed, c.name.size() + 1);
+    EXPECT_EQ(drives_.UniversalName(c.path, needed, name, needed), 0);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
