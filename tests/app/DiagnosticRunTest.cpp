@@ -24,7 +24,7 @@
 #include "report/ReportText.h"
 #include "report/frmReport.h"
 #include "support/FixedFacts.h"
-#include "support/ScriptedDrives.h"
+#include "support/ProbeRig.h"
 #include "support/ScriptedUi.h"
 
 namespace velmora {
@@ -44,8 +44,8 @@ class DiagnosticRunTest : public ::testing::Test {
     }
     setting("CheckConnectionSpeedTimeMS", "100");
     setting("CheckConnectionSpeedCount", "2");
-    services_.probes = &probes_;
-    ProductTopics::Fill(topics_, probes_);
+    services_.probes = &rig_.Services();
+    ProductTopics::Fill(topics_, rig_.Services());
   }
 
   static frmReport* ShownReport() {
@@ -87,21 +87,7 @@ class DiagnosticRunTest : public ::testing::Test {
        {},
        &topics_},
       {facts_, machine_.Registry(), {}}};
-  GenComponent karomat_{GenComponent::Edition::Karomat, machine_.Registry(), facts_,
-                        machine_.Root()};
-  GenComponent others_{GenComponent::Edition::Products, machine_.Registry(), facts_,
-                       machine_.Root()};
-  testing::ScriptedDrives drives_;
-  int64_t now_ = 0;
-  // A clock that moves a millisecond per reading and jumps over waits.
-  ProbeServices probes_{services_.information,
-                        karomat_,
-                        others_,
-                        {},
-                        drives_,
-                        nullptr,
-                        [this] { return ++now_; },
-                        [this](int64_t until) { now_ = std::max(now_, until); }};
+  testing::ProbeRig rig_{machine_, facts_, services_.information};
   testing::ScriptedUi ui_;
 };
 

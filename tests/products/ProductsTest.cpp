@@ -23,7 +23,7 @@
 #include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
-#include "support/ScriptedDrives.h"
+#include "support/ProbeRig.h"
 #include "support/ScriptedIcmp.h"
 
 namespace velmora {
@@ -47,7 +47,7 @@ Lines Join(std::initializer_list<Lines> parts) {
   return all;
 }
 
-// A German machine with the products of the fixture, a clock that advances `step_`
+// A German machine with the products of the fixture, a clock that advances `rig_.step`
 // milliseconds each time it is read (waits jump it forward), and the maker's server on
 // loopback for the data status file.
 class ProbeTest : public ::testing::Test {
@@ -104,25 +104,8 @@ class ProbeTest : public ::testing::Test {
                                         {},
                                         {},
                                         &topics_};
-  GenComponent karomat_{GenComponent::Edition::Karomat, machine_.Registry(), facts_,
-                        machine_.Root()};
-  GenComponent others_{GenComponent::Edition::Products, machine_.Registry(), facts_,
-                       machine_.Root()};
-  testing::ScriptedDrives drives_;
-  int64_t now_ = 5000;
-  int64_t step_ = 1;
-  std::vector<int64_t> waits_;
-  ProbeServices probes_{information_,
-                        karomat_,
-                        others_,
-                        {},
-                        drives_,
-                        nullptr,
-                        [this] { return now_ += step_; },
-                        [this](int64_t until) {
-                          waits_.push_back(until);
-                          now_ = std::max(now_, until);
-                        }};
+  testing::ProbeRig rig_{machine_, facts_, information_};
+  const ProbeServices& probes_ = rig_.Services();
   ReportText report_;
 };
 
@@ -147,7 +130,7 @@ TEST_F(ProbeTest, SortivaStandardInfos) {
              "  -1) Time : 202 => 0,97 MByte per sec.",
              "  -2) Time : 202 => 0,97 MByte per sec."}}));
   // Each pass waits until its second is over.
-  EXPECT_EQ(waits_.size(), 4u);
+  EXPECT_EQ(rig_.waits.size(), 4u);
 }
 
 TEST_F(ProbeTest, SortivaWithoutWriteHasNoIdentityOrSettings) {
@@ -182,9 +165,9 @@ TEST_F(ProbeTest, TheSpeedBlockCountsOnlyLargeFilesUpToItsLimit) {
 
 TEST_F(ProbeTest, APassThatRunsOutOfTimeReportsTheSizeReadAndASameTickPassIsUndetectable) {
   products_.Data("Gross/D.DAT", 110000);
-  step_ = 10;  // 101 reads take more than a second
+  rig_.step = 10;  // 101 reads take more than a second
   Make<clsVLMLayoria>()->PathAccessSpeed("C:\\Gross", 3);
-  step_ = 0;
+  rig_.step = 0;
   Make<clsVLMLayoria>()->PathAccessSpeed("C:\\Gross", 3);
   EXPECT_EQ(report_.Lines(), Join({Head("Layoria PathAccessSpeed"),
                                    {">>-1. : C:\\Gross\\D.DAT", "  -1) Size : 99,01 kByte per sec.",
@@ -471,7 +454,7 @@ TEST_F(ProbeTest, KaromatChecksReportWhatIsMissing) {
 
 TEST_F(ProbeTest, UncForms) {
   std::filesystem::create_directories(machine_.Host("Daten/Karomat/db"));
-  drives_.mapped = {{"N:", "\\\\nas\\daten"}, {"M:", "\\\\BUERO-PC\\daten"}};
+  rig_.drives.mapped = {{"N:", "\\\\nas\\daten"}, {"M:", "\\\\BUERO-PC\\daten"}};
   std::ofstream(folder_.Path() + "/smb.conf")
       << "[global]\n[KR]\n  path = " << machine_.Host("Daten/Karomat") << "\n";
   const std::string advice =
@@ -510,7 +493,7 @@ TEST_F(ProbeTest, UncForms) {
     EXPECT_EQ(report_.Lines(), Join({Head("Karomat DB-Path-UNC"), c.lines})) << c.path;
   }
   // The second lookup fails: no universal name, a network drive all the same.
-  drives_.failSecondLookup = true;
+  rig_.drives.failSecondLookup = true;
   report_.Clear();
   EXPECT_FALSE(Make<clsVLMKaromat>()->TestUncPath("N:\\KR\\db"));
   EXPECT_EQ(report_.Lines()[3], "  -net share");
@@ -519,11 +502,11 @@ TEST_F(ProbeTest, UncForms) {
 }
 
 TEST_F(ProbeTest, UncNameOfTheOlderFamilyAndOfOtherPaths) {
-  drives_.mapped = {{"N:", "\\\\nas\\daten"}};
-  EXPECT_EQ(modMain::GetUncName("N:\\KR", drives_, shares_, "buero-pc", false),
+  rig_.drives.mapped = {{"N:", "\\\\nas\\daten"}};
+  EXPECT_EQ(modMain::GetUncName("N:\\KR", rig_.drives, shares_, "buero-pc", false),
             "\\\\nas\\daten\\KR");
-  EXPECT_EQ(modMain::GetUncName("C:\\KR", drives_, shares_, "buero-pc", false), "C:\\KR");
-  EXPECT_EQ(modMain::GetUncName("KR\\db", drives_, shares_, "buero-pc", true), "KR\\db");
+  EXPECT_EQ(modMain::GetUncName("C:\\KR", rig_.drives, shares_, "buero-pc", false), "C:\\KR");
+  EXPECT_EQ(modMain::GetUncName("KR\\db", rig_.drives, shares_, "buero-pc", true), "KR\\db");
 }
 
 // ---- the general component at start-up and the topics ----
@@ -544,7 +527,7 @@ TEST_F(ProbeTest, ARefusedCreatorGetsNoObject) {
    public:
     void Identify(std::string& text) override { text = "00000000"; }
   } stranger;
-  EXPECT_THROW(others_.CreateGenObject(GenObject::kIdentity, stranger), VbError);
+  EXPECT_THROW(rig_.Others().CreateGenObject(GenObject::kIdentity, stranger), VbError);
   // Whose answer is wrong gets the error number in the computer-ID line.
   EXPECT_EQ(modSPrintF::mmSPrintF("gen-object not creatable ([*])", 70),
             "gen-object not creatable (70)");
