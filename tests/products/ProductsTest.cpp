@@ -321,6 +321,22 @@ TEST_F(ProbeTest, RightsTexts) {
   EXPECT_EQ(registry.Value("test", "", args), "1");
 }
 
+TEST_F(ProbeTest, TheRegistryRightsOfAProductKey) {
+  privAdmin admin{machine_.Registry(), machine_.Paths(), machine_.Store(),
+                  machine_.Files(),    shares_,          "anna",
+                  "BUERO-PC"};
+  ProbeServices granting = probes_;
+  granting.admin = &admin;
+  clsVLMSortiva probe(granting);
+  // The key does not exist before: writing the test value makes it.
+  EXPECT_EQ(probe.SetWorkingRightsRegistry(),
+            "The security settings for HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora\\Sortiva have been "
+            "altered.\r\n");
+  EXPECT_NE(
+      machine_.Store().Get(hkey::LocalMachine, clsVLMSortiva::kKey).ToSddl().find("(A;CI;GA;;;WD)"),
+      std::string::npos);
+}
+
 TEST_F(ProbeTest, DeleteProxyParamsEmptiesUserAndPassword) {
   std::string proxy;
   GenStructure::WriteField(proxy, "Server", "proxy.buero:3128");
