@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -538,15 +542,44 @@ TEST_F(ProbeTest, TheKaromatServerComesFromTheKeptObjects) {
   EXPECT_EQ(information.GetIP("KR"), "198.18.0.9");
 }
 
-TEST_F(ProbeTest, ARefusedCreatorGetsNoObject) {
-  class Stranger : public ISignedCreator {
+// A probe whose answer to the component's challenge is wrong gets no identity object.
+TEST_F(ProbeTest, ARefusedCreatorHasNoComputerID) {
+  class Stranger : public clsVLMFV {
    public:
+    using clsVLMFV::clsVLMFV;
     void Identify(std::string& text) override { text = "00000000"; }
-  } stranger;
-  EXPECT_THROW(rig_.Others().CreateGenObject(GenObject::kIdentity, stranger), VbError);
-  // Whose answer is wrong gets the error number in the computer-ID line.
-  EXPECT_EQ(modSPrintF::mmSPrintF("gen-object not creatable ([*])", 70),
-            "gen-object not creatable (70)");
+  };
+  products_.Fluvero();
+  Stranger probe(probes_);
+  probe.SetReport(&report_);
+  probe.StandardInfos(true);
+  EXPECT_EQ(report_.Lines().back(), ">>-Computer-ID : gen-object not creatable (70)");
+}
+
+// The test file of the rights check is written and read, but cannot be deleted (a file
+// mounted over it, in a mount namespace of a child process): the check passes all the same.
+TEST_F(ProbeTest, AnUndeletableTestFileStillPassesTheRightsCheck) {
+  products_.Karomat();
+  // The first reading of the probe's clock names the test file.
+  const std::string target = machine_.Host("KRData/db/5001.tst");
+  std::ofstream(target) << "";
+  std::ofstream(folder_.Path() + "/other") << "";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mount((folder_.Path() + "/other").c_str(), target.c_str(), nullptr, MS_BIND, nullptr)) {
+      _exit(77);
+    }
+    const bool passed = Make<clsVLMKaromat>()->TestPathRights();
+    const bool kept = std::filesystem::exists(target);
+    _exit(passed && kept && report_.Lines().back() == "  -====> OK <====" ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(ProbeTest, TheProductTopicsOfTheInterpreter) {
