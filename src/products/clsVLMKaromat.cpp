@@ -1,7 +1,6 @@
 #include "products/clsVLMKaromat.h"
 
 #include "base/Guard.h"
-#include "base/TextCompare.h"
 #include "platform/files/vlmFileEnumerator.h"
 #include "platform/host/vlmSysInfo.h"
 #include "platform/machine/AppObjects.h"
