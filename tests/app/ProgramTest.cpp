@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
 #include "LocalServer.h"
+#include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
 #include "support/TempFolder.h"
 
@@ -79,6 +81,31 @@ TEST_F(ProgramTest, TheReportOfThisMachineAndItsSilentPost) {
   const std::string stored = testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1));
   EXPECT_EQ(Shapes(stored, "\r\n"), lines);
   EXPECT_TRUE(testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 2)).empty());
+}
+
+// The installed products in the program's report: their blocks, their computer IDs and the
+// route to the article-management server named in its enciphered settings.
+TEST_F(ProgramTest, TheReportOfAMachineWithProducts) {
+  testing::ProductFixture(machine_).Sortiva().TAV().Layoria().Fluvero().Karomat(
+      "http://127.0.0.2/kr32/");
+  // Without large files no read-speed pass has to wait its second.
+  for (const char* file :
+       {"SVData/SVDATA.MDB", "SVData/Artikel/ARTIKEL.DAT", "KRData/db/KRDAT.MDB"}) {
+    std::filesystem::remove(machine_.Host(file));
+  }
+  int code = -1;
+  const std::string printed = Run("/report", code);
+  EXPECT_EQ(code, 0);
+  for (const char* part :
+       {"= Sortiva-INFORMATION =", "= TAV Files =", "= Layoria-INFORMATION =", "= KR Files =",
+        "= FV Files =", "  -FileVer (SV.EXE       ) : 0008.0002.0000.0117 (",
+        "= ROUTE TO KR ONLINE SERVER - 127.0.0.2 ="}) {
+    EXPECT_NE(printed.find(part), std::string::npos) << part;
+  }
+  const std::regex id(R"(\nok-Computer-ID : [0-9A-Z]{9}\n)");
+  EXPECT_EQ(std::distance(std::sregex_iterator(printed.begin(), printed.end(), id),
+                          std::sregex_iterator()),
+            3);
 }
 
 TEST_F(ProgramTest, AReportFileAndTheUsage) {
