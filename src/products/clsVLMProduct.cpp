@@ -125,12 +125,18 @@ void clsVLMProduct::DeleteProxyParams() {
   vlmRegistry::Args args;
   args.KeyPath = productKey_;
   args.MainKey = hkey::LocalMachine;
-  std::string proxy;
-  guard.Do([&] { proxy = registry.Value("HTTPStdProxy", "", args); });
+  registry.LastErrorClear();
+  std::string proxy = registry.Value("HTTPStdProxy", "", args);
+  // A value that is there but cannot be read is never overwritten; a missing one is written.
+  const int32_t readError = registry.LastErrorCode();
   const std::shared_ptr<GenStructure> structure = GetStrucObj();
   guard.Do([&] {
-    if (!structure)
+    if (readError != 0 && readError != winerror::FileNotFound) {
+      throw VbError(readError, registry.LastErrorString(), "VelmoraST");
+    }
+    if (!structure) {
       throw VbError(91, "Object variable or With block variable not set", "VelmoraST");
+    }
     structure->WriteField(proxy, "Password", "", 0, 0, true, true);
     structure->WriteField(proxy, "User", "", 0, 0, true, true);
     int32_t type = regType::Sz;
