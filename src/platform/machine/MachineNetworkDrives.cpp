@@ -46,7 +46,7 @@ std::vector<std::string> SplitBackslashes(const std::string& text) {
 }  // namespace
 
 MachineNetworkDrives::MachineNetworkDrives(std::string machineRoot, MountSource mounts)
-    : devices_(std::move(machineRoot) + "/dosdevices"), mounts_(std::move(mounts)) {}
+    : devices_(machineRoot + "/dosdevices"), paths_(machineRoot), mounts_(std::move(mounts)) {}
 
 int32_t MachineNetworkDrives::Connection(const std::string& drive, std::string& name) const {
   if (drive.size() != 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0]))) {
@@ -72,7 +72,12 @@ int32_t MachineNetworkDrives::Connection(const std::string& drive, std::string& 
     }
   }
   const fs::path folder = fs::weakly_canonical(link, error);
-  if (error || !mounts_) return netDriveError::kNotConnected;
+  if (error) return netDriveError::kNotConnected;
+  return OnMount(folder, name) ? 0 : netDriveError::kNotConnected;
+}
+
+bool MachineNetworkDrives::OnMount(const fs::path& folder, std::string& name) const {
+  if (!mounts_) return false;
   const std::vector<NetworkMount> mounts = mounts_();
   const NetworkMount* best = nullptr;
   std::optional<fs::path> bestRest;
@@ -82,19 +87,28 @@ int32_t MachineNetworkDrives::Connection(const std::string& drive, std::string& 
     best = &mount;
     bestRest = rest;
   }
-  if (!best) return netDriveError::kNotConnected;
+  if (!best) return false;
   fs::path below;
   for (const std::string& part : SplitBackslashes(best->subPath)) below /= part;
   name = Universal(best->server, best->share, below / *bestRest);
-  return 0;
+  return true;
 }
 
 int32_t MachineNetworkDrives::UniversalName(const std::string& path, size_t capacity,
                                             std::string& name, size_t& needed) const {
   std::string remote;
   const int32_t result = Connection(path.substr(0, 2), remote);
-  if (result != 0) return result;
   std::string universal = remote + path.substr(2);
+  // A local drive may still lead onto a share mounted further down, as Z: (the host's root)
+  // does: the path's own folder decides then.
+  if (result == netDriveError::kNotConnected) {
+    const std::optional<std::string> host = paths_.ToHost(path);
+    std::error_code error;
+    const fs::path folder = host ? fs::weakly_canonical(*host, error) : fs::path();
+    if (!host || error || !OnMount(folder, universal)) return result;
+  } else if (result != 0) {
+    return result;
+  }
   needed = universal.size() + 1;
   if (capacity < needed) return netDriveError::kMoreData;
   name = std::move(universal);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/host/NetworkDrives.h"
+#include "platform/machine/PathMap.h"
 
 namespace velmora {
 
@@ -17,7 +19,8 @@ struct NetworkMount {
 };
 
 // Network drives of the machine: a drive whose link leads into dosdevices/unc/<server>/<share>
-// (the machine's own network paths), or whose folder lies on a share mounted on the host.
+// (the machine's own network paths), or whose folder lies on a share mounted on the host; and
+// a path of a local drive whose folder lies on such a mount.
 class MachineNetworkDrives : public NetworkDrives {
  public:
   using MountSource = std::function<std::vector<NetworkMount>()>;
@@ -29,7 +32,11 @@ class MachineNetworkDrives : public NetworkDrives {
   int32_t Connection(const std::string& drive, std::string& name) const override;
 
  private:
+  // The universal name of a host folder on a mounted share.
+  bool OnMount(const std::filesystem::path& folder, std::string& name) const;
+
   std::string devices_;
+  PathMap paths_;
   MountSource mounts_;
 };
 

@@ -40,6 +40,15 @@ class NetworkDrivesTest : public ::testing::Test {
     machine_.Drive('s', machine_.Folder() + "/smb/kr");
   }
 
+  // The path of a folder of the test's own below Z:.
+  std::string ZPath(const std::string& below) const {
+    std::string path = "Z:" + machine_.Folder() + below;
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  }
+
   testing::TestMachine machine_;
   MachineNetworkDrives drives_{
       machine_.Root(), [this] {
@@ -57,6 +66,9 @@ TEST_F(NetworkDrivesTest, UniversalNames) {
                {"n:", 0, "\\\\nas\\daten"},
                {"S:\\db", 0, "\\\\fileserver\\archiv\\2026\\kr\\db"},
                {"C:\\KR", netDriveError::kNotConnected, ""},
+               // Z: is the host's root: a path of it can still lie on the mounted share.
+               {ZPath("/smb/kr/db"), 0, "\\\\fileserver\\archiv\\2026\\kr\\db"},
+               {ZPath("/elsewhere"), netDriveError::kNotConnected, ""},
                {"Q:\\KR", netDriveError::kBadDevice, ""}};
   for (const auto& c : cases) {
     std::string name;
