@@ -27,6 +27,14 @@ std::string FoldCase(std::string_view text) {
   return folded;
 }
 
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - kCaseDistance);
+  }
+  return upper;
+}
+
 int CompareText(std::string_view left, std::string_view right, int compareMode) {
   if (compareMode == TextCompareMode) return FoldCase(left).compare(FoldCase(right));
   return left.compare(right);

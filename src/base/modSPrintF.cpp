@@ -2,6 +2,7 @@
 
 #include "base/FormatPicture.h"
 #include "base/Guard.h"
+#include "base/ReplaceAll.h"
 #include "base/VbError.h"
 
 namespace velmora::modSPrintF {
@@ -10,13 +11,6 @@ namespace {
 constexpr int32_t kMissingBracket = static_cast<int32_t>(0x80040001);
 constexpr int32_t kMissingValue = static_cast<int32_t>(0x80040002);
 constexpr int32_t kScriptRefused = static_cast<int32_t>(0x80040003);
-
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t position = text.find(from); position != std::string::npos;
-       position = text.find(from, position + to.size())) {
-    text.replace(position, from.size(), to);
-  }
-}
 
 std::string Unescaped(std::string_view format) {
   std::string text(format);

@@ -52,11 +52,6 @@ std::string ServerOfNetworkPath(const std::string& path) {
   return path.substr(2, end - 2);
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // The built-in login of the article-management databases, assembled when it is needed.
 std::string builtUser;
 std::string builtPassword;
@@ -355,7 +350,7 @@ std::string clsInformation::KaromatServer() {
 std::string clsInformation::GetRegValue() {
   const std::string name = commandLine_.Parameter(1);
   std::string keyPath = commandLine_.Parameter(2);
-  if (keyPath.empty() || Upper(keyPath) == "NULL") keyPath = "[_Std]";
+  if (keyPath.empty() || UpperAscii(keyPath) == "NULL") keyPath = "[_Std]";
   const std::string mainWord = commandLine_.Parameter(3);
   vlmRegistry::Args args;
   args.KeyPath = keyPath;
@@ -611,8 +606,8 @@ void clsInformation::GetLocalShares() {
   });
   size_t longest = 0;
   for (ShareInfo& share : shares) {
-    share.NetName = Upper(share.NetName);
-    share.Path = Upper(share.Path);
+    share.NetName = UpperAscii(share.NetName);
+    share.Path = UpperAscii(share.Path);
     longest = std::max(longest, share.NetName.size());
   }
   // Passes over a range that shrinks by one, until a pass swaps nothing.

@@ -1,6 +1,7 @@
 #include "products/clsVLMKaromat.h"
 
 #include "base/Guard.h"
+#include "base/TextCompare.h"
 #include "platform/files/vlmFileEnumerator.h"
 #include "platform/host/vlmSysInfo.h"
 #include "platform/machine/AppObjects.h"
@@ -26,11 +27,6 @@ const std::vector<std::string> kComponents = {
     "KROrders.dll     ", "KRPrices.dll     ", "KRCustomer.dll   ", "KRInvoice.dll    ",
     "KRStatist.dll    ", "KRCatalog.dll    ", "KRSync.dll       ", "KRBackup.exe     ",
     "KRRepair.exe     "};
-
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 }  // namespace
 
@@ -147,9 +143,9 @@ bool clsVLMKaromat::TestUncPath(const std::string& iDBPath) {
   Header("Karomat DB-Path-UNC");
   const clsInformation::Services& host = Services().information;
   const std::string machine = modMain::LocalMachineName(host.facts);
-  const std::string unc = Upper(modMain::GetUncName(iDBPath, Services().drives, host.shares,
-                                                    machine, modMain::IsWinNT(host.registry)));
-  const std::string own = Upper("\\\\" + machine + "\\");
+  const std::string unc = UpperAscii(modMain::GetUncName(iDBPath, Services().drives, host.shares,
+                                                         machine, modMain::IsWinNT(host.registry)));
+  const std::string own = UpperAscii("\\\\" + machine + "\\");
   const auto lines = [&](const char* kind) {
     Comment(kind);
     Comment(iDBPath);

@@ -2,10 +2,10 @@
 
 #include "base/FormatPicture.h"
 #include "base/Guard.h"
+#include "base/ReplaceAll.h"
 #include "base/Trim.h"
 #include "base/VbError.h"
 #include "platform/files/HostFiles.h"
-#include "platform/host/Ui.h"
 #include "platform/machine/AppObjects.h"
 #include "platform/machine/ToolSettings.h"
 
@@ -35,13 +35,6 @@ bool LikeAt(const std::string& text, size_t t, const std::string& pattern, size_
     if (want == '#' ? (have < '0' || have > '9') : (want != '?' && want != have)) return false;
   }
   return t == text.size();
-}
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
 }
 
 }  // namespace
@@ -98,13 +91,9 @@ void clsVLMSortiva::DataStatus() {
     const ToolSettings settings(*AppObjects::Get().gRegistry);
     vlmHTTP http("", Services().proxy);
     http.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
-    http.Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancelDisplay) {
-      Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password);
-      cancelDisplay = true;
-    };
-    status =
-        ReplaceAll(http.HTTPGET(settings.ServiceServer() + "/downloads/SVData.txt", "", "", "GET"),
-                   "\r\n", " | ");
+    // Without a login handler the client asks the user itself when the proxy wants one.
+    status = http.HTTPGET(settings.ServiceServer() + "/downloads/SVData.txt", "", "", "GET");
+    ReplaceAll(status, "\r\n", " | ");
   });
   Status("Status Check Info", status, !Like(status, "*\\*.* | ########"));
   std::string name;
