@@ -50,16 +50,19 @@ void DiagnosticRun::ReleaseGenObjects() {
   app.SortivaObjects = {};
 }
 
-void DiagnosticRun::Steps(IReport& report, bool icompact) {
+void DiagnosticRun::Steps(IReport& report, bool icompact, const std::function<bool()>& stop) {
   Guard guard("formMain", "ExecuteTest");
   clsTests tests(services_.tests);
   clsInformation information(services_.information);
   tests.SetReport(&report);
   information.SetReport(&report);
   const AppObjects& app = AppObjects::Get();
-  const auto step = [&guard](const auto& work) {
+  bool stopped = false;
+  const auto step = [&](const auto& work) {
+    if (stopped) return;
     guard.Do(work);
     Ui::Get().PumpEvents();
+    stopped = stop && stop();
   };
   const auto topic = [&](const char* word) {
     step([&] { information.Information(word, true, true); });
@@ -101,7 +104,7 @@ void DiagnosticRun::Steps(IReport& report, bool icompact) {
   step([&] { tests.TestInstalledComponents(); });
 }
 
-void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact) {
+void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact, const Window& window) {
   Guard guard("formMain", "ExecuteTest");
   const AppObjects& app = AppObjects::Get();
   if (iSilent) {
@@ -115,17 +118,22 @@ void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact) {
     return;
   }
   const Ui::BusyCursor busy;
-  // The window outlives the run until the user closes it.
-  auto* report = new frmReport(*app.gFileUtility, app.Paths());
-  report->setAttribute(Qt::WA_DeleteOnClose);
+  auto report = std::make_unique<frmReport>(*app.gFileUtility, app.Paths(), window.owner);
   report->SetSubmission(std::make_unique<ReportSubmission>(services_.submission));
+  report->SetRunning(true);
   guard.Do([&] {
     report->Clear();
     report->setWindowTitle("Test Report");
     report->show();
   });
-  Steps(*report, icompact);
+  const auto ended = [&] { return window.endRequested && window.endRequested(); };
+  Steps(*report, icompact, [&] { return report->CloseRequested() || ended(); });
+  if (report->CloseRequested() || ended()) return;
+  report->SetRunning(false);
   guard.Do([&] { report->SetFinishedVisible(true); });
+  // The window outlives the run until the user closes it; its owner releases it at the latest.
+  frmReport* shown = report.release();
+  shown->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 }  // namespace velmora

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include "info/clsInformation.h"
 #include "products/ProbeServices.h"
 #include "report/IReport.h"
 #include "report/ReportSubmission.h"
 #include "report/clsTests.h"
+
+class QWidget;
 
 namespace velmora {
 
@@ -13,6 +17,13 @@ namespace velmora {
 // let through between steps.
 class DiagnosticRun {
  public:
+  // Where an interactive run shows its window, and when the program wants it to stop.
+  struct Window {
+    QWidget* owner = nullptr;  // the main window
+    // True once the program is to end: the run stops after its current step.
+    std::function<bool()> endRequested;
+  };
+
   struct Services {
     clsTests::Services tests;
     clsInformation::Services information;
@@ -31,11 +42,14 @@ class DiagnosticRun {
   // Releases them: the article-management product's first.
   static void ReleaseGenObjects();
 
-  // The topics and tests of a run, into `report`; compact runs the reduced online tests.
-  void Steps(IReport& report, bool icompact);
+  // The topics and tests of a run, into `report`; compact runs the reduced online tests. Once
+  // `stop` answers true after a step, the remaining steps are skipped.
+  void Steps(IReport& report, bool icompact, const std::function<bool()>& stop = {});
   // The run with a report window: shown unless silent; silent runs post the report at the end
-  // and close the window.
-  void ExecuteTest(bool iSilent, bool icompact);
+  // and close the window. A window closed during the run, or the program's end, stops the run
+  // after its current step and releases the window.
+  void ExecuteTest(bool iSilent, bool icompact, const Window& window);
+  void ExecuteTest(bool iSilent, bool icompact) { ExecuteTest(iSilent, icompact, Window()); }
 
  private:
   const Services& services_;

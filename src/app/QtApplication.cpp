@@ -4,14 +4,24 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "platform/host/Twips.h"
+
 namespace velmora {
 
 std::unique_ptr<QApplication> QtApplication::Start(int& argc, char** argv, bool hasDisplay) {
   if (!hasDisplay) qputenv("QT_QPA_PLATFORM", "offscreen");
   auto application = std::make_unique<QApplication>(argc, argv);
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  QApplication::setFont(WindowFont());
   LoadGermanTexts(*application);
   return application;
+}
+
+QFont QtApplication::WindowFont() {
+  QFont font(QStringLiteral("Liberation Sans Narrow"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(PointsToPixels(8.25));
+  return font;
 }
 
 bool QtApplication::LoadGermanTexts(QApplication& application) {

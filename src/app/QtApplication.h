@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QFont>
 #include <memory>
 
 namespace velmora {
@@ -10,6 +11,9 @@ namespace velmora {
 class QtApplication {
  public:
   static std::unique_ptr<QApplication> Start(int& argc, char** argv, bool hasDisplay);
+  // The font of every window and box: the layouts' 8.25-point dialog font, in a narrow face so
+  // that each text fits the place the layouts give it.
+  static QFont WindowFont();
   // Loads Qt's German translations into the running application; false when they are missing.
   static bool LoadGermanTexts(QApplication& application);
 };

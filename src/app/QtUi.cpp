@@ -1,9 +1,11 @@
 #include "app/QtUi.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QShortcut>
 
 #include "net/frmAuthentification.h"
 
@@ -53,6 +55,9 @@ Ui::Answer QtUi::ShowMessage(const std::string& text, const std::string& title, 
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
   }
+  // Ctrl+C copies the box's text, so that the user can pass an answer on to the hotline.
+  const QShortcut copy(QKeySequence::Copy, &box,
+                       [&box] { QGuiApplication::clipboard()->setText(box.text()); });
   switch (box.exec()) {
     case QMessageBox::Ok:
       return Answer::Ok;
@@ -92,12 +97,15 @@ bool QtUi::AskFile(FileDialog& request) {
 }
 
 std::optional<std::string> QtUi::PickFolder(const std::string& title,
-                                            const std::string& preselected) {
+                                            const std::string& preselected,
+                                            const std::string& root) {
   QFileDialog dialog(mainWindow_, Text(title));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
-  if (!preselected.empty()) {
+  if (preselected.empty()) {
+    dialog.setDirectory(Text(root));
+  } else {
     const QFileInfo folder(Text(preselected));
     dialog.setDirectory(folder.absolutePath());
     dialog.selectFile(folder.fileName());

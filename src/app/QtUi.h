@@ -16,8 +16,8 @@ class QtUi : public Ui {
   bool PromptCredentials(const std::string& caption, std::string& user,
                          std::string& password) override;
   bool AskFile(FileDialog& dialog) override;
-  std::optional<std::string> PickFolder(const std::string& title,
-                                        const std::string& preselected) override;
+  std::optional<std::string> PickFolder(const std::string& title, const std::string& preselected,
+                                        const std::string& root) override;
   Cursor SetCursor(Cursor cursor) override;
   void PumpEvents() override;
   void SetMainCaption(const std::string& caption) override;

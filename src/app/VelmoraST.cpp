@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ConsoleUi.h"
 #include "app/ProgramServices.h"
 #include "app/QtApplication.h"
 #include "app/QtUi.h"
@@ -50,19 +51,22 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
 }
 
 // The main window, on the host's display or, without one, offscreen.
-// With `dataCheck` only the data-directory check runs, with its dialogs, and the program ends.
+// With `dataCheck` only the data-directory check runs, with its dialogs (on standard error
+// without a display), and the program ends.
 int Window(velmora::ProgramServices& services, const velmora::Machine::Environment& environment,
            int argc, char** argv, bool dataCheck) {
   using namespace velmora;
   const bool display =
       !environment.Variable("DISPLAY").empty() || !environment.Variable("WAYLAND_DISPLAY").empty();
-  if (!display) {
+  if (!display && !dataCheck) {
     std::cerr << "Kein Bildschirm gefunden: das Hauptfenster läuft unsichtbar (Strg+C beendet "
                  "es). Den Bericht dieses PCs gibt VelmoraST /report aus.\n";
   }
   const auto application = QtApplication::Start(argc, argv, display);
   QtUi ui;
-  Ui::Install(&ui);
+  // Without a display nobody sees a box: the data-directory check tells on standard error.
+  ConsoleUi console(std::cerr);
+  Ui::Install(display || !dataCheck ? static_cast<Ui*>(&ui) : &console);
   formMain window(services.Run());
   ui.SetMainWindow(&window);
   window.Load();

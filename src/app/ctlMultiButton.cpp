@@ -1,6 +1,7 @@
 #include "app/ctlMultiButton.h"
 
 #include <QScrollBar>
+#include <algorithm>
 
 #include "base/Guard.h"
 #include "base/Trim.h"
@@ -98,6 +99,9 @@ void ctlMultiButton::LayOut() {
       {
         const QSignalBlocker quiet(vscTop_);
         vscTop_->setMaximum((bottom - offset) / pitch - h / pitch + 1);
+        // An arrow moves one row, a click into the track the rows in view.
+        vscTop_->setSingleStep(1);
+        vscTop_->setPageStep(std::max(1, h / pitch));
       }
       vscTop_->setEnabled(true);
       // A smaller maximum may have moved the value: the rows follow it.

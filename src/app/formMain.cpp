@@ -14,6 +14,7 @@
 #include "platform/machine/AppObjects.h"
 #include "products/clsVLMKaromat.h"
 #include "products/clsVLMSortiva.h"
+#include "report/WindowPlace.h"
 #include "report/clsTests.h"
 
 namespace velmora {
@@ -46,28 +47,28 @@ formMain::formMain(const DiagnosticRun::Services& services, QWidget* parent)
       cmdEnd_(new QPushButton("&Beenden", this)) {
   setWindowTitle("Velmora Service Tool");
   setFixedSize(TwipsToPixels(5955), TwipsToPixels(6105));
-  QFont small = font();
-  small.setPointSizeF(8.25);
-  setFont(small);
   fraControls_->setGeometry(Twips(120, 240, 5655, 4935));
-  QFont bold = small;
+  QFont bold = font();
   bold.setBold(true);
   fraControls_->setFont(bold);
   // The frame's bold font is for its caption only.
-  QFont rows = small;
-  rows.setBold(false);
-  ctlMultiButton1_->setFont(rows);
+  ctlMultiButton1_->setFont(font());
   ctlMultiButton1_->setGeometry(Twips(150, 300, 5355, 4485));
   lblQuickInfo_->setGeometry(Twips(150, 5250, 4005, 765));
   QFont courier;
   courier.setFamilies({"Courier New", "Liberation Mono"});
   courier.setStyleHint(QFont::Monospace);
-  courier.setPointSizeF(9.75);
+  courier.setPixelSize(PointsToPixels(9.75));
   lblQuickInfo_->setFont(courier);
   lblQuickInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   cmdEnd_->setGeometry(Twips(4290, 5520, 1485, 405));
   ctlMultiButton1_->Events.Click = [this](std::string& key) { Dispatch(key); };
   QObject::connect(cmdEnd_, &QPushButton::clicked, [this] { close(); });
+}
+
+void formMain::showEvent(QShowEvent* event) {
+  WindowPlace::TopLeft(*this);
+  QWidget::showEvent(event);
 }
 
 void formMain::keyPressEvent(QKeyEvent* event) {
@@ -157,6 +158,11 @@ void formMain::FillQuickInfo() {
 }
 
 void formMain::closeEvent(QCloseEvent* event) {
+  if (runs_ > 0) {
+    endRequested_ = true;
+    event->ignore();
+    return;
+  }
   Guard guard("formMain", "Form_QueryUnload", this);
   guard.Do([&] { DiagnosticRun::ReleaseGenObjects(); });
   QWidget::closeEvent(event);
@@ -189,7 +195,18 @@ void formMain::SVDataChange() {
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {
-  DiagnosticRun(services_).ExecuteTest(iSilent, icompact);
+  // Counts the run while it is in progress, also when it is left by an order to end.
+  struct Counted {
+    explicit Counted(int& runs) : count(runs) { ++count; }
+    ~Counted() { --count; }
+    int& count;
+  };
+  {
+    const Counted counted(runs_);
+    DiagnosticRun(services_).ExecuteTest(iSilent, icompact,
+                                         {this, [this] { return endRequested_; }});
+  }
+  if (runs_ == 0 && endRequested_) close();
 }
 
 }  // namespace velmora

@@ -41,7 +41,9 @@ class formMain : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  // The query-unload handler: the kept general-component objects go.
+  void showEvent(QShowEvent* event) override;
+  // The query-unload handler: the kept general-component objects go. During a run the window
+  // stays: it closes, and the program ends, once the run has stopped after its current step.
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -53,6 +55,8 @@ class formMain : public QWidget {
   ctlMultiButton* ctlMultiButton1_;
   QLabel* lblQuickInfo_;
   QPushButton* cmdEnd_;
+  int runs_ = 0;  // the diagnostic runs in progress, nested ones counted
+  bool endRequested_ = false;
 };
 
 }  // namespace velmora

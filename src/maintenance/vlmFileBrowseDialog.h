@@ -18,8 +18,9 @@ class vlmFileBrowseDialog {
 
   explicit vlmFileBrowseDialog(const PathMap& paths) : paths_(paths) {}
 
-  // Opens at `preselected` (a Windows path; empty: no selection) and returns the folder chosen,
-  // or "" when the user cancelled or chose what is no folder of the machine. Owner, flags, root
+  // Opens at `preselected` (a Windows path; empty: at the drives, with no selection) and returns
+  // the folder chosen, or "" when the user cancelled or chose what is no folder of the machine
+  // (the folder of the drives itself among them). Owner, flags, root
   // and offset are accepted for the callers' sake: the picker always shows the file system.
   std::string ShowBrowseForFolder(int32_t owner, const std::string& preselected,
                                   const std::string& title, int32_t flags, int32_t root,

@@ -34,10 +34,6 @@ frmAuthentification::frmAuthentification(QWidget* parent)
       btnAbort_(new QPushButton(QString::fromUtf8("&Abbrechen"), this)),
       btnOK_(new QPushButton(QString::fromUtf8("&OK"), this)) {
   setWindowTitle(QString::fromUtf8("Proxy-Authentifikation"));
-  // The layout was made for an 8-point dialog font.
-  QFont small = font();
-  small.setPointSize(8);
-  setFont(small);
   setFixedSize(TwipsToPixels(4845), TwipsToPixels(2805));
   setAutoFillBackground(true);
   QPalette background = palette();
@@ -56,7 +52,11 @@ frmAuthentification::frmAuthentification(QWidget* parent)
   yellow.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0xC0));
   caption->setPalette(yellow);
 
-  NewLabel(this, "&Benutzer-Name :", Twips(990, 1560, 1395, 255))->setBuddy(txtUser_);
+  // The user label's box reaches into the text box beside it: beneath it, it takes no click
+  // meant for the text box.
+  QLabel* user = NewLabel(this, "&Benutzer-Name :", Twips(990, 1560, 1395, 255));
+  user->setBuddy(txtUser_);
+  user->lower();
   txtUser_->setGeometry(Twips(2250, 1500, 1605, 285));
   NewLabel(this, "&Passwort :", Twips(990, 1860, 1215, 195))->setBuddy(txtPwd_);
   txtPwd_->setGeometry(Twips(2250, 1830, 1605, 285));

@@ -1,6 +1,7 @@
 #include "report/frmReport.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include "platform/host/Ui.h"
 #include "report/ReportLines.h"
 #include "report/ReportText.h"
+#include "report/WindowPlace.h"
 #include "report/vlmFileSysDialogs.h"
 
 namespace velmora {
@@ -28,18 +30,10 @@ QRect Twips(int left, int top, int width, int height) {
 }
 
 // Courier New where the host has it, else the font made to its measures.
-QFont FixedPitch(double points) {
+QFont FixedPitch() {
   QFont font;
   font.setFamilies({"Courier New", "Liberation Mono"});
   font.setStyleHint(QFont::Monospace);
-  font.setPointSizeF(points);
-  return font;
-}
-
-// The layouts were made for an 8-point dialog font.
-QFont DialogFont() {
-  QFont font;
-  font.setPointSize(8);
   return font;
 }
 
@@ -52,7 +46,10 @@ QPushButton* NewButton(QWidget* parent, const char* caption, int left) {
 }  // namespace
 
 frmReport::frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget* owner)
-    : QWidget(owner, Qt::Window),
+    // A dialog-type window, so that the window manager learns its owner (X11 states an owner
+    // for dialogs only); it keeps a normal window's buttons.
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       files_(files),
       paths_(paths),
       lstReport_(new QListWidget(this)),
@@ -65,10 +62,11 @@ frmReport::frmReport(const vlmFileUtility& files, const PathMap& paths, QWidget*
       label1_(new QLabel(picFinished_)),
       label2_(new QLabel(picFinished_)) {
   setWindowTitle("Test-Report");
-  setFont(DialogFont());
   resize(TwipsToPixels(7425), TwipsToPixels(6165));
   lstReport_->setGeometry(Twips(90, 90, 7245, 5310));
-  lstReport_->setFont(FixedPitch(8.25));
+  QFont list = FixedPitch();
+  list.setPixelSize(PointsToPixels(8.25));
+  lstReport_->setFont(list);
   lstReport_->setUniformItemSizes(true);
   fraCommands_->setGeometry(Twips(-120, 5430, 7905, 825));
   fraCommands_->setFrameShape(QFrame::StyledPanel);
@@ -186,7 +184,9 @@ void frmReport::Print() {
     if (!printer.isValid()) throw VbError(kPrinterError, "Printer error", "VelmoraST");
     QPainter painter;
     if (!painter.begin(&printer)) throw VbError(kPrinterError, "Printer error", "VelmoraST");
-    painter.setFont(FixedPitch(10));
+    QFont printed = FixedPitch();
+    printed.setPointSize(10);
+    painter.setFont(printed);
     const int step = painter.fontMetrics().lineSpacing();
     const int bottom = painter.viewport().height();
     int y = step;
@@ -213,6 +213,16 @@ void frmReport::CloseWindow() {
   close();
 }
 
+void frmReport::closeEvent(QCloseEvent* event) {
+  if (!running_) {
+    QWidget::closeEvent(event);
+    return;
+  }
+  closeRequested_ = true;
+  hide();
+  event->ignore();
+}
+
 void frmReport::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     CloseWindow();
@@ -234,7 +244,8 @@ bool frmReport::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmReport::showEvent(QShowEvent* event) {
-  move(0, 0);
+  WindowPlace::TopLeft(*this);
+  WindowPlace::Owned(*this);
   QWidget::showEvent(event);
 }
 

@@ -30,6 +30,10 @@ class frmReport : public QWidget, public IReport {
   void Clear();
   void SetFinishedVisible(bool visible);
   bool FinishedVisible() const;
+  // While a run fills the window, closing it only hides it and asks the run to stop after its
+  // current step: the run, not the user, releases the window then.
+  void SetRunning(bool running) { running_ = running; }
+  bool CloseRequested() const { return closeRequested_; }
   // Where the report is posted; the send button is disabled until there is one.
   void SetSubmission(std::unique_ptr<ReportSubmission> submission);
   // Posts the report, a file or both (ReportSubmission); nothing without a submission.
@@ -52,6 +56,7 @@ class frmReport : public QWidget, public IReport {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,6 +79,8 @@ class frmReport : public QWidget, public IReport {
   QFrame* picFinished_;
   QLabel* label1_;
   QLabel* label2_;
+  bool running_ = false;
+  bool closeRequested_ = false;
 };
 
 }  // namespace velmora

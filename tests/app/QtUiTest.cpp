@@ -62,9 +62,9 @@ TEST(QtUi, FileDialogsChooseOrCancel) {
   EXPECT_EQ(save.chosen, folder.Path() + "/VLMProt 20261213 120000.log");
 
   OnNextDialog([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
-  EXPECT_FALSE(ui.PickFolder("Datenpfad", folder.Path()));
+  EXPECT_FALSE(ui.PickFolder("Datenpfad", folder.Path(), "/"));
   OnNextDialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
-  EXPECT_EQ(ui.PickFolder("Datenpfad", folder.Path()), folder.Path());
+  EXPECT_EQ(ui.PickFolder("Datenpfad", folder.Path(), "/"), folder.Path());
 }
 
 }  // namespace

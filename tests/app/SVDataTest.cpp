@@ -135,7 +135,8 @@ TEST_F(SVDataTest, ChoosingANewDirectory) {
     EXPECT_EQ(ui_.Messages().back(), "VelmoraST|Der Pfad für SVdata wurde geändert.");
   }
   EXPECT_EQ(ui_.FolderPickers().front(), "Bitte geben Sie den neuen Pfad für SVData an|" +
-                                             *machine_.Paths().ToHost("C:\\Daten\\SVDATA"));
+                                             *machine_.Paths().ToHost("C:\\Daten\\SVDATA") + "|" +
+                                             machine_.Paths().DevicesFolder());
 
   // Cancelling the picker, and declining the question.
   ui_.AnswerMessage(Ui::Answer::Ok);

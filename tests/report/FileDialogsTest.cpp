@@ -66,15 +66,25 @@ TEST_F(FileDialogsTest, CancellingChangesNothingAndMayBeLogged) {
   EXPECT_NE(entries[0].find("Error No.\t0012"), std::string::npos) << entries[0];  // 18
 }
 
+// Without a preselection the picker opens in the folder of the drives: choosing a drive there
+// gives its root, choosing that folder itself nothing, as a virtual folder gives.
 TEST_F(FileDialogsTest, TheFolderPickerSpeaksWindowsPaths) {
   vlmFileBrowseDialog browse(machine_.Paths());
+  const std::string drives = machine_.Paths().DevicesFolder();
   ui_.AnswerFolder(machine_.Host("Daten/Sortiva"));
   EXPECT_EQ(browse.ShowBrowseForFolder(0, "C:\\Daten", "Datenpfad", 65, 0, 0),
             "C:\\Daten\\Sortiva");
   EXPECT_EQ(browse.ShowBrowseForFolder(0, "", "Datenpfad", 65, 0, 0), "");
-  EXPECT_EQ(ui_.FolderPickers(),
-            (std::vector<std::string>{"Datenpfad|" + *machine_.Paths().ToHost("C:\\Daten"),
-                                      "Datenpfad|"}));
+  ui_.AnswerFolder(drives + "/c:");
+  EXPECT_EQ(browse.ShowBrowseForFolder(0, "", "Datenpfad", 65, 0, 0), "C:\\");
+  for (const std::string& itself : {drives, drives + "/"}) {
+    ui_.AnswerFolder(itself);
+    EXPECT_EQ(browse.ShowBrowseForFolder(0, "", "Datenpfad", 65, 0, 0), "") << itself;
+  }
+  EXPECT_EQ(ui_.FolderPickers()[0],
+            "Datenpfad|" + *machine_.Paths().ToHost("C:\\Daten") + "|" + drives);
+  EXPECT_EQ(ui_.FolderPickers()[1], "Datenpfad||" + drives);
+  EXPECT_EQ(drives, machine_.Root() + "/dosdevices");
 }
 
 }  // namespace

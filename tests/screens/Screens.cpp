@@ -1,13 +1,19 @@
 // Renders every window of the tool, filled with sample content, to PNG files, so that anyone can
-// look at them: screens FOLDER (build/screens by default through CTest).
+// look at them: screens FOLDER (build/screens by default through CTest). On a display the
+// pictures are taken from the screen, offscreen from the windows' own painting. Every text of
+// the tool's own windows is measured too: one that does not fit its place fails the program.
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
+#include "TextFit.h"
 #include "app/QtApplication.h"
 #include "app/QtUi.h"
 #include "app/ctlMultiButton.h"
@@ -29,19 +35,37 @@ namespace {
 
 using namespace velmora;
 
-bool Save(QWidget& window, const QString& folder, const char* name) {
+// What the screen shows of the window; offscreen, what the window paints.
+QPixmap Picture(QWidget& window) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return window.grab();
+  if (!QTest::qWaitForWindowExposed(&window)) return {};
+  // The window manager may still be drawing the frame around it.
+  QTest::qWait(300);
+  return window.screen()->grabWindow(window.winId());
+}
+
+// `measure` for the tool's own windows; Qt lays out its standard dialogs itself.
+bool Save(QWidget& window, const QString& folder, const char* name, bool measure = true) {
   const QString path = folder + "/" + name + ".png";
-  const bool saved = window.grab().save(path);
+  const QPixmap picture = Picture(window);
+  const bool saved = !picture.isNull() && picture.save(path);
   std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-  return saved;
+  bool fits = true;
+  const auto problems = measure ? testing::TextFit::Problems(window) : std::vector<std::string>();
+  for (const std::string& problem : problems) {
+    std::printf("DOES NOT FIT: %s\n", problem.c_str());
+    fits = false;
+  }
+  return saved && fits;
 }
 
 // Grabs the dialog that the call opens, then closes it.
-bool SaveDialog(const QString& folder, const char* name, const std::function<void()>& open) {
+bool SaveDialog(const QString& folder, const char* name, const std::function<void()>& open,
+                bool measure = false) {
   bool saved = false;
   QTimer::singleShot(100, [&] {
     QWidget* dialog = QApplication::activeModalWidget();
-    saved = dialog && Save(*dialog, folder, name);
+    saved = dialog && Save(*dialog, folder, name, measure);
     if (dialog) dialog->close();
   });
   open();
@@ -104,12 +128,15 @@ bool Report(const QString& folder) {
 
 bool Dialogs(const QString& folder) {
   QtUi ui;
-  bool saved = SaveDialog(folder, "frmAuthentification", [] {
-    frmAuthentification dialog;
-    std::string user = "hans", password;
-    bool keep = false;
-    dialog.GetAuth(user, password, keep);
-  });
+  bool saved = SaveDialog(
+      folder, "frmAuthentification",
+      [] {
+        frmAuthentification dialog;
+        std::string user = "hans", password;
+        bool keep = false;
+        dialog.GetAuth(user, password, keep);
+      },
+      true);
   saved = SaveDialog(folder, "MessageBox",
                      [&ui] {
                        ui.MessageBox("Soll der Bericht gesendet werden?", "", Ui::Buttons::YesNo,
@@ -127,8 +154,9 @@ bool Dialogs(const QString& folder) {
                        ui.AskFile(dialog);
                      }) &&
           saved;
-  saved = SaveDialog(folder, "FolderPicker",
-                     [&ui, &folder] { ui.PickFolder("Datenpfad wählen", folder.toStdString()); }) &&
+  saved = SaveDialog(
+              folder, "FolderPicker",
+              [&ui, &folder] { ui.PickFolder("Datenpfad wählen", folder.toStdString(), "/"); }) &&
           saved;
   return saved;
 }
@@ -137,7 +165,7 @@ bool Dialogs(const QString& folder) {
 
 int main(int argc, char** argv) {
   velmora::LinuxProcess::InstallForThisProgram();
-  const auto application = velmora::QtApplication::Start(argc, argv, false);
+  const auto application = velmora::QtApplication::Start(argc, argv, std::getenv("DISPLAY"));
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString("screens");
   QDir().mkpath(folder);
   const bool saved = ButtonList(folder) & MainWindow(folder) & Report(folder) & Dialogs(folder);

@@ -49,8 +49,9 @@ bool ScriptedUi::AskFile(FileDialog& dialog) {
 }
 
 std::optional<std::string> ScriptedUi::PickFolder(const std::string& title,
-                                                  const std::string& preselected) {
-  folderPickers_.push_back(title + "|" + preselected);
+                                                  const std::string& preselected,
+                                                  const std::string& root) {
+  folderPickers_.push_back(title + "|" + preselected + "|" + root);
   return Next(folderAnswers_);
 }
 

@@ -13,4 +13,10 @@ constexpr int PixelsToTwips(int pixels) {
   return pixels * kTwipsPerPixel;
 }
 
+// A font size in points as pixels of that screen (20 twips to the point), rounded: fonts sized
+// so keep to the layouts whatever resolution the display claims.
+constexpr int PointsToPixels(double points) {
+  return static_cast<int>(points * 20 / kTwipsPerPixel + 0.5);
+}
+
 }  // namespace velmora

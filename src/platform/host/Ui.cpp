@@ -10,7 +10,8 @@ class NobodyUi : public Ui {
  public:
   bool PromptCredentials(const std::string&, std::string&, std::string&) override { return false; }
   bool AskFile(FileDialog&) override { return false; }
-  std::optional<std::string> PickFolder(const std::string&, const std::string&) override {
+  std::optional<std::string> PickFolder(const std::string&, const std::string&,
+                                        const std::string&) override {
     return {};
   }
   Cursor SetCursor(Cursor) override { return Cursor::Default; }

@@ -66,10 +66,11 @@ class Ui {
                                  std::string& password) = 0;
   // True when the user chose a file; `dialog.chosen` and the in-out fields then hold the choice.
   virtual bool AskFile(FileDialog& dialog) = 0;
-  // A folder of the host, opening at `preselected` (a host path; empty: none); nothing when the
-  // user cancelled.
+  // A folder of the host, opening at `preselected` (a host path, selected) or, without one, in
+  // `root` with nothing selected; nothing when the user cancelled.
   virtual std::optional<std::string> PickFolder(const std::string& title,
-                                                const std::string& preselected) = 0;
+                                                const std::string& preselected,
+                                                const std::string& root) = 0;
   // Sets the mouse pointer of the whole program; the one it replaces.
   virtual Cursor SetCursor(Cursor cursor) = 0;
   // Lets waiting window events run (input, repaints) during long work.

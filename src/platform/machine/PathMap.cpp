@@ -127,6 +127,10 @@ std::optional<std::string> PathMap::ToWindows(std::string_view hostPath) const {
   return windows.size() == 2 ? windows + "\\" : windows;
 }
 
+bool PathMap::IsDevicesFolder(std::string_view hostPath) const {
+  return Canonical(fs::path(hostPath)) == Canonical(fs::path(devices_));
+}
+
 bool PathMap::IsDeviceRoot(std::string_view windowsPath) const {
   const auto host = ToHost(windowsPath);
   if (!host) return false;

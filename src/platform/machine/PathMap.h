@@ -25,6 +25,11 @@ class PathMap {
   // dosdevices entry or the folder one points to).
   bool IsDeviceRoot(std::string_view windowsPath) const;
 
+  // The host folder that holds the drive letters: the machine as a whole, above every drive.
+  const std::string& DevicesFolder() const { return devices_; }
+  // True when the host path is that folder itself.
+  bool IsDevicesFolder(std::string_view hostPath) const;
+
   // Windows name matching: "*" any run of characters, "?" one character, without regard to
   // case; "*.*" matches every name.
   static bool WildcardMatch(std::string_view pattern, std::string_view name);

@@ -16,7 +16,7 @@ TEST(Ui, NobodyToAskCancelsEverything) {
   EXPECT_EQ(ui.MessageBox("Text", "", Ui::Buttons::YesNo), Ui::Answer::No);
   Ui::FileDialog dialog;
   EXPECT_FALSE(ui.AskFile(dialog));
-  EXPECT_FALSE(ui.PickFolder("Ordner", "/tmp"));
+  EXPECT_FALSE(ui.PickFolder("Ordner", "/tmp", "/"));
   std::string user = "u", password = "p";
   EXPECT_FALSE(ui.PromptCredentials("Proxy", user, password));
   EXPECT_EQ(user, "u");

@@ -1,0 +1,248 @@
+// The tool on a real desktop (an X server with a window manager), used from outside as a user
+// uses it: keys, clicks, the window manager's close button, and what the screen then shows.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "LocalServer.h"
+#include "RawPeer.h"
+#include "SquidProxy.h"
+#include "fixtures/ProductFixture.h"
+#include "fixtures/TestMachine.h"
+#include "support/ChildProcess.h"
+#include "support/TempFolder.h"
+#include "support/XDesktop.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::XDesktop;
+
+constexpr const char* kMainTitle = "^Velmora Service Tool$";
+constexpr const char* kBoxTitle = "^VelmoraST$";
+
+// The tool on a test machine whose maker's server answers on loopback.
+class DesktopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!desktop_.Ready()) GTEST_SKIP() << "no desktop: " << desktop_.Reason();
+    Setting("ServiceServer", server_.Url(""));
+    Sites(server_.Url("/"));
+    Setting("CheckConnectionSpeedTimeMS", "300");
+    Setting("CheckConnectionSpeedCount", "5");
+  }
+
+  void TearDown() override {
+    if (HasFailure() && desktop_.Ready()) {
+      desktop_.Picture(::testing::TempDir() + "/desktop-failure.png");
+      std::printf("screen: %s/desktop-failure.png\nprogram said:\n%s\n",
+                  ::testing::TempDir().c_str(), testing::ReadFile(Log()).c_str());
+    }
+  }
+
+  void Setting(const std::string& name, const std::string& value) {
+    machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);
+  }
+
+  void Sites(const std::string& url) {
+    for (const char* site : {"SiteA", "SiteB", "SiteC", "SiteD", "SiteE"}) Setting(site, url);
+  }
+
+  std::string Log() const { return folder_.Path() + "/program.log"; }
+
+  // Starts the tool and waits for its main window.
+  void Start() {
+    testing::ChildProcess::Options options;
+    options.environment = {{"DISPLAY", desktop_.Display()},
+                           {"WINEPREFIX", machine_.Root()},
+                           {"HOME", folder_.Path()},
+                           {"XDG_RUNTIME_DIR", folder_.Path()}};
+    options.unset = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "http_proxy", "no_proxy"};
+    options.output = Log();
+    program_ =
+        std::make_unique<testing::ChildProcess>(std::vector<std::string>{VELMORA_ST}, options);
+    const auto main = desktop_.FindWindow(kMainTitle, 20s);
+    ASSERT_TRUE(main) << testing::ReadFile(Log());
+    main_ = *main;
+  }
+
+  // The program's visible window that is neither the main window nor a box: the report.
+  std::optional<std::string> ReportWindow(std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    do {
+      std::istringstream ids(desktop_.Run("xdotool search --onlyvisible --pid " +
+                                          std::to_string(program_->Pid()) + " --name ."));
+      for (std::string id; ids >> id;) {
+        if (id != main_ && desktop_.Title(id) != "VelmoraST") return id;
+      }
+      std::this_thread::sleep_for(100ms);
+    } while (std::chrono::steady_clock::now() < end);
+    return {};
+  }
+
+  // A run shows each new line in the window's title; the last section ends it.
+  void WaitForTheRunToEnd(const std::string& report) {
+    const auto end = std::chrono::steady_clock::now() + 120s;
+    while (desktop_.Title(report).find("Installed components") == std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), end) << desktop_.Title(report);
+      std::this_thread::sleep_for(200ms);
+    }
+    std::this_thread::sleep_for(1s);
+  }
+
+  // True once the window is no longer on the screen.
+  bool Gone(const std::string& window, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (desktop_.Visible(window)) {
+      if (std::chrono::steady_clock::now() >= end) return false;
+      std::this_thread::sleep_for(100ms);
+    }
+    return true;
+  }
+
+  // The window's inside shows something other than black.
+  void ExpectPainted(const std::string& window) {
+    const XDesktop::Rect area = desktop_.Geometry(window);
+    ASSERT_GT(area.width, 0);
+    EXPECT_GT(desktop_.Brightness(area), 0.3) << desktop_.Title(window);
+  }
+
+  // The frame of the window at the top left corner of the screen.
+  void ExpectAtTopLeft(const std::string& window) {
+    const XDesktop::Rect inside = desktop_.Geometry(window);
+    const XDesktop::Frame frame = desktop_.FrameExtents(window);
+    EXPECT_EQ(inside.x - frame.left, 0);
+    EXPECT_EQ(inside.y - frame.top, 0);
+  }
+
+  XDesktop desktop_;
+  testing::TempFolder folder_;
+  testing::TestMachine machine_;
+  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
+  std::unique_ptr<testing::ChildProcess> program_;
+  std::string main_;
+};
+
+// Every window of the tool on this display, each text measured where it is painted; the
+// pictures are what the screen shows.
+TEST_F(DesktopTest, EveryTextFitsOnTheRealDisplay) {
+  const std::string pictures = folder_.Path() + "/screens";
+  testing::ChildProcess::Options options;
+  options.environment = {{"DISPLAY", desktop_.Display()}, {"XDG_RUNTIME_DIR", folder_.Path()}};
+  options.unset = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+  options.output = folder_.Path() + "/screens.log";
+  testing::ChildProcess screens({SCREENS, pictures}, options);
+  EXPECT_EQ(screens.Wait(60s), 0) << testing::ReadFile(options.output);
+  EXPECT_TRUE(std::filesystem::exists(pictures + "/formMain.png"));
+}
+
+// Test, then Senden: the report window at its place and owned by the main window, the
+// server's answer on the screen, and the submission it names stored.
+TEST_F(DesktopTest, TestThenSendShowsTheAnswer) {
+  Start();
+  ExpectAtTopLeft(main_);
+  desktop_.Keys(main_, "alt+t");
+  const auto report = ReportWindow(20s);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(desktop_.Owner(*report), main_);
+  ExpectAtTopLeft(*report);
+  WaitForTheRunToEnd(*report);
+
+  desktop_.Keys(*report, "alt+e");
+  const auto box = desktop_.FindWindow(kBoxTitle, 20s);
+  ASSERT_TRUE(box);
+  std::this_thread::sleep_for(500ms);
+  ExpectPainted(*box);
+  desktop_.Keys(*box, "ctrl+c");
+  const std::string copied = desktop_.Run("xclip -o -selection clipboard");
+  std::smatch number;
+  ASSERT_TRUE(std::regex_search(
+      copied, number, std::regex(R"(Antwort des WebServers für das Protokoll:\s+OK ([0-9]+))")))
+      << copied;
+  const std::string stored =
+      testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), std::stoll(number[1])));
+  EXPECT_NE(stored.find("Test Report"), std::string::npos);
+  desktop_.Keys(*box, "Return");
+
+  // "Beenden" ends the program, its report window still open.
+  desktop_.Keys(main_, "alt+b");
+  EXPECT_EQ(program_->Wait(10s), 0);
+}
+
+// Closing the report window during a run, by key and by the title bar: the program lives on
+// and the main window answers; "Beenden" during a run ends the program.
+TEST_F(DesktopTest, ClosingTheReportWindowDuringARun) {
+  testing::RawPeer slow({{"", 1000ms}, {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", 0ms}});
+  Sites(slow.Url("/"));
+  Start();
+
+  const auto closeBy = [&](const std::function<void(const std::string&)>& close) {
+    desktop_.Keys(main_, "alt+t");
+    const auto report = ReportWindow(20s);
+    ASSERT_TRUE(report);
+    std::this_thread::sleep_for(1500ms);
+    close(*report);
+    // The window goes once the run has finished its current step, which waits for the sites.
+    EXPECT_TRUE(Gone(*report, 60s));
+    EXPECT_FALSE(program_->Wait(3s)) << testing::ReadFile(Log());
+  };
+  closeBy([&](const std::string& report) { desktop_.Keys(report, "Escape"); });
+  closeBy([&](const std::string& report) { desktop_.CloseByTitleBar(report); });
+
+  desktop_.Keys(main_, "alt+t");
+  ASSERT_TRUE(ReportWindow(20s));
+  std::this_thread::sleep_for(1500ms);
+  desktop_.Keys(main_, "alt+b");
+  EXPECT_EQ(program_->Wait(60s), 0) << testing::ReadFile(Log());
+}
+
+// The proxy asks for a login during the run: the dialog is on the screen and what the user
+// types there reaches the proxy.
+TEST_F(DesktopTest, TheProxyLoginDialog) {
+  testing::SquidProxy squid("hotline", "geheim");
+  const std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  machine_.Dword(hkey::CurrentUser, settings, "ProxyEnable", 1);
+  machine_.Text(hkey::CurrentUser, settings, "ProxyServer", squid.Address());
+  Start();
+  desktop_.Keys(main_, "alt+t");
+  const auto dialog = desktop_.FindWindow("^Proxy-Authentifikation$", 60s);
+  ASSERT_TRUE(dialog) << testing::ReadFile(Log());
+  std::this_thread::sleep_for(500ms);
+  ExpectPainted(*dialog);
+  desktop_.Run("xdotool windowactivate --sync " + *dialog +
+               " type --delay 20 hotline && xdotool key Tab && xdotool type --delay 20 geheim "
+               "&& xdotool key Return");
+  EXPECT_GT(squid.LoggedRequests(1), 0);
+}
+
+// SVData: the question, then the folder picker on the screen, and the folder typed into it
+// becomes the product's data folder.
+TEST_F(DesktopTest, TheFolderPicker) {
+  testing::ProductFixture(machine_).Sortiva();
+  std::filesystem::create_directories(machine_.Host("Neu"));
+  Start();
+  desktop_.Keys(main_, "alt+d");
+  const auto question = desktop_.FindWindow(kBoxTitle, 20s);
+  ASSERT_TRUE(question);
+  desktop_.Keys(*question, "Return");
+  const auto picker = desktop_.FindWindow("^Bitte geben Sie den neuen Pfad", 20s);
+  ASSERT_TRUE(picker);
+  std::this_thread::sleep_for(500ms);
+  ExpectPainted(*picker);
+  desktop_.Run("xdotool windowactivate --sync " + *picker + " type --delay 10 \"" +
+               machine_.Host("Neu") + "\" && xdotool key Return");
+  const auto done = desktop_.FindWindow(kBoxTitle, 20s);
+  ASSERT_TRUE(done);
+  desktop_.Keys(*done, "Return");
+  EXPECT_NE(
+      testing::ReadFile(machine_.Root() + "/system.reg").find(R"("Data-Path"="C:\\Neu\\SVDATA")"),
+      std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora
