@@ -72,6 +72,20 @@ TEST_F(ButtonListTest, TheScrollBarCoversTheRowsThatDoNotFit) {
   EXPECT_FALSE(list_.ScrollBar()->isEnabled());
 }
 
+// An arrow moves the list by one row, a click into the track by the rows in view (six here).
+TEST_F(ButtonListTest, ScrollStepsAreRows) {
+  for (int i = 0; i < 30; ++i) list_.AddButton("B", "L", "K" + std::to_string(i));
+  QScrollBar* bar = list_.ScrollBar();
+  ASSERT_GT(bar->maximum(), 12);
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_EQ(list_.Row(1)->y(), 0);
+  // A click into the track below the handle.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 25));
+  EXPECT_EQ(bar->value(), 1 + 4485 / 645);
+  EXPECT_EQ(list_.Row(7)->y(), 0);
+}
+
 // The label is centred left of the button, less a margin; the button keeps its size.
 TEST(ButtonRow, LayOutInTwips) {
   ctlButtonEx row;

@@ -217,7 +217,7 @@ TEST_F(DesktopTest, TheProxyLoginDialog) {
   desktop_.Run("xdotool windowactivate --sync " + *dialog +
                " type --delay 20 hotline && xdotool key Tab && xdotool type --delay 20 geheim "
                "&& xdotool key Return");
-  EXPECT_GT(squid.LoggedRequests(1), 0);
+  EXPECT_GT(squid.LoggedRequests(1, "hotline"), 0);
 }
 
 // SVData: the question, then the folder picker on the screen, and the folder typed into it

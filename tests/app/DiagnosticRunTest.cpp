@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "LocalServer.h"
 #include "fixtures/ProductFixture.h"
@@ -128,6 +129,41 @@ TEST_F(DiagnosticRunTest, TheReportWindowFillsAndSends) {
   report->close();
 }
 
+// Closing the window during a run, by its button, by Esc or as the window manager closes it:
+// the window hides, the run stops after the step it is in, and the window goes with the run.
+TEST_F(DiagnosticRunTest, ClosingTheWindowEndsTheRun) {
+  const std::function<void(frmReport&)> closes[] = {
+      [](frmReport& report) { QTest::mouseClick(report.CloseButton(), Qt::LeftButton); },
+      [](frmReport& report) { QTest::keyClick(&report, Qt::Key_Escape); },
+      [](frmReport& report) { report.close(); },
+  };
+  for (const auto& close : closes) {
+    int closedAt = 0;
+    ui_.OnPump([&](int pump) {
+      if (frmReport* report = ShownReport(); report && closedAt == 0) {
+        close(*report);
+        EXPECT_FALSE(report->isVisible());
+        closedAt = pump;
+      }
+    });
+    const int before = ui_.Pumps();
+    DiagnosticRun(services_).ExecuteTest(false, true);
+    EXPECT_EQ(ui_.Pumps(), closedAt) << "no step after the one that was running";
+    EXPECT_EQ(closedAt, before + 1);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      EXPECT_EQ(dynamic_cast<frmReport*>(window), nullptr) << "the window is released";
+    }
+  }
+  ui_.OnPump({});
+  // A new run after that runs to its end and leaves its window open.
+  DiagnosticRun(services_).ExecuteTest(false, true);
+  frmReport* report = ShownReport();
+  ASSERT_NE(report, nullptr);
+  EXPECT_TRUE(report->FinishedVisible());
+  report->close();
+}
+
 // ---- the main window ----
 
 std::vector<std::string> Keys(const formMain& window) {
@@ -217,6 +253,28 @@ TEST_F(DiagnosticRunTest, TheProductSectionsOfARun) {
                                               "KR Files",
                                               "Fluvero-INFORMATION",
                                               "FV Files"}));
+}
+
+// "Beenden" during a run: the main window stays until the run has stopped after its current
+// step, then closes and releases the kept objects; the run's window goes with the run.
+TEST_F(DiagnosticRunTest, EndingDuringARun) {
+  testing::ProductFixture(machine_).Sortiva();
+  formMain window(services_);
+  window.Load();
+  window.show();
+  int endedAt = 0;
+  ui_.OnPump([&](int pump) {
+    if (endedAt != 0) return;
+    endedAt = pump;
+    QTest::mouseClick(window.EndButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(app_.SortivaObjects.crypt) << "still in use by the run";
+  });
+  window.Dispatch("test");
+  EXPECT_EQ(ui_.Pumps(), endedAt);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_FALSE(app_.SortivaObjects.crypt);
+  EXPECT_EQ(ShownReport(), nullptr);
 }
 
 TEST_F(DiagnosticRunTest, TheDispatcher) {

@@ -10,6 +10,8 @@
 #include "LocalServer.h"
 #include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
+#include "net/vlmHTTP.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -125,6 +127,50 @@ TEST_F(ProgramTest, AReportFileAndTheUsage) {
 
   EXPECT_EQ(Run("/?", code).rfind("Aufruf: VelmoraST", 0), 0u);
   EXPECT_EQ(code, 0);
+}
+
+// Without a display the data-directory check asks nobody: each box is on standard error, each
+// question answered "No", and the program ends.
+TEST_F(ProgramTest, TheDataDirectoryCheckWithoutADisplay) {
+  using namespace std::chrono_literals;
+  testing::ProductFixture(machine_).Sortiva();
+  const std::string said = folder_.Path() + "/svdata.log";
+  const auto check = [&] {
+    std::filesystem::remove(said);
+    testing::ChildProcess::Options options;
+    options.environment = {{"WINEPREFIX", machine_.Root()}, {"HOME", folder_.Path()}};
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.output = said;
+    testing::ChildProcess program({VELMORA_ST, "/svdata"}, options);
+    EXPECT_EQ(program.Wait(60s), 0);
+    return testing::ReadFile(said);
+  };
+  const std::string mismatch = check();
+  const std::string report =
+      "VelmoraST: Der aktuelle Pfad für das SVData-Verzeichnis entspricht NICHT dem auf dem "
+      "Server hinterlegten Standard!\nServer : \nLokal : C:\\SVData\n";
+  EXPECT_NE(mismatch.find(report +
+                          "Ist der Pfad >>Server<< korrekt und soll er jetzt auch für "
+                          "diesen PC gelten?\n(ohne Bildschirm beantwortet: Nein)\n" +
+                          report),
+            std::string::npos)
+      << mismatch;
+  EXPECT_NE(mismatch.find("Pfades überprüfen.\n(ohne Bildschirm beantwortet: Nein)\n"),
+            std::string::npos);
+  EXPECT_NE(testing::ReadFile(machine_.Root() + "/system.reg").find(R"("Data-Path"="C:\\SVData")"),
+            std::string::npos);
+
+  vlmHTTP http;
+  EXPECT_EQ(
+      http.HTTPGET(server_.Url("/kr32/svdata.asp?SVData=C%3A%5CSVData&CustomerID=4711&SetThis=1")),
+      "C:\\SVData");
+  const std::string match = check();
+  EXPECT_NE(match.find("VelmoraST: Der aktuelle Pfad für das SVData-Verzeichnis entspricht dem auf "
+                       "dem Server hinterlegten Standard.\nServer : C:\\SVData\nLokal : "
+                       "C:\\SVData\n"),
+            std::string::npos)
+      << match;
+  EXPECT_EQ(match.find("beantwortet"), std::string::npos);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -65,6 +67,38 @@ TEST(QtUi, FileDialogsChooseOrCancel) {
   EXPECT_FALSE(ui.PickFolder("Datenpfad", folder.Path(), "/"));
   OnNextDialog([](QWidget* dialog) { static_cast<QDialog*>(dialog)->accept(); });
   EXPECT_EQ(ui.PickFolder("Datenpfad", folder.Path(), "/"), folder.Path());
+}
+
+// Without a preselection the picker opens in the root it is given, with nothing selected.
+TEST(QtUi, TheFolderPickerOpensInItsRoot) {
+  QtUi ui;
+  testing::TempFolder root;
+  QString opened;
+  QStringList selected;
+  OnNextDialog([&](QWidget* dialog) {
+    auto* picker = static_cast<QFileDialog*>(dialog);
+    opened = picker->directory().absolutePath();
+    selected = picker->selectedFiles();
+    picker->reject();
+  });
+  EXPECT_FALSE(ui.PickFolder("Datenpfad", "", root.Path()));
+  EXPECT_EQ(opened.toStdString(), root.Path());
+  EXPECT_TRUE(selected.isEmpty() || selected == QStringList{opened})
+      << selected.join(",").toStdString();
+}
+
+// Ctrl+C in a box puts its text on the clipboard, to be passed on to the hotline.
+TEST(QtUi, ABoxTextCanBeCopied) {
+  QtUi ui;
+  OnNextDialog([](QWidget* box) {
+    box->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  ui.MessageBox("Antwort des WebServers für das Protokoll:\r\nOK 7");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            QString::fromUtf8("Antwort des WebServers für das Protokoll:\r\nOK 7"));
 }
 
 }  // namespace

@@ -40,14 +40,19 @@ std::string SquidProxy::Address() const {
   return "127.0.0.1:" + std::to_string(port_);
 }
 
-int SquidProxy::LoggedRequests(int expected) const {
+int SquidProxy::LoggedRequests(int expected, const std::string& user) const {
   int lines = 0;
   for (int i = 0; i < 40; ++i) {
     lines = 0;
     std::ifstream log(folder_.Path() + "/access.log");
     // The start-up probe shows as a line without a request.
     for (std::string line; std::getline(log, line);) {
-      if (line.find(" http://") != std::string::npos) ++lines;
+      // The user stands after the address in squid's own log format, also for a refused login.
+      const bool theirs = line.find(" " + user + " ") != std::string::npos &&
+                          line.find("_DENIED/") == std::string::npos;
+      if (line.find(" http://") != std::string::npos && (user.empty() || theirs)) {
+        ++lines;
+      }
     }
     if (lines >= expected) break;
 

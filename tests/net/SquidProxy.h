@@ -20,8 +20,9 @@ class SquidProxy {
 
   // "127.0.0.1:port"
   std::string Address() const;
-  // Requests squid logged so far, after waiting up to two seconds for `expected` of them.
-  int LoggedRequests(int expected) const;
+  // Requests squid logged so far, after waiting up to two seconds for `expected` of them; with a
+  // user, only those let through with that user's login.
+  int LoggedRequests(int expected, const std::string& user = "") const;
 
  private:
   void WriteConfiguration(const std::string& user, const std::string& password) const;

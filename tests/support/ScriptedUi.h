@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,7 @@ class ScriptedUi : public Ui {
 
   // The next folder picker chooses this host folder (nothing: cancelled).
   void AnswerFolder(std::optional<std::string> path) { folderAnswers_.push_back(std::move(path)); }
-  // Each folder picker as "title|preselected".
+  // Each folder picker as "title|preselected|root".
   const std::vector<std::string>& FolderPickers() const { return folderPickers_; }
 
   Cursor CurrentCursor() const { return cursor_; }
@@ -53,7 +54,12 @@ class ScriptedUi : public Ui {
   std::optional<std::string> PickFolder(const std::string& title, const std::string& preselected,
                                         const std::string& root) override;
   Cursor SetCursor(Cursor cursor) override;
-  void PumpEvents() override { ++pumps_; }
+  // What the user does while the program lets events through (closes a window, say).
+  void OnPump(std::function<void(int pump)> action) { onPump_ = std::move(action); }
+  void PumpEvents() override {
+    ++pumps_;
+    if (onPump_) onPump_(pumps_);
+  }
   void SetMainCaption(const std::string& caption) override { mainCaption_ = caption; }
   void RepaintMain() override {}
 
@@ -73,6 +79,7 @@ class ScriptedUi : public Ui {
   Cursor cursor_ = Cursor::Default;
   std::vector<Cursor> cursors_;
   int pumps_ = 0;
+  std::function<void(int)> onPump_;
   std::string mainCaption_;
   Ui* previous_;
 };
