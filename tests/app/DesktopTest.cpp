@@ -38,10 +38,13 @@ class DesktopTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    // What the screen showed, beside the test program, and what the program said.
     if (HasFailure() && desktop_.Ready()) {
-      desktop_.Picture(::testing::TempDir() + "/desktop-failure.png");
-      std::printf("screen: %s/desktop-failure.png\nprogram said:\n%s\n",
-                  ::testing::TempDir().c_str(), testing::ReadFile(Log()).c_str());
+      const std::string picture =
+          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
+      desktop_.Picture(picture);
+      std::printf("screen: %s\nprogram said:\n%s\n", picture.c_str(),
+                  testing::ReadFile(Log()).c_str());
     }
   }
 
