@@ -115,6 +115,7 @@ void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact, const Window& windo
     Steps(report, icompact);
     guard.Do([&] { report.SetFinishedVisible(true); });
     guard.Do([&] { report.SubmitReport(true, "", true, "Screen-Shot"); });
+    silentOutcome_ = report.Submission()->LastOutcome();
     return;
   }
   const Ui::BusyCursor busy;

@@ -50,9 +50,12 @@ class DiagnosticRun {
   // after its current step and releases the window.
   void ExecuteTest(bool iSilent, bool icompact, const Window& window);
   void ExecuteTest(bool iSilent, bool icompact) { ExecuteTest(iSilent, icompact, Window()); }
+  // What became of a silent run's report post.
+  const ReportSubmission::Outcome& SilentOutcome() const { return silentOutcome_; }
 
  private:
   const Services& services_;
+  ReportSubmission::Outcome silentOutcome_;
 };
 
 }  // namespace velmora

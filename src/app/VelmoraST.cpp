@@ -1,5 +1,6 @@
 // VelmoraST: the service tool. "/report [FILE]" writes the diagnostic report of this machine
 // to standard output or a file; "/silent" runs it and posts it to the maker's web server.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "app/formMain.h"
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
+#include "platform/files/HostFiles.h"
 #include "platform/linux/LinuxProcess.h"
 #include "report/ReportText.h"
 
@@ -34,20 +36,37 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
     for (const std::string& line : report.Lines()) std::cout << line << "\n";
     return std::cout.good() ? 0 : 1;
   }
-  const auto host =
+  const auto windows =
       services.App().Paths().ToWindows(std::filesystem::absolute(file).lexically_normal().string());
-  const vlmFileUtility& files = *services.App().gFileUtility;
   int32_t length = -1;
   int32_t start = 1;
-  if (host) files.FileString(*host, length, start, true, report.Joined());
-  // What is there afterwards tells whether the write went through.
-  length = -1;
-  start = 1;
-  if (!host || files.FileString(*host, length, start, true) != report.Joined()) {
-    std::cerr << "Der Bericht konnte nicht nach " << file << " geschrieben werden.\n";
+  const int error = windows ? services.App().gFileUtility->FileString(*windows, length, start, true,
+                                                                      report.Joined())
+                            : ENOENT;
+  if (error != 0) {
+    std::cerr << "Der Bericht konnte nicht nach " << file
+              << " geschrieben werden: " << HostFiles::ErrorText(error) << "\n";
     return 1;
   }
   return 0;
+}
+
+// A silent run fails when its report did not reach the server: where it was kept is told, or
+// why it could not be kept either.
+int Silent(const velmora::ReportSubmission::Outcome& outcome, const velmora::PathMap& paths) {
+  using namespace velmora;
+  if (outcome.posted) return 0;
+  std::cerr << "Der Bericht konnte nicht an den Velmora-Server gesendet werden";
+  if (outcome.keptAt.empty()) {
+    std::cerr << ".\n";
+  } else if (outcome.keepError != 0) {
+    std::cerr << " und auch nicht als " << outcome.keptAt
+              << " gespeichert werden: " << HostFiles::ErrorText(outcome.keepError) << "\n";
+  } else {
+    std::cerr << "; er liegt in " << outcome.keptAt << " ("
+              << paths.ToHost(outcome.keptAt).value_or("") << ").\n";
+  }
+  return 1;
 }
 
 // The main window, on the host's display or, without one, offscreen.
@@ -109,6 +128,7 @@ int main(int argc, char** argv) {
   const auto application = QtApplication::Start(argc, argv, false);
   DiagnosticRun::CheckProducts(services.Run());
   DiagnosticRun::KeepGenObjects(services.Run());
-  DiagnosticRun(services.Run()).ExecuteTest(true, false);
-  return 0;
+  DiagnosticRun run(services.Run());
+  run.ExecuteTest(true, false);
+  return Silent(run.SilentOutcome(), services.App().Paths());
 }

@@ -2,9 +2,11 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "base/VbError.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
+#include "platform/files/HostFiles.h"
 #include "platform/host/Ui.h"
 #include "platform/host/vlmSysInfo.h"
 #include "platform/machine/AppObjects.h"
@@ -15,6 +17,8 @@ namespace velmora {
 namespace {
 
 constexpr const char* kComponent = "frmReport";
+// "Path/File access error"
+constexpr int32_t kPathFileAccessError = 75;
 
 }  // namespace
 
@@ -82,14 +86,15 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
   std::vector<std::string> fields;
   guard.Do([&] { fields = ReportFields(ReportText::Joined(lines)); });
   if (iIncludeProtocol) {
+    outcome_ = {};
     guard.Do([&] {
       const Answer answer = Post(fields);
+      outcome_.posted = !answer.failed;
       if (!iSilent) {
         Ui::Get().MessageBox("Antwort des WebServers für das Protokoll:\r\n" + answer.body);
-      } else if (answer.failed) {
-        KeepReport(lines);
       }
     });
+    if (iSilent && !outcome_.posted) guard.Do([&] { KeepReport(lines); });
   }
   if (iIncludeFile.empty()) return;
   guard.Do([&] {
@@ -106,15 +111,22 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
 }
 
 // Nothing is lost when nobody can be told that the post failed.
-void ReportSubmission::KeepReport(const std::vector<std::string>& lines) const {
+void ReportSubmission::KeepReport(const std::vector<std::string>& lines) {
   AppObjects& app = AppObjects::Get();
   vlmSysInfo info(services_.facts, services_.registry, app.Paths());
   std::string folder = info.WindowsTempPath(false);
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   int32_t length = -1;
   int32_t start = 1;
-  app.gFileUtility->FileString(folder + "\\" + ReportText::ProposedFileName(), length, start, false,
-                               ReportText::Joined(lines));
+  outcome_.keptAt = folder + "\\" + ReportText::ProposedFileName();
+  outcome_.keepError = app.gFileUtility->FileString(outcome_.keptAt, length, start, false,
+                                                    ReportText::Joined(lines));
+  if (outcome_.keepError != 0) {
+    throw VbError(kPathFileAccessError,
+                  "The report could not be kept in " + outcome_.keptAt + ": " +
+                      HostFiles::ErrorText(outcome_.keepError),
+                  kComponent);
+  }
 }
 
 }  // namespace velmora

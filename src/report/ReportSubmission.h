@@ -23,7 +23,8 @@ class ReportSubmission {
   explicit ReportSubmission(Services services) : services_(std::move(services)) {}
 
   // `lines` are the report's lines. Silent: no pointer, no answer boxes, and a report whose post
-  // fails is kept as "VLMProt YYYYMMDD HHNNSS.log" in the machine's temporary folder.
+  // fails is kept as "VLMProt YYYYMMDD HHNNSS.log" in the machine's temporary folder; a report
+  // that cannot be kept either is logged with the reason.
   void SubmitReport(const std::vector<std::string>& lines, bool iSilent,
                     const std::string& iIncludeFile, bool iIncludeProtocol,
                     const std::string& iAddFileDescription);
@@ -39,15 +40,25 @@ class ReportSubmission {
   static EncodedFile EncodeFile(const std::string& pathName, IVLMCompress& compressor);
   static EncodedFile EncodeFile(const std::string& pathName);
 
+  // What became of the last report post: whether the server took it and, for a silent one that
+  // it did not take, where the report was kept, or the host's error number of the keeping.
+  struct Outcome {
+    bool posted = false;
+    std::string keptAt;
+    int keepError = 0;
+  };
+  const Outcome& LastOutcome() const { return outcome_; }
+
  private:
   struct Answer {
     std::string body;
     bool failed = false;
   };
   Answer Post(const std::vector<std::string>& fields) const;
-  void KeepReport(const std::vector<std::string>& lines) const;
+  void KeepReport(const std::vector<std::string>& lines);
 
   Services services_;
+  Outcome outcome_;
 };
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include "base/Guard.h"
 #include "base/VbError.h"
+#include "platform/files/HostFiles.h"
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
 #include "report/ReportLines.h"
@@ -172,7 +173,12 @@ void frmReport::Save() {
     }
     int32_t length = -1;
     int32_t start = 1;
-    files_.FileString(path, length, start, false, ReportText::Joined(Lines()));
+    const int error = files_.FileString(path, length, start, false, ReportText::Joined(Lines()));
+    if (error != 0) {
+      Ui::Get().MessageBox(
+          "Das Protokoll konnte nicht gespeichert werden: " + HostFiles::ErrorText(error), "",
+          Ui::Buttons::Ok, Ui::Icon::Critical);
+    }
   });
 }
 

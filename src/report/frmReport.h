@@ -39,6 +39,8 @@ class frmReport : public QWidget, public IReport {
   // Posts the report, a file or both (ReportSubmission); nothing without a submission.
   void SubmitReport(bool iSilent, const std::string& iIncludeFile, bool iIncludeProtocol,
                     const std::string& iAddFileDescription);
+  // Where the report goes; nothing before SetSubmission.
+  const ReportSubmission* Submission() const { return submission_.get(); }
 
   std::vector<std::string> Lines() const;
   // "VLMProt YYYYMMDD HHNNSS.log" for the current moment.

@@ -129,6 +129,45 @@ TEST_F(ProgramTest, AReportFileAndTheUsage) {
   EXPECT_EQ(code, 0);
 }
 
+// A silent run whose post fails says so and fails: the report is kept in the temporary folder,
+// or, where even that cannot be written, the reason is told. A report file that cannot be
+// written fails with the reason too.
+TEST_F(ProgramTest, FailuresAreToldAndFail) {
+  using namespace std::chrono_literals;
+  const std::string said = folder_.Path() + "/said.log";
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    std::filesystem::remove(said);
+    testing::ChildProcess::Options options;
+    options.environment = {{"WINEPREFIX", machine_.Root()}, {"HOME", folder_.Path()}};
+    options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+    options.output = said;
+    testing::ChildProcess program(arguments, options);
+    return program.Wait(120s);
+  };
+  machine_.File("kein-ordner", "eine Datei");
+  EXPECT_EQ(run({VELMORA_ST, "/report", machine_.Host("kein-ordner") + "/bericht.log"}), 1);
+  EXPECT_NE(testing::ReadFile(said).find("geschrieben werden: Not a directory"), std::string::npos)
+      << testing::ReadFile(said);
+
+  server_.Stop();
+  machine_.Text(hkey::CurrentUser, "Environment", "TEMP", "C:\\Temp");
+  EXPECT_EQ(run({VELMORA_ST, "/silent"}), 1);
+  const std::regex kept(
+      R"(Der Bericht konnte nicht an den Velmora-Server gesendet werden; er liegt in (C:\\Temp\\VLMProt [0-9]{8} [0-9]{6}\.log) \(([^)]*)\)\.)");
+  std::smatch where;
+  const std::string told = testing::ReadFile(said);
+  ASSERT_TRUE(std::regex_search(told, where, kept)) << told;
+  EXPECT_EQ(where[2].str(), *machine_.Paths().ToHost(where[1].str()));
+  EXPECT_NE(testing::ReadFile(where[2].str()).find("Test Report"), std::string::npos);
+
+  machine_.Text(hkey::CurrentUser, "Environment", "TEMP", "C:\\kein-ordner");
+  EXPECT_EQ(run({VELMORA_ST, "/silent"}), 1);
+  EXPECT_NE(testing::ReadFile(said).find("und auch nicht als C:\\kein-ordner\\VLMProt "),
+            std::string::npos)
+      << testing::ReadFile(said);
+  EXPECT_NE(testing::ReadFile(said).find("gespeichert werden: Not a directory"), std::string::npos);
+}
+
 // Without a display the data-directory check asks nobody: each box is on standard error, each
 // question answered "No", and the program ends.
 TEST_F(ProgramTest, TheDataDirectoryCheckWithoutADisplay) {

@@ -117,6 +117,17 @@ TEST_F(ReportWindowTest, SavingWritesTheExactBytes) {
   EXPECT_EQ(ui_.FileDialogs().size(), 2u);
 }
 
+// A save that fails says so, with the system's reason.
+TEST_F(ReportWindowTest, AFailedSaveShowsWhy) {
+  report_.AddItem("Ping", "12 ms", true, false, false);
+  machine_.File("bericht.log", "kein Ordner");
+  ui_.AnswerFile(machine_.Host("bericht.log") + "/neu.log");
+  QTest::mouseClick(report_.SaveButton(), Qt::LeftButton);
+  EXPECT_EQ(ui_.Messages(), std::vector<std::string>{"VelmoraST|Das Protokoll konnte nicht "
+                                                     "gespeichert werden: Not a directory"});
+  EXPECT_EQ(testing::ReadFile(machine_.Host("bericht.log")), "kein Ordner");
+}
+
 TEST_F(ReportWindowTest, DoubleClickShowsTheSelectedLine) {
   report_.show();
   report_.AddItem("Ping", "12 ms", true, false, false);

@@ -45,6 +45,8 @@ class HostFiles {
   // (no write right for its owner), as Windows refuses writes to read-only files even to
   // administrators.
   static bool MayReplace(const std::string& path);
+  // The host's text for one of the error numbers above ("Not a directory").
+  static std::string ErrorText(int error);
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "platform/files/vlmFileUtility.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -162,13 +163,13 @@ std::string vlmFileUtility::FileString(const std::string& PathName, int32_t& Len
   return data ? CodePage::AnsiToUtf8(*data) : std::string();
 }
 
-void vlmFileUtility::FileString(const std::string& PathName, int32_t& Length, int32_t& Start,
-                                bool BypassCheck, const std::string& NewValue) const {
-  WriteBytes(PathName, Length, Start, BypassCheck, CodePage::Utf8ToAnsi(NewValue));
+int vlmFileUtility::FileString(const std::string& PathName, int32_t& Length, int32_t& Start,
+                               bool BypassCheck, const std::string& NewValue) const {
+  return WriteBytes(PathName, Length, Start, BypassCheck, CodePage::Utf8ToAnsi(NewValue));
 }
 
-void vlmFileUtility::WriteBytes(const std::string& PathName, int32_t& Length, int32_t& Start,
-                                bool BypassCheck, const Bytes& data) const {
+int vlmFileUtility::WriteBytes(const std::string& PathName, int32_t& Length, int32_t& Start,
+                               bool BypassCheck, const Bytes& data) const {
   std::string path = PathName;
   if (!BypassCheck) {
     path = Absolute(path);
@@ -176,7 +177,7 @@ void vlmFileUtility::WriteBytes(const std::string& PathName, int32_t& Length, in
     DirectoryMake(FilePath(folder));
   }
   const auto host = paths_.ToHost(path);
-  if (!host) return;
+  if (!host) return ENOENT;
   const Bytes part =
       Length < 0 ? data
                  : data.substr(0, std::min<size_t>(data.size(), static_cast<size_t>(Length)));
@@ -184,12 +185,15 @@ void vlmFileUtility::WriteBytes(const std::string& PathName, int32_t& Length, in
     // The new contents replace the file whole, or nothing changes: the text at Start, after
     // Start - 1 zero bytes.
     if (Start <= 0) Start = 1;
-    if (HostFiles::Replace(*host, part, Start - 1) == 0) Start += Length;
-    return;
+    const int error = HostFiles::Replace(*host, part, Start - 1);
+    if (error == 0) Start += Length;
+    return error;
   }
   if (Start == -1) Start = static_cast<int32_t>(FileSize(*host)) + 1;
   if (Start <= 0) Start = 1;
-  if (HostFiles::WriteAt(*host, Start - 1, part) == 0) Start += static_cast<int32_t>(part.size());
+  const int error = HostFiles::WriteAt(*host, Start - 1, part);
+  if (error == 0) Start += static_cast<int32_t>(part.size());
+  return error;
 }
 
 std::vector<std::string> vlmFileUtility::FileStringArray(const std::string& PathName,
@@ -210,8 +214,8 @@ std::vector<std::string> vlmFileUtility::FileStringArray(const std::string& Path
   return rows;
 }
 
-void vlmFileUtility::FileStringArray(const std::string& PathName, const std::string& RowSeparator,
-                                     const std::vector<std::string>& NewValue) const {
+int vlmFileUtility::FileStringArray(const std::string& PathName, const std::string& RowSeparator,
+                                    const std::vector<std::string>& NewValue) const {
   std::string text;
   for (size_t i = 0; i < NewValue.size(); ++i) {
     if (i > 0) text += RowSeparator;
@@ -221,7 +225,7 @@ void vlmFileUtility::FileStringArray(const std::string& PathName, const std::str
   int32_t start = 1;
   std::string folder = PathName;
   DirectoryMake(FilePath(folder));
-  FileString(PathName, length, start, true, text);
+  return FileString(PathName, length, start, true, text);
 }
 
 Bytes vlmFileUtility::FileByteArray(const std::string& PathName, int32_t& Length,
@@ -232,9 +236,9 @@ Bytes vlmFileUtility::FileByteArray(const std::string& PathName, int32_t& Length
   return data ? *data : Bytes();
 }
 
-void vlmFileUtility::FileByteArray(const std::string& PathName, int32_t& Length, int32_t& Start,
-                                   const Bytes& NewValue) const {
-  WriteBytes(PathName, Length, Start, false, NewValue);
+int vlmFileUtility::FileByteArray(const std::string& PathName, int32_t& Length, int32_t& Start,
+                                  const Bytes& NewValue) const {
+  return WriteBytes(PathName, Length, Start, false, NewValue);
 }
 
 bool vlmFileUtility::SetFileLength(const std::string& PathName, int32_t NewLength) const {

@@ -37,15 +37,17 @@ class vlmFileUtility {
 
   std::string FileString(const std::string& PathName, int32_t& Length, int32_t& Start,
                          bool BypassCheck = false) const;
-  void FileString(const std::string& PathName, int32_t& Length, int32_t& Start, bool BypassCheck,
-                  const std::string& NewValue) const;
+  // The writes answer 0 when the data is in the file, else the host's error number
+  // (HostFiles::ErrorText tells it); ENOENT for a path that names no folder of the machine.
+  int FileString(const std::string& PathName, int32_t& Length, int32_t& Start, bool BypassCheck,
+                 const std::string& NewValue) const;
   std::vector<std::string> FileStringArray(const std::string& PathName,
                                            const std::string& RowSeparator) const;
-  void FileStringArray(const std::string& PathName, const std::string& RowSeparator,
-                       const std::vector<std::string>& NewValue) const;
+  int FileStringArray(const std::string& PathName, const std::string& RowSeparator,
+                      const std::vector<std::string>& NewValue) const;
   Bytes FileByteArray(const std::string& PathName, int32_t& Length, int32_t& Start) const;
-  void FileByteArray(const std::string& PathName, int32_t& Length, int32_t& Start,
-                     const Bytes& NewValue) const;
+  int FileByteArray(const std::string& PathName, int32_t& Length, int32_t& Start,
+                    const Bytes& NewValue) const;
   bool SetFileLength(const std::string& PathName, int32_t NewLength) const;
   // Deletes the folder and everything in it; symbolic links inside are removed, not followed.
   void DeleteFolder(const std::string& Folder) const;
@@ -56,8 +58,8 @@ class vlmFileUtility {
 
  private:
   std::string Absolute(const std::string& path) const;
-  void WriteBytes(const std::string& PathName, int32_t& Length, int32_t& Start, bool BypassCheck,
-                  const Bytes& data) const;
+  int WriteBytes(const std::string& PathName, int32_t& Length, int32_t& Start, bool BypassCheck,
+                 const Bytes& data) const;
 
   const PathMap& paths_;
   std::string defaultPath_;

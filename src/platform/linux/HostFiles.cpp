@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "platform/linux/FileDescriptor.h"
@@ -74,6 +75,12 @@ int WriteThenPublish(const std::string& path, std::string_view data, int64_t off
 }
 
 }  // namespace
+
+std::string HostFiles::ErrorText(int error) {
+  char buffer[256];
+  // The GNU form: the text may be a constant of the library instead of the buffer.
+  return strerror_r(error, buffer, sizeof buffer);
+}
 
 int HostFiles::Replace(const std::string& path, std::string_view data, int64_t offset) {
   return WriteThenPublish(path, data, offset, true, [&](const std::string& temporary) {

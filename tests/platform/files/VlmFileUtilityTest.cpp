@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
 #include "fixtures/PeFixture.h"
 #include "fixtures/TestMachine.h"
+#include "platform/files/HostFiles.h"
 #include "platform/files/vlmFileInfo.h"
 #include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
@@ -86,6 +88,30 @@ TEST_F(FileUtilityTest, ExistenceTests) {
   EXPECT_FALSE(files_.DirectoryExist("program"));  // no DefaultPath here
   EXPECT_EQ(files_.FilePathName("", "x.txt"), "C:\\program\\x.txt");
   EXPECT_EQ(files_.FilePathName("D:\\y\\", "x.txt"), "D:\\y\\x.txt");
+}
+
+// A write answers why it failed, also for root: a path below a regular file is no folder. A
+// path of no drive of the machine answers ENOENT.
+TEST_F(FileUtilityTest, AFailedWriteSaysWhy) {
+  const struct {
+    int32_t length;
+    int32_t start;
+  } writes[] = {{-1, 1}, {2, 1}, {3, -1}};
+  for (const auto& write : writes) {
+    int32_t length = write.length;
+    int32_t start = write.start;
+    EXPECT_EQ(files_.FileString("C:\\program\\sv.ini\\neu.txt", length, start, true, "Text"),
+              ENOTDIR);
+    length = write.length;
+    start = write.start;
+    EXPECT_EQ(files_.FileByteArray("C:\\program\\sv.ini\\neu.bin", length, start, "Text"), ENOTDIR);
+  }
+  EXPECT_EQ(files_.FileStringArray("C:\\program\\sv.ini\\neu.txt", "\r\n", {"a", "b"}), ENOTDIR);
+  int32_t length = -1;
+  int32_t start = 1;
+  EXPECT_EQ(files_.FileString("Q:\\neu.txt", length, start, true, "Text"), ENOENT);
+  EXPECT_EQ(files_.FileString("C:\\program\\neu.txt", length, start, true, "Text"), 0);
+  EXPECT_EQ(HostFiles::ErrorText(ENOTDIR), "Not a directory");
 }
 
 TEST_F(FileUtilityTest, DirectoryChains) {
