@@ -1,8 +1,6 @@
 #include "info/clsInformation.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "base/GetWordX.h"
 #include "base/Guard.h"
@@ -15,6 +13,7 @@
 #include "info/vlmUserAccountInfo.h"
 #include "net/clsNICs.h"
 #include "net/vlmPing.h"
+#include "platform/files/HostFiles.h"
 #include "platform/files/modMainHash.h"
 #include "platform/host/vlmSysInfo.h"
 #include "platform/machine/AppObjects.h"
@@ -27,6 +26,8 @@ namespace velmora {
 namespace {
 
 constexpr const char* kComponent = "clsInformation";
+// The rights test reads back no more than the few bytes it wrote.
+constexpr uint64_t kTestFileLimit = 64 * 1024;
 
 // The test moment of the date formats: 1 February 2003, 04:05:06.
 constexpr DateTime kTestDate{2003, 2, 1, 4, 5, 6};
@@ -403,34 +404,28 @@ std::string clsInformation::FileVersion(std::string iFilePathName) {
 
 // ---- article-management helpers ----
 
+// The test file is written in place (a file of that name may be there already), read back and
+// removed, all through the machine's file service.
 bool clsInformation::TestPathRights(const std::string& iFile, std::string& oError) {
-  const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(iFile);
+  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const std::string text = iFile + "\r\n";
+  int32_t length = static_cast<int32_t>(CodePage::Utf8ToAnsi(text).size());
+  int32_t start = 1;
+  if (files.FileString(iFile, length, start, true, text) != 0) {
+    oError = "Error while opening " + iFile + " for access WRITE";
+    return false;
+  }
+  Bytes content;
   bool result = false;
-  {
-    std::ofstream file;
-    if (host) file.open(*host, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      oError = "Error while opening " + iFile + " for access WRITE";
-      return false;
-    }
-    file << CodePage::Utf8ToAnsi(iFile) << "\r\n";
-    file.flush();
-    if (!file) oError = "Error while writing " + iFile;
-  }
-  std::ifstream file(*host, std::ios::binary);
-  if (!file) {
+  const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(iFile);
+  if (!host || HostFiles::Read(*host, content, kTestFileLimit) != 0) {
     oError = "Error while opening " + iFile + " for access READ";
+  } else if (content.empty()) {
+    oError = "Error while reading " + iFile;
   } else {
-    std::string line;
-    if (std::getline(file, line)) {
-      result = true;
-    } else {
-      oError = "Error while reading " + iFile;
-    }
+    result = true;
   }
-  file.close();
-  std::error_code error;
-  if (!std::filesystem::remove(*host, error)) oError = "Error while deleting " + iFile;
+  if (files.FileDelete(iFile) != 0) oError = "Error while deleting " + iFile;
   return result;
 }
 

@@ -59,7 +59,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // One request on the wire. libcurl hands over the answer's head line by line and then its
 // body; the head is taken whole at its end (status, errors, header events), so that the body
-// chunks follow in the order the events are specified, without holding the body back.
+// chunks follow in the events' fixed order (head first, then the body), without holding the
+// body back.
 struct vlmHTTP::Transfer {
   using Clock = std::chrono::steady_clock;
 

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "base/FormatPicture.h"
 #include "base/Guard.h"
 #include "base/SteadyClock.h"
 #include "base/TextCompare.h"
+#include "base/VbError.h"
 #include "base/modQuickSort.h"
 #include "net/ConnectedState.h"
 #include "net/vlmPing.h"
@@ -22,6 +24,8 @@ namespace velmora {
 namespace {
 
 constexpr const char* kComponent = "clsTests";
+// The run-time error of a number beyond its type.
+constexpr int32_t kOverflow = 6;
 constexpr uint32_t kWriteDac = 0x20000;
 constexpr size_t kPrinterNameWidth = 40;
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -296,16 +300,26 @@ bool clsTests::Layoria(bool iWrite) {
 
 void clsTests::ReadSpeedSettings() {
   Guard guard(kComponent, "Class_Initialize", this);
-  guard.Do([&] {
-    vlmRegistry::Args args;
-    args.WriteBack = 12;
-    speedTimeMs_ = static_cast<int32_t>(
-        std::lround(reg_->ValueDouble("CheckConnectionSpeedTimeMS", 5000, args)));
-    if (speedTimeMs_ == 0) speedTimeMs_ = 5000;
-    speedCount_ = static_cast<int32_t>(
-        std::lround(reg_->ValueDouble("CheckConnectionSpeedCount", 100, args)));
-    if (speedCount_ == 0) speedCount_ = 100;
-  });
+  vlmRegistry::Args args;
+  args.WriteBack = 12;
+  // Zero gives the default; so does a value beyond a 32-bit number, which is logged.
+  const auto setting = [&](const std::string& name, int32_t fallback) {
+    double value = 0;
+    guard.Do([&] { value = std::round(reg_->ValueDouble(name, fallback, args)); });
+    if (value >= std::numeric_limits<int32_t>::min() &&
+        value <= std::numeric_limits<int32_t>::max()) {
+      return value == 0 ? fallback : static_cast<int32_t>(value);
+    }
+    guard.Do([&] {
+      throw VbError(
+          kOverflow,
+          "Overflow: " + name + " is out of range, " + std::to_string(fallback) + " is used",
+          kComponent);
+    });
+    return fallback;
+  };
+  speedTimeMs_ = setting("CheckConnectionSpeedTimeMS", 5000);
+  speedCount_ = setting("CheckConnectionSpeedCount", 100);
 }
 
 std::string clsTests::Site(char letter) const {

@@ -59,7 +59,7 @@ TEST_F(SPrintFTest, PicturesUseTheGivenDecimalSeparator) {
   EXPECT_EQ(mmSPrintF("[0.00] [*]", values, ","), "1,50 2,25");
 }
 
-TEST_F(SPrintFTest, FailuresAreLoggedAndGiveTheSpecifiedResult) {
+TEST_F(SPrintFTest, FailuresAreLoggedWithTheirResult) {
   const struct {
     const char* format;
     std::vector<Variant> values;

@@ -263,7 +263,7 @@ TEST_F(WireTest, ABodyCutShortIsWhatArrived) {
 }
 
 // The status and its error first, then the headers, then the body, then the decoding hook.
-TEST_F(WireTest, EventsComeInTheSpecifiedOrder) {
+TEST_F(WireTest, EventsComeInTheirFixedOrder) {
   RawPeer peer(
       {{Head(404, 1500, "Content-Encoding: velmora\r\n"), 20ms}, {std::string(1500, 'y'), 0ms}});
   http_.SetEnumerateResponseHeader(true);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "LocalServer.h"
 #include "base/VbError.h"
@@ -461,13 +462,19 @@ TEST_F(ProbeTest, KaromatChecksReportWhatIsMissing) {
       report_.Lines(),
       Join({Head("Karomat DBs available"),
             {"  -PRIVATE.MDB at :C:\\KRData\\Sicherung\\PRIVATE.MDB", ">>-====> FAILED <===="}}));
-  report_.Clear();
-  machine_.Text(hkey::LocalMachine, clsVLMKaromat::kKey, "Data-Path", "C:\\Fehlt");
-  EXPECT_FALSE(Make<clsVLMKaromat>()->TestPathRights());
-  EXPECT_EQ(report_.Lines(),
-            Join({Head("Karomat DB Path Rights"),
-                  {">>-====> FAILED <====",
-                   ">>-Error while opening C:\\Fehlt\\db\\5001.tst for access WRITE"}}));
+  // A missing folder, a share that no drive maps and a drive that is not connected.
+  for (const std::string path : {"C:\\Fehlt", "\\\\nirgends\\daten", "Q:\\Daten"}) {
+    report_.Clear();
+    machine_.Text(hkey::LocalMachine, clsVLMKaromat::kKey, "Data-Path", path);
+    EXPECT_FALSE(Make<clsVLMKaromat>()->TestPathRights());
+    // The probes' clock names the test file.
+    std::vector<std::string> lines = report_.Lines();
+    ASSERT_FALSE(lines.empty());
+    lines.back() = std::regex_replace(lines.back(), std::regex("[0-9]+\\.tst"), "N.tst");
+    EXPECT_EQ(lines, Join({Head("Karomat DB Path Rights"),
+                           {">>-====> FAILED <====",
+                            ">>-Error while opening " + path + "\\db\\N.tst for access WRITE"}}));
+  }
 }
 
 // ---- universal names ----

@@ -242,6 +242,21 @@ TEST_F(ClsTestsTest, SpeedSettingsAndTheirDefaults) {
   Setting("CheckConnectionSpeedCount", "0");
   EXPECT_EQ(Tests().SpeedTimeBudgetMs(), 250);
   EXPECT_EQ(Tests().SpeedRequestLimit(), 100);
+
+  // Beyond a 32-bit number: logged, and the default used instead of a wrapped budget.
+  tests_.reset();
+  Setting("CheckConnectionSpeedTimeMS", "2147483648");
+  Setting("CheckConnectionSpeedCount", "-3000000000");
+  EXPECT_EQ(Tests().SpeedTimeBudgetMs(), 5000);
+  EXPECT_EQ(Tests().SpeedRequestLimit(), 100);
+  const auto entries = sandbox_.Entries();
+  ASSERT_FALSE(entries.empty());
+  EXPECT_NE(entries[0].find("Overflow: CheckConnectionSpeedTimeMS is out of range, 5000 is used"),
+            std::string::npos)
+      << entries[0];
+  tests_.reset();
+  Setting("CheckConnectionSpeedTimeMS", "2147483647");
+  EXPECT_EQ(Tests().SpeedTimeBudgetMs(), 2147483647);
 }
 
 // The clock moves one millisecond per reading (the start, one before each request and the one

@@ -39,6 +39,8 @@ class HostFiles {
   // Writes `data` at `offset`, creating the file when missing.
   static int WriteAt(const std::string& path, int64_t offset, std::string_view data);
   static int Truncate(const std::string& path, int64_t length);
+  // Removes the file (a symbolic link itself, not its target).
+  static int Remove(const std::string& path);
 
   static std::optional<FileStamp> Stamp(const std::string& path);
   // False when the file exists and this user may not write it, or it is marked read-only

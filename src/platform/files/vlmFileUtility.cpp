@@ -247,6 +247,11 @@ bool vlmFileUtility::SetFileLength(const std::string& PathName, int32_t NewLengt
   return HostFiles::Truncate(*host, NewLength) == 0;
 }
 
+int vlmFileUtility::FileDelete(const std::string& PathName) const {
+  const auto host = paths_.ToHost(PathName);
+  return host ? HostFiles::Remove(*host) : ENOENT;
+}
+
 void vlmFileUtility::DeleteFolder(const std::string& Folder) const {
   const auto host = paths_.ToHost(Folder);
   if (!host || TypeOf(host) != fs::file_type::directory) return;

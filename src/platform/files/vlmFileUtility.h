@@ -49,6 +49,8 @@ class vlmFileUtility {
   int FileByteArray(const std::string& PathName, int32_t& Length, int32_t& Start,
                     const Bytes& NewValue) const;
   bool SetFileLength(const std::string& PathName, int32_t NewLength) const;
+  // Deletes the file: 0, or the host's error number (ENOENT for no file of the machine).
+  int FileDelete(const std::string& PathName) const;
   // Deletes the folder and everything in it; symbolic links inside are removed, not followed.
   void DeleteFolder(const std::string& Folder) const;
 

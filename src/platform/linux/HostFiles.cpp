@@ -133,6 +133,10 @@ int HostFiles::Truncate(const std::string& path, int64_t length) {
   return truncate(path.c_str(), length) == 0 ? 0 : errno;
 }
 
+int HostFiles::Remove(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
 std::optional<FileStamp> HostFiles::Stamp(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return {};
