@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/SecretMask.h"
 #include "base/ThisProcess.h"
 
 namespace velmora::modErrorService {
@@ -183,7 +184,8 @@ void WriteLocked(const std::string& text) {
     const Environment& environment = state.environment;
     const std::tm now = environment.LocalTime();
     const std::string threadId = std::to_string(environment.ThreadId());
-    std::string entry = text;
+    // A failure may name an address with its login: the password never goes into a log.
+    std::string entry = SecretMask::Urls(text);
     entry += "Date\t" + Formatted("%Y-%m-%d", now) + kCrLf;
     entry += "Time\t" + Formatted("%H:%M:%S", now) + kCrLf;
     entry += "Process\t" + std::to_string(environment.ProcessId()) + kCrLf;

@@ -5,6 +5,7 @@
 #include "base/GetWordX.h"
 #include "base/Guard.h"
 #include "base/ProgramVersion.h"
+#include "base/SecretMask.h"
 #include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "base/VbError.h"
@@ -571,8 +572,11 @@ int32_t clsInformation::TestIEConfig() {
   args.MainKey = mainKey;
   Line("ProxyEnable   : " + MoreInfo(registry.Value("ProxyEnable", "", args)), "", false, false,
        false);
-  Line("ProxyServer   : " + registry.Value("ProxyServer", "", args), "", true, true, false);
-  Line("ProxyOverride : " + registry.Value("ProxyOverride", "", args), "", true, true, false);
+  // A proxy login written into the setting is used, but its password is never shown.
+  Line("ProxyServer   : " + SecretMask::ProxyList(registry.Value("ProxyServer", "", args)), "",
+       true, true, false);
+  Line("ProxyOverride : " + SecretMask::ProxyList(registry.Value("ProxyOverride", "", args)), "",
+       true, true, false);
   static const struct {
     int32_t setting;
     const char* description;

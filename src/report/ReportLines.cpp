@@ -1,5 +1,6 @@
 #include "report/ReportLines.h"
 
+#include "base/SecretMask.h"
 #include "base/Trim.h"
 
 namespace velmora {
@@ -17,9 +18,10 @@ std::string ReportLines::Header(const std::string& title) {
 
 std::vector<std::string> ReportLines::Of(const std::string& iText, const std::string& iValue,
                                          bool iStatus, bool iComment, bool iHeader) {
-  if (iHeader) return {"", Header(iText), ""};
+  // Addresses keep their passwords out of the report, its window and whatever is posted.
+  if (iHeader) return {"", SecretMask::Urls(Header(iText)), ""};
   const std::string marker = iComment ? "  -" : iStatus ? "ok-" : ">>-";
-  return {marker + iText + (iValue.empty() ? "" : " : " + iValue)};
+  return {SecretMask::Urls(marker + iText + (iValue.empty() ? "" : " : " + iValue))};
 }
 
 }  // namespace velmora

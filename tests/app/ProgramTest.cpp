@@ -129,6 +129,30 @@ TEST_F(ProgramTest, AReportFileAndTheUsage) {
   EXPECT_EQ(code, 0);
 }
 
+// Passwords written into the proxy settings and a product's server address reach neither the
+// report nor the server.
+TEST_F(ProgramTest, PlantedPasswordsStayOut) {
+  testing::ProductFixture(machine_).Sortiva();
+  const std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  machine_.Dword(hkey::CurrentUser, settings, "ProxyEnable", 0);
+  machine_.Text(hkey::CurrentUser, settings, "ProxyServer",
+                "http=proxyuser:ProxyS3cret@127.0.0.1:9;https=http://proxyuser:ProxyS3cret@h:9");
+  machine_.Text(hkey::CurrentUser, settings, "ProxyOverride", "*.intern;u:OverS3cret@umweg");
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "SVWin-HTTP-Server",
+                "http://kunde:SvS3cret@127.0.0.1/svwin/");
+  int code = -1;
+  const std::string printed = Run("/report", code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(printed.find("S3cret"), std::string::npos);
+  EXPECT_NE(printed.find("http=proxyuser:***@127.0.0.1:9;https=http://proxyuser:***@h:9"),
+            std::string::npos);
+  Run("/silent", code);
+  EXPECT_EQ(code, 0);
+  const std::string posted = testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1));
+  EXPECT_NE(posted.find("u:***@umweg"), std::string::npos);
+  EXPECT_EQ(posted.find("S3cret"), std::string::npos);
+}
+
 // A silent run whose post fails says so and fails: the report is kept in the temporary folder,
 // or, where even that cannot be written, the reason is told. A report file that cannot be
 // written fails with the reason too.

@@ -68,6 +68,18 @@ TEST_F(ErrorServiceTest, EntryIsWrittenByteForByte) {
                 kFooter);
 }
 
+// An address with a login in a failure keeps its password out of the log.
+TEST_F(ErrorServiceTest, PasswordsInAddressesAreMasked) {
+  Failure failure;
+  failure.description = "Cannot connect to http://hans:Geheim1@proxy:3128/";
+  failure.extra = "ftp://anna:Geheim2@dateien/x";
+  failure.Report();
+  const std::string entry = sandbox_.Entries().at(0);
+  EXPECT_EQ(entry.find("Geheim"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("http://hans:***@proxy:3128/"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("ftp://anna:***@dateien/x"), std::string::npos) << entry;
+}
+
 TEST_F(ErrorServiceTest, ExtraTextGetsItsOwnLines) {
   Failure failure;
   failure.extra = "C:\\Velmora\\sv.ini";

@@ -436,6 +436,16 @@ TEST_F(InformationTest, BrowserSettingsOfTheChosenHive) {
   Info().Information("ieconfiguration");
   EXPECT_EQ(report_.Lines().at(3), ">>-ProxyEnable   : |Len=0|AsciiCodes:");
   EXPECT_EQ(report_.Lines().at(4), "  -ProxyServer   : firma:3128");
+
+  // A login in the proxy settings shows without its password.
+  report_.Clear();
+  machine_.Text(hkey::LocalMachine, key, "ProxyServer",
+                "http=hans:Geheim1@firma:3128;https=http://hans:Geheim2@firma:3129");
+  machine_.Text(hkey::LocalMachine, key, "ProxyOverride", "*.intern;hans:Geheim3@umweg:80");
+  Info().Information("ieconfiguration");
+  EXPECT_EQ(report_.Lines().at(4),
+            "  -ProxyServer   : http=hans:***@firma:3128;https=http://hans:***@firma:3129");
+  EXPECT_EQ(report_.Lines().at(5), "  -ProxyOverride : *.intern;hans:***@umweg:80");
 }
 
 TEST_F(InformationTest, LocalSharesSortedByPath) {
