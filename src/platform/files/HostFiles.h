@@ -23,10 +23,11 @@ struct FileStamp {
 class HostFiles {
  public:
   // Replaces the file whole or not at all: the data goes to a new temporary file with a unique
-  // name beside it (created exclusively, never through a symbolic link), is flushed to disk and
-  // renamed over the file. The file keeps its permissions (and owner, where the host lets us);
-  // a new file gets the usual mode under the umask. On failure nothing changed. With an
-  // `offset`, the new file holds that many zero bytes before the data.
+  // name beside it (beside the target of a symbolic link, which is replaced in its place) (created
+  // exclusively, never through a symbolic link), is flushed to disk and renamed over the file. The
+  // file keeps its permissions (and owner, where the host lets us); a new file gets the usual mode
+  // under the umask. On failure nothing changed. With an `offset`, the new file holds that many
+  // zero bytes before the data.
   static int Replace(const std::string& path, std::string_view data, int64_t offset = 0);
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise, and the
   // existing file is left as it is. With `deferSync` neither the file nor its name is waited
@@ -34,8 +35,12 @@ class HostFiles {
   static int CreateOnce(const std::string& path, std::string_view data, bool deferSync = false);
   // Waits until everything written to the file system that holds `path` is on the disk.
   static int SyncFileSystem(const std::string& path);
-  // The whole file; ENOENT when there is none, EFBIG when it is longer than `limit` bytes.
+  // The whole file; ENOENT when there is none, EFBIG when it is longer than `limit` bytes,
+  // EISDIR for a folder and EINVAL for whatever else is no regular file (a FIFO, a device, a
+  // socket), answered at once without waiting for a writer or reading endlessly.
   static int Read(const std::string& path, Bytes& data, uint64_t limit);
+  // True when the path (through its links) is a regular file: only those are parsed.
+  static bool IsRegular(const std::string& path);
   // Writes `data` at `offset`, creating the file when missing.
   static int WriteAt(const std::string& path, int64_t offset, std::string_view data);
   static int Truncate(const std::string& path, int64_t length);

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/files/HostFiles.h"
+
 namespace velmora {
 namespace {
 
@@ -217,6 +219,7 @@ std::optional<PeVersion> PeVersion::Read(std::string_view file) {
 }
 
 std::optional<PeVersion> PeVersion::ReadFile(const std::string& hostPath) {
+  if (!HostFiles::IsRegular(hostPath)) return {};
   std::ifstream file(hostPath, std::ios::binary | std::ios::ate);
   if (!file) return {};
   const std::streamoff size = file.tellg();

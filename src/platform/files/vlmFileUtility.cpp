@@ -57,9 +57,10 @@ int64_t FileSize(const std::string& host) {
 // moves `start` by the length asked for.
 std::optional<Bytes> ReadAt(const std::optional<std::string>& host, int32_t& length, int32_t& start,
                             char fill, bool countRead) {
-  if (!host) return {};
+  // Only a regular file is opened: a FIFO would wait for a writer.
+  if (!host || !HostFiles::IsRegular(*host)) return {};
   std::ifstream file(*host, std::ios::binary);
-  if (!file || TypeOf(host) != fs::file_type::regular) return {};
+  if (!file) return {};
   if (start <= 0) start = 1;
   if (length < 0) length = static_cast<int32_t>(std::min<int64_t>(FileSize(*host), INT32_MAX));
   file.seekg(start - 1);

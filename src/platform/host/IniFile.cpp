@@ -5,6 +5,7 @@
 
 #include "base/TextCompare.h"
 #include "base/Trim.h"
+#include "platform/files/HostFiles.h"
 
 namespace velmora {
 
@@ -28,6 +29,7 @@ IniFile IniFile::FromText(const std::string& text) {
 }
 
 IniFile IniFile::FromFile(const std::string& path) {
+  if (!HostFiles::IsRegular(path)) return FromText("");
   std::ifstream file(path);
   std::stringstream text;
   text << file.rdbuf();

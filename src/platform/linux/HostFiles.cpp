@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "platform/linux/FileDescriptor.h"
@@ -83,9 +84,22 @@ std::string HostFiles::ErrorText(int error) {
 }
 
 int HostFiles::Replace(const std::string& path, std::string_view data, int64_t offset) {
-  return WriteThenPublish(path, data, offset, true, [&](const std::string& temporary) {
-    return rename(temporary.c_str(), path.c_str()) == 0 ? SyncFolderOf(path) : errno;
+  // A link stays a link: the file it leads to is replaced, from beside it.
+  std::string target = path;
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code error;
+    target = std::filesystem::weakly_canonical(path, error).string();
+    if (error) return error.value();
+  }
+  return WriteThenPublish(target, data, offset, true, [&](const std::string& temporary) {
+    return rename(temporary.c_str(), target.c_str()) == 0 ? SyncFolderOf(target) : errno;
   });
+}
+
+bool HostFiles::IsRegular(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 int HostFiles::CreateOnce(const std::string& path, std::string_view data, bool deferSync) {
@@ -104,11 +118,13 @@ int HostFiles::SyncFileSystem(const std::string& path) {
 
 int HostFiles::Read(const std::string& path, Bytes& data, uint64_t limit) {
   data.clear();
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking: opening a FIFO would wait for a writer.
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd.Valid()) return errno;
   struct stat info {};
   if (fstat(fd.Get(), &info) != 0) return errno;
   if (S_ISDIR(info.st_mode)) return EISDIR;
+  if (!S_ISREG(info.st_mode)) return EINVAL;
   if (static_cast<uint64_t>(info.st_size) > limit) return EFBIG;
   data.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];

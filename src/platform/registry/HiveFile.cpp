@@ -29,7 +29,7 @@ void HiveFile::Reload() {
   if (readError == 0 && !text.empty()) {
     hive_ = Hive::Parse(text, Hive::Now());
     if (!hive_) loadError_ = winerror::RegistryCorrupt;
-  } else if (readError == EFBIG) {
+  } else if (readError == EFBIG || readError == EINVAL) {
     loadError_ = winerror::RegistryCorrupt;
   } else if (readError != 0 && readError != ENOENT) {
     loadError_ = winerror::AccessDenied;

@@ -13,6 +13,7 @@ namespace {
 
 std::map<std::string, std::string> ReadLines(const std::string& file) {
   std::map<std::string, std::string> lines;
+  if (!HostFiles::IsRegular(file)) return lines;
   std::ifstream text(file);
   std::string line;
   while (std::getline(text, line)) {

@@ -275,6 +275,42 @@ TEST_F(WineRegistryTest, DamagedHivesAreNeverReplaced) {
   EXPECT_TRUE(fs::is_directory(root_ + "/user.reg"));
 }
 
+// What is no regular file in a hive's place answers 1009 at once: a FIFO that nobody writes,
+// a link to an endless device. Neither is waited for, read or replaced.
+TEST_F(WineRegistryTest, AHiveThatIsNoRegularFileIsCorrupt) {
+  const std::string path = root_ + "/user.reg";
+  const auto answersAtOnce = [&](const char* label) {
+    SCOPED_TRACE(label);
+    EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "Environment"), winerror::RegistryCorrupt);
+    EXPECT_EQ(Put(hkey::CurrentUser, "Software\\New", "v", "1"), winerror::RegistryCorrupt);
+    EXPECT_EQ(Put(hkey::LocalMachine, "Software\\Still", "v", "1"), 0);
+  };
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  answersAtOnce("FIFO");
+  EXPECT_EQ(fs::status(path).type(), fs::file_type::fifo);
+  fs::remove(path);
+  fs::create_symlink("/dev/zero", path);
+  answersAtOnce("link to /dev/zero");
+  EXPECT_TRUE(fs::is_symlink(path));
+}
+
+// A hive that is a link to a hive elsewhere is changed there; the link stays a link.
+TEST_F(WineRegistryTest, AHiveLinkIsWrittenThrough) {
+  const std::string path = root_ + "/user.reg";
+  const std::string elsewhere = root_ + "/elsewhere";
+  fs::create_directory(elsewhere);
+  fs::rename(path, elsewhere + "/user.reg");
+  fs::create_symlink("elsewhere/user.reg", path);
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Velmora", "KDNR", "4711"), 0);
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_NE(testing::ReadFile(elsewhere + "/user.reg").find("\"KDNR\"=\"4711\""),
+            std::string::npos);
+  EXPECT_EQ(Get(hkey::CurrentUser, "Software\\Velmora", "KDNR"), "4711");
+  // No temporary file is left beside the link or the target.
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+}
+
 TEST_F(WineRegistryTest, CarriageReturnHivesAreReadAndKeepTheirLineEnds) {
   std::string text;
   for (const char c : testing::ReadFile(root_ + "/user.reg")) {
