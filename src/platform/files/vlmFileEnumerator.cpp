@@ -11,19 +11,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Entry {
-  std::string name;
-  bool folder;
-  bool link;
-};
+// Below this many levels a walk does not descend: what lies above is reported.
+constexpr int kMaxDepth = 256;
 
-// The entries of a folder in name order, as the platform lists them; none when it maps nowhere.
-std::vector<Entry> Entries(const PathMap& paths, const std::string& directory) {
+// The entries of a host folder in name order, as the platform lists them.
+std::vector<vlmFileEnumerator::Entry> Entries(const std::string& host) {
+  using Entry = vlmFileEnumerator::Entry;
   std::vector<Entry> entries;
-  const auto host = paths.ToHost(directory);
-  if (!host) return entries;
   std::error_code error;
-  for (const auto& entry : fs::directory_iterator(*host, error)) {
+  for (const auto& entry : fs::directory_iterator(host, error)) {
     entries.push_back(
         {entry.path().filename().string(), entry.is_directory(error), entry.is_symlink(error)});
   }
@@ -67,9 +63,11 @@ std::string vlmFileEnumerator::StartSearchEx(const std::string& Directory,
                                              bool SearchDirectories, bool DontBlock,
                                              bool FolderEvents) {
   stop_ = false;
+  const auto host = paths_.ToHost(Directory);
+  if (!host) return {};
   return Walk({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
                FolderEvents, false},
-              Directory);
+              Directory, *host, 0);
 }
 
 std::string vlmFileEnumerator::StartSearchExOutToIn(const std::string& Directory,
@@ -79,25 +77,39 @@ std::string vlmFileEnumerator::StartSearchExOutToIn(const std::string& Directory
                                                     bool SearchDirectories, bool DontBlock,
                                                     bool FolderEvents) {
   stop_ = false;
+  const auto host = paths_.ToHost(Directory);
+  if (!host) return {};
   return Walk({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
                FolderEvents, true},
-              Directory);
+              Directory, *host, 0);
 }
 
-std::string vlmFileEnumerator::Walk(const Search& search, std::string directory) {
+// Each folder is listed once, and its sub-folders' host paths follow from the names listed:
+// the walk costs one listing per folder, however deep the tree.
+std::string vlmFileEnumerator::Walk(const Search& search, std::string directory,
+                                    const std::string& host, int depth) {
   if (!directory.ends_with("\\")) directory += '\\';
+  const std::vector<Entry> entries = Entries(host);
+  const bool descend = search.includeSubFolders && depth < kMaxDepth;
   if (search.outToIn) {
-    if (std::string found = Matches(search, directory); !found.empty() || stop_) return found;
-    return search.includeSubFolders ? Folders(search, directory) : std::string();
+    if (std::string found = Matches(search, directory, entries); !found.empty() || stop_) {
+      return found;
+    }
+    return descend ? Folders(search, directory, host, entries, depth) : std::string();
   }
-  if (search.includeSubFolders) {
-    if (std::string found = Folders(search, directory); !found.empty() || stop_) return found;
+  if (descend) {
+    if (std::string found = Folders(search, directory, host, entries, depth);
+        !found.empty() || stop_) {
+      return found;
+    }
   }
-  return Matches(search, directory);
+  return Matches(search, directory, entries);
 }
 
-std::string vlmFileEnumerator::Folders(const Search& search, const std::string& directory) {
-  for (const auto& entry : Entries(paths_, directory)) {
+std::string vlmFileEnumerator::Folders(const Search& search, const std::string& directory,
+                                       const std::string& host, const std::vector<Entry>& entries,
+                                       int depth) {
+  for (const auto& entry : entries) {
     if (!entry.folder || entry.link || entry.name.starts_with(".")) continue;
     const std::string path = directory + entry.name;
     const auto folderEvent = [&] {
@@ -105,7 +117,7 @@ std::string vlmFileEnumerator::Folders(const Search& search, const std::string& 
     };
     if (search.outToIn) folderEvent();
     if (stop_) break;
-    const std::string found = Walk(search, path + "\\");
+    const std::string found = Walk(search, path + "\\", host + "/" + entry.name, depth + 1);
     if (!search.outToIn) folderEvent();
     if (search.firstMatchOnly && !found.empty()) return found;
     if (stop_) break;
@@ -113,8 +125,9 @@ std::string vlmFileEnumerator::Folders(const Search& search, const std::string& 
   return {};
 }
 
-std::string vlmFileEnumerator::Matches(const Search& search, const std::string& directory) {
-  for (const auto& entry : Entries(paths_, directory)) {
+std::string vlmFileEnumerator::Matches(const Search& search, const std::string& directory,
+                                       const std::vector<Entry>& entries) {
+  for (const auto& entry : entries) {
     if (entry.folder != search.searchDirectories) continue;
     if (!PathMap::WildcardMatch(search.pattern, entry.name)) continue;
     if (search.dontBlock) {

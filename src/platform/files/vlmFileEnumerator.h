@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/machine/PathMap.h"
 
@@ -10,7 +11,8 @@ namespace velmora {
 
 // Walks a folder tree of the machine and reports matching entries through events. Names that
 // begin with "." are skipped, and so are the folders they name; symbolic links to folders are
-// reported but not descended into.
+// reported but not descended into, and neither are folders more than 256 levels below the
+// start.
 class vlmFileEnumerator {
  public:
   struct EventList {
@@ -40,11 +42,20 @@ class vlmFileEnumerator {
                                    bool DontBlock, bool FolderEvents);
   void StopSearch() { stop_ = true; }
 
+  // One entry of a folder as listed.
+  struct Entry {
+    std::string name;
+    bool folder;
+    bool link;
+  };
+
  private:
   struct Search;
-  std::string Walk(const Search& search, std::string directory);
-  std::string Matches(const Search& search, const std::string& directory);
-  std::string Folders(const Search& search, const std::string& directory);
+  std::string Walk(const Search& search, std::string directory, const std::string& host, int depth);
+  std::string Matches(const Search& search, const std::string& directory,
+                      const std::vector<Entry>& entries);
+  std::string Folders(const Search& search, const std::string& directory, const std::string& host,
+                      const std::vector<Entry>& entries, int depth);
 
   const PathMap& paths_;
   std::function<void()> pumpEvents_;

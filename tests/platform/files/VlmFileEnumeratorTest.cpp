@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -61,6 +62,26 @@ TEST_F(FileEnumeratorTest, APlainNameReturnsItsFirstLocation) {
   EXPECT_EQ(enumerator_.StartSearch("C:\\p\\none.dll", 7, false), "");
   EXPECT_EQ(enumerator_.StartSearch("Q:\\p\\a.dll", 7, false), "");
   EXPECT_TRUE(events_.empty());
+}
+
+// A folder 256 levels below the start is searched, one deeper is not.
+TEST_F(FileEnumeratorTest, TheWalkEndsAt256Levels) {
+  std::string folder = root_ + "/drive_c/tief";
+  fs::create_directory(folder);
+  std::string windows = "C:\\tief";
+  std::vector<std::string> found;
+  for (int level = 1; level <= 300; ++level) {
+    folder += "/d";
+    windows += "\\d";
+    fs::create_directory(folder);
+    std::ofstream(folder + "/f" + std::to_string(level) + ".dll") << "x";
+    if (level <= 256) found.push_back("path " + windows + "\\f" + std::to_string(level) + ".dll");
+  }
+  std::reverse(found.begin(), found.end());
+  EXPECT_EQ(enumerator_.StartSearch("C:\\tief\\*.dll", 7, false), "");
+  EXPECT_EQ(events_, found);
+  EXPECT_EQ(enumerator_.StartSearch("C:\\tief\\f256.dll", 7, false), found.front().substr(5));
+  EXPECT_EQ(enumerator_.StartSearch("C:\\tief\\f257.dll", 7, false), "");
 }
 
 TEST_F(FileEnumeratorTest, CancelEndsTheWholeSearch) {
