@@ -8,9 +8,11 @@
 #include "base/SecretMask.h"
 #include "base/TextCompare.h"
 #include "base/Trim.h"
+#include "base/Utf8Text.h"
 #include "base/VbError.h"
 #include "base/modSPrintF.h"
 #include "codec/CodePage.h"
+#include "info/TextUpper.h"
 #include "info/vlmUserAccountInfo.h"
 #include "net/clsNICs.h"
 #include "net/vlmPing.h"
@@ -437,16 +439,18 @@ void clsInformation::ReportMasterInfo(const std::string& iInfoFile, const GenStr
     Line("Master information file does not exist : " + iInfoFile, "", false, false, false);
     return;
   }
+  // The file is written in the system's code page, and its field lengths count those bytes:
+  // the fields are read from the bytes, and each value converted alone.
   int32_t length = -1;
   int32_t start = 1;
-  const std::string content = app.gFileUtility->FileString(iInfoFile, length, start);
+  const Bytes content = app.gFileUtility->FileByteArray(iInfoFile, length, start);
   if (content.empty()) {
     Line("Master information file is empty or not readable : " + iInfoFile, "", false, false,
          false);
     return;
   }
   const auto field = [&](const char* name) {
-    return iStruc ? iStruc->ReadField(content, name) : std::string();
+    return iStruc ? CodePage::AnsiToUtf8(iStruc->ReadField(content, name)) : std::string();
   };
   guard.Do([&] { Line("BUILD: " + field("BUILD"), "", true, true, false); });
   guard.Do([&] {
@@ -605,9 +609,9 @@ void clsInformation::GetLocalShares() {
   });
   size_t longest = 0;
   for (ShareInfo& share : shares) {
-    share.NetName = UpperAscii(share.NetName);
-    share.Path = UpperAscii(share.Path);
-    longest = std::max(longest, share.NetName.size());
+    share.NetName = TextUpper::Of(share.NetName);
+    share.Path = TextUpper::Of(share.Path);
+    longest = std::max(longest, Utf8Text::Length(share.NetName));
   }
   // Passes over a range that shrinks by one, until a pass swaps nothing.
   for (size_t end = shares.size(); end > 1; --end) {
@@ -622,9 +626,8 @@ void clsInformation::GetLocalShares() {
   }
   for (const ShareInfo& share : shares) {
     if (share.ShareType != 0) continue;
-    std::string name = share.NetName;
-    name.resize(longest + 1, ' ');
-    Line(name + " => " + share.Path, "", true, true, false);
+    Line(Utf8Text::Fit(share.NetName, longest + 1, ' ') + " => " + share.Path, "", true, true,
+         false);
   }
 }
 

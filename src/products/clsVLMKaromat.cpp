@@ -2,6 +2,7 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "info/TextUpper.h"
 #include "platform/files/vlmFileEnumerator.h"
 #include "platform/host/vlmSysInfo.h"
 #include "platform/machine/AppObjects.h"
@@ -143,9 +144,9 @@ bool clsVLMKaromat::TestUncPath(const std::string& iDBPath) {
   Header("Karomat DB-Path-UNC");
   const clsInformation::Services& host = Services().information;
   const std::string machine = modMain::LocalMachineName(host.facts);
-  const std::string unc = UpperAscii(modMain::GetUncName(iDBPath, Services().drives, host.shares,
-                                                         machine, modMain::IsWinNT(host.registry)));
-  const std::string own = UpperAscii("\\\\" + machine + "\\");
+  const std::string unc = TextUpper::Of(modMain::GetUncName(
+      iDBPath, Services().drives, host.shares, machine, modMain::IsWinNT(host.registry)));
+  const std::string own = TextUpper::Of("\\\\" + machine + "\\");
   const auto lines = [&](const char* kind) {
     Comment(kind);
     Comment(iDBPath);

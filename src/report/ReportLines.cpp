@@ -2,6 +2,7 @@
 
 #include "base/SecretMask.h"
 #include "base/Trim.h"
+#include "base/Utf8Text.h"
 
 namespace velmora {
 
@@ -11,8 +12,9 @@ constexpr size_t kWidth = 80;
 
 std::string ReportLines::Header(const std::string& title) {
   const std::string trimmed(Trim(title, " "));
-  if (trimmed.size() >= kWidth - 3) return "= " + trimmed + " =";
-  const std::string side((kWidth - trimmed.size()) / 2, '=');
+  const size_t length = Utf8Text::Length(trimmed);
+  if (length >= kWidth - 3) return "= " + trimmed + " =";
+  const std::string side((kWidth - length) / 2, '=');
   return side + " " + trimmed + " " + side;
 }
 

@@ -8,6 +8,7 @@
 #include "base/Guard.h"
 #include "base/SteadyClock.h"
 #include "base/TextCompare.h"
+#include "base/Utf8Text.h"
 #include "base/VbError.h"
 #include "base/modQuickSort.h"
 #include "net/ConnectedState.h"
@@ -27,7 +28,6 @@ constexpr const char* kComponent = "clsTests";
 // The run-time error of a number beyond its type.
 constexpr int32_t kOverflow = 6;
 constexpr uint32_t kWriteDac = 0x20000;
-constexpr size_t kPrinterNameWidth = 40;
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 bool ContainsText(const std::string& text, const std::string& part) {
@@ -49,9 +49,8 @@ std::string Rate(int64_t count, int64_t elapsedMs, const std::string& decimal) {
 }
 
 // The file name, padded with blanks or cut to exactly 8 characters.
-std::string EightCharacters(std::string name) {
-  name.resize(8, ' ');
-  return name;
+std::string EightCharacters(const std::string& name) {
+  return Utf8Text::Fit(name, 8, ' ');
 }
 
 }  // namespace
@@ -80,7 +79,8 @@ clsTests::clsTests(Services services) : services_(std::move(services)) {
   };
   http_->Events.PackageArrived = [this](const std::string& chunk, bool& doNotAdd) {
     if (!downloading_) return;
-    downloadBytes_ += static_cast<int32_t>(chunk.size());
+    // One character of the text per byte that arrived.
+    downloadBytes_ += static_cast<int32_t>(Utf8Text::Length(chunk));
     // The body of the speed test is never read: it need not be kept.
     doNotAdd = true;
     if (services_.tick() - downloadStart_ > speedTimeMs_) http_->Cancel();
@@ -444,9 +444,7 @@ bool clsTests::TestPrinterInfo() {
   for (int32_t i = 1; i <= list->Count(); ++i) {
     guard.Do([&] {
       const PrinterEntry& entry = list->At(i);
-      std::string name = "Printer :" + entry.ByKey("Name");
-      name.resize(kPrinterNameWidth, '-');
-      Line(name, "", true, true, false);
+      Line(modPrinterEnum::NameLine(entry.ByKey("Name")), "", true, true, false);
       for (int32_t item = 2; item <= entry.Count(); ++item) {
         Line("  - " + entry.At(item), "", true, true, false);
       }

@@ -6,6 +6,7 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "base/Utf8Text.h"
 
 namespace velmora::modPrinterEnum {
 namespace {
@@ -131,6 +132,10 @@ void AddAttributes(PrinterEntry& entry, uint32_t attributes) {
   for (const auto& [bit, sentence] : kAttributeSentences) {
     if (attributes & bit) AddToCol(entry, sentence, std::to_string(bit));
   }
+}
+
+std::string NameLine(const std::string& name) {
+  return "Printer :" + Utf8Text::Fit(name, 40, '-');
 }
 
 }  // namespace velmora::modPrinterEnum

@@ -22,6 +22,10 @@ namespace modPrinterEnum {
 // Fills the list (made when unset): level 4 on an NT-family system, level 1 otherwise, then
 // levels 5 and 2.
 void EnumAllPrinters(std::optional<PrinterList>& list, const PrintSpooler& spooler, bool isWinNT);
+
+// A printer's first report line: "Printer :" and its name, padded with "-" or cut to 40
+// characters.
+std::string NameLine(const std::string& name);
 // Adds "label : value" (the value alone for a numeric label) in place of an item of the same
 // key; an empty value adds nothing.
 void AddToCol(PrinterEntry& entry, const std::string& value, const std::string& label);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "base/Utf8Text.h"
 #include "platform/files/modMainFiles.h"
 #include "platform/files/vlmFileUtility.h"
 #include "platform/host/Shares.h"
@@ -47,10 +48,9 @@ int MachineCommand::Version(const std::vector<std::string>& arguments, std::ostr
     return 1;
   }
   // The name padded or cut to eight characters, as the installation test lists system files.
-  std::string name = vlmFileUtility::FileName(*windows);
-  name.resize(8, ' ');
-  out << name << " : " << modMain::FileVersion(paths_, *windows, 1) << " "
-      << modMain::FileLanguage(paths_, *windows) << " \n";
+  out << Utf8Text::Fit(vlmFileUtility::FileName(*windows), 8, ' ') << " : "
+      << modMain::FileVersion(paths_, *windows, 1) << " " << modMain::FileLanguage(paths_, *windows)
+      << " \n";
   return 0;
 }
 
@@ -59,9 +59,7 @@ int MachineCommand::SystemInfo(std::ostream& out) const {
   const WindowsVersion version = MachineSettings::Version(registry_);
   const RegionalSettings regional = MachineSettings::Regional(registry_);
   const auto line = [&](const char* caption, const std::string& value) {
-    std::string padded = caption;
-    padded.resize(22, ' ');
-    out << padded << ": " << value << "\n";
+    out << Utf8Text::Fit(caption, 22, ' ') << ": " << value << "\n";
   };
   line("Computer name", info.ComputerName());
   line("User", info.ComputerUser());

@@ -11,8 +11,6 @@
 namespace velmora {
 namespace {
 
-constexpr size_t kPrinterNameWidth = 40;
-
 std::string TwoDigits(int number) {
   return FormatPicture(static_cast<int32_t>(number), "00", ".");
 }
@@ -67,9 +65,7 @@ int NetworkCommand::Printers(std::ostream& out) const {
   modPrinterEnum::EnumAllPrinters(list, spooler_, true);
   for (int32_t i = 1; i <= list->Count(); ++i) {
     const PrinterEntry& entry = list->At(i);
-    std::string name = "Printer :" + entry.ByKey("Name");
-    name.resize(kPrinterNameWidth, '-');
-    out << name << "\n";
+    out << modPrinterEnum::NameLine(entry.ByKey("Name")) << "\n";
     for (int32_t item = 2; item <= entry.Count(); ++item) out << "  - " << entry.At(item) << "\n";
   }
   return 0;

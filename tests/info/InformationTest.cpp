@@ -453,11 +453,13 @@ TEST_F(InformationTest, LocalSharesSortedByPath) {
   std::ofstream(folder_.Path() + "/smb.conf")
       << "[global]\n  workgroup = BUERO\n  usershare path = " << folder_.Path() << "/none\n"
       << "[daten]\n  path = /srv/zdaten\n[Archiv2026]\n  path = /srv/archiv\n"
+      << "[Bürogröße]\n  path = /srv/büro\n"
       << "[laser]\n  path = /var/spool/samba\n  printable = yes\n";
   Info().Information("localshares");
+  // Upper case letter for letter ("ß" stays), the names padded in characters.
   EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(34) + " LOCAL SHARES " + Eq(34), "", "  -ARCHIV2026  => Z:\\SRV\\ARCHIV",
-                   "  -DATEN       => Z:\\SRV\\ZDATEN"}));
+                   "  -BÜROGRÖßE   => Z:\\SRV\\BÜRO", "  -DATEN       => Z:\\SRV\\ZDATEN"}));
 }
 
 TEST_F(InformationTest, GroupsOfTheUser) {

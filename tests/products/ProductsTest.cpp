@@ -401,6 +401,18 @@ TEST_F(ProbeTest, KaromatMasterInformation) {
                                       "  -MCN  : Musterhandel GmbH", "  -MCD  : Hauptstelle"}}))
         << c.mti;
   }
+  // Written in Windows-1252: the lengths count its bytes.
+  report_.Clear();
+  machine_.File("KRData/db/INFOFILE",
+                "BUILD:4:1412;MTI:1:0;MCI:7:KR-0815;MCN:14:M\xFC"
+                "ller & S\xF6"
+                "hne;MCD:11:Filiale S\xFC"
+                "d;");
+  Make<clsVLMKaromat>()->MasterInfo(true);
+  EXPECT_EQ(report_.Lines(), Join({Head("Karomat Master INFORMATION"),
+                                   {"  -BUILD: 1412", "ok-MTI  : 0", "  -MCI  : KR-0815",
+                                    "  -MCN  : Müller & Söhne", "  -MCD  : Filiale Süd"}}));
+
   report_.Clear();
   machine_.File("KRData/db/INFOFILE", "");
   Make<clsVLMKaromat>()->MasterInfo(true);
@@ -506,6 +518,10 @@ TEST_F(ProbeTest, UncForms) {
        true,
        {"  -lokal", "  -C:\\Daten\\Karomatik\\db", "  -C:\\DATEN\\KAROMATIK\\DB",
         "  -====> OK <===="}},
+      // Letter for letter: "ü" becomes "Ü", "ß" stays.
+      {"C:\\Büro\\Größe",
+       true,
+       {"  -lokal", "  -C:\\Büro\\Größe", "  -C:\\BÜRO\\GRÖßE", "  -====> OK <===="}},
       {"M:\\KR\\db",
        true,
        {"  -lokal", "  -M:\\KR\\db", "  -\\\\BUERO-PC\\DATEN\\KR\\DB", "  -====> OK <===="}},

@@ -323,6 +323,18 @@ TEST_F(ClsTestsTest, TheDownloadTestAndItsProxyCondition) {
       << report_.Lines()[0];
 }
 
+// Every byte that arrives counts once, whatever character it becomes in the text.
+TEST_F(ClsTestsTest, TheDownloadCountsBytes) {
+  const std::string body(3000, '\xE4');
+  testing::RawPeer site({{"HTTP/1.0 200 OK\r\nContent-Length: 3000\r\n\r\n" + body, {}}});
+  Setting("SiteA", site.Url("/"));
+  Setting("CheckConnectionSpeedTimeMS", "1000000");
+  Tests().CheckConnectionSpeedByDownload();
+  ASSERT_EQ(report_.Lines().size(), 1u);
+  EXPECT_EQ(report_.Lines()[0].rfind(">>-Connection Speed By DL : 3000 Bytes in ", 0), 0u)
+      << report_.Lines()[0];
+}
+
 // Past the time budget the download is cancelled with what arrived.
 TEST_F(ClsTestsTest, TheDownloadEndsAtTheBudget) {
   Setting("CheckConnectionSpeedTimeMS", "1");
@@ -353,18 +365,36 @@ TEST_F(ClsTestsTest, InternetStatusAndNoReportSink) {
 
 // ---- installation tests ----
 
+// The name is padded with "-" or cut to 40 characters, never inside one.
 TEST_F(ClsTestsTest, PrinterNamesArePaddedOrCut) {
   PrinterRecord shortName;
-  shortName.name = "Buero";
+  shortName.name = "Büro";
   shortName.portName = "file:///dev/null";
   PrinterRecord longName;
   longName.name = "Drucker im Lager mit einem sehr langen Namen";
-  spooler_.records = {shortName, longName};
+  PrinterRecord umlauts;
+  umlauts.name = std::string(38, 'x') + "äüö";
+  spooler_.records = {shortName, longName, umlauts};
   EXPECT_FALSE(Tests().TestPrinterInfo());
   EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(30) + " PRINTER Information " + Eq(30), "",
-                   "  -Printer :Buero--------------------------", "  -  - Port : file:///dev/null",
-                   "  -Printer :Drucker im Lager mit einem sehr"}));
+                   "  -Printer :Büro" + std::string(36, '-'), "  -  - Port : file:///dev/null",
+                   "  -Printer :Drucker im Lager mit einem sehr langen N",
+                   "  -Printer :" + std::string(38, 'x') + "äü"}));
+}
+
+// A system file's name is padded or cut to eight characters, never inside one.
+TEST_F(ClsTestsTest, SystemFileNamesAreEightCharacters) {
+  testing::PeFixture pe;
+  pe.version = {1, 2, 3, 4};
+  machine_.File("windows/system32/Übergrößen.dll", pe.Build());
+  machine_.File("windows/system32/ä.dll", pe.Build());
+  Tests().AddFileVersionIfExist("C:\\windows\\system32\\Übergrößen.dll");
+  Tests().AddFileVersionIfExist("C:\\windows\\system32\\ä.dll");
+  ASSERT_EQ(report_.Lines().size(), 2u);
+  EXPECT_EQ(report_.Lines()[0].rfind("  -Übergröß : FileVer 0001.0002.0003.0004", 0), 0u)
+      << report_.Lines()[0];
+  EXPECT_EQ(report_.Lines()[1].rfind("  -ä.dll    : FileVer", 0), 0u) << report_.Lines()[1];
 }
 
 TEST_F(ClsTestsTest, SystemFilesThatExistAndTheControlGroups) {

@@ -50,6 +50,21 @@ std::vector<LineCase> LineCases() {
        {"", std::string(35, '=') + " 012345678 " + std::string(35, '='), ""}},
       {"76 characters", title76, "", true, false, true, {"", "== " + title76 + " ==", ""}},
       {"77 characters", title77, "", true, false, true, {"", "= " + title77 + " =", ""}},
+      // Lengths count characters, not bytes.
+      {"umlauts",
+       "Größe",
+       "",
+       true,
+       false,
+       true,
+       {"", std::string(37, '=') + " Größe " + std::string(37, '='), ""}},
+      {"76 characters with umlauts",
+       "Ä" + title76.substr(1),
+       "",
+       true,
+       false,
+       true,
+       {"", "== Ä" + title76.substr(1) + " ==", ""}},
   };
 }
 

@@ -45,9 +45,9 @@ TEST_F(NetworkCommandTest, AdaptersAndPrintersAsTheReportShowsThem) {
             "       : 1500  /  Enabled  /  6 Ethernet\n");
   out_.str("");
   EXPECT_EQ(command_.Printers(out_), 0);
-  EXPECT_EQ(out_.str(),
-            "Printer :Buero--------------------------\n"
-            "  - Port : file:///dev/null\n");
+  EXPECT_EQ(out_.str(), "Printer :Buero" + std::string(35, '-') +
+                            "\n"
+                            "  - Port : file:///dev/null\n");
 }
 
 TEST_F(NetworkCommandTest, PingAndTraceToThisComputer) {
