@@ -219,11 +219,14 @@ std::vector<std::string> vlmPing::TraceRoute(const std::string& iAddress, int32_
     const int lastHop = iHopLimit == -1 ? kMostHops : std::min<int>(iHopLimit - 1, kMostHops);
     int hop = 1;
     int timeouts = 0;
+    std::string lastRouter;
+    int sameRouter = 0;
+    const auto traceStart = clock_();
     while (hop <= lastHop) {
-      const auto start = std::chrono::steady_clock::now();
+      if (clock_() - traceStart >= kTraceLimit) break;
+      const auto start = clock_();
       const std::string echo = SendEcho(target, static_cast<int16_t>(hop), iTimeOut);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      const double seconds = std::chrono::duration<double>(clock_() - start).count();
       const std::string time = " Time: " + FormatPicture(seconds, "0.000", decimalSeparator_);
       if (echo.find(target) != std::string::npos) {
         lines.push_back("Host reached: " + RightAligned(target, 15) + time);
@@ -240,6 +243,10 @@ std::vector<std::string> vlmPing::TraceRoute(const std::string& iAddress, int32_
       } else if (echo.starts_with("Reply from ")) {
         const std::string router = echo.substr(11, echo.find(':') - 11);
         lines.push_back("Reply from  : " + RightAligned(router, 15) + time);
+        sameRouter = router == lastRouter ? sameRouter + 1 : 1;
+        lastRouter = router;
+        // A router that answers for every hop behind it would do so up to the last one.
+        if (sameRouter >= kSameRouterLimit) break;
         timeouts = 0;
         ++hop;
       } else {
@@ -248,7 +255,9 @@ std::vector<std::string> vlmPing::TraceRoute(const std::string& iAddress, int32_
         return;
       }
     }
-    if (iHopLimit == -1) lines.push_back("Host not reachable : " + target);
+    if (iHopLimit == -1 || sameRouter >= kSameRouterLimit || hop <= lastHop) {
+      lines.push_back("Host not reachable : " + target);
+    }
   });
   return lines;
 }

@@ -90,7 +90,7 @@ void clsVLMSortiva::DataStatus() {
   guard.Do([&] {
     const ToolSettings settings(*AppObjects::Get().gRegistry);
     vlmHTTP http("", Services().proxy);
-    http.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
+    http.SetLimits(settings.RunRequestLimit(), settings.HTTPMaxBodyBytes());
     // Without a login handler the client asks the user itself when the proxy wants one.
     status = http.HTTPGET(settings.ServiceServer() + "/downloads/SVData.txt", "", "", "GET");
     ReplaceAll(status, "\r\n", " | ");

@@ -65,11 +65,15 @@ ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pa
   return file;
 }
 
-ReportSubmission::Answer ReportSubmission::Post(const std::vector<std::string>& fields) const {
+// A silent post ends a run, and is bounded like the run's other requests.
+ReportSubmission::Answer ReportSubmission::Post(const std::vector<std::string>& fields,
+                                                bool silent) const {
   AppObjects& app = AppObjects::Get();
   const ToolSettings settings(*app.gRegistry);
   vlmHTTP http("", services_.proxy);
-  http.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
+  http.SetLimits(
+      silent ? settings.RunRequestLimit() : std::chrono::seconds(settings.HTTPTotalTimeOutS()),
+      settings.HTTPMaxBodyBytes());
   Answer answer;
   http.Events.Error = [&answer](int32_t&, std::string&) { answer.failed = true; };
   answer.body = http.HTTPPOST(settings.ServiceServer() + "/kr32/testresults.asp", fields, "",
@@ -88,7 +92,7 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
   if (iIncludeProtocol) {
     outcome_ = {};
     guard.Do([&] {
-      const Answer answer = Post(fields);
+      const Answer answer = Post(fields, iSilent);
       outcome_.posted = !answer.failed;
       if (!iSilent) {
         Ui::Get().MessageBox("Antwort des WebServers für das Protokoll:\r\n" + answer.body);
@@ -102,7 +106,7 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
     const EncodedFile file = EncodeFile(iIncludeFile);
     fields.push_back("testresult=" + file.content);
     fields.push_back("filename=" + file.name);
-    const Answer answer = Post(fields);
+    const Answer answer = Post(fields, iSilent);
     if (!iSilent) {
       Ui::Get().MessageBox("Antwort des WebServers für die Datei >>" + iAddFileDescription +
                            "<<:\r\n" + answer.body);

@@ -54,7 +54,7 @@ class ReportSubmission {
     std::string body;
     bool failed = false;
   };
-  Answer Post(const std::vector<std::string>& fields) const;
+  Answer Post(const std::vector<std::string>& fields, bool silent) const;
   void KeepReport(const std::vector<std::string>& lines);
 
   Services services_;

@@ -72,7 +72,10 @@ clsTests::clsTests(Services services) : services_(std::move(services)) {
   reg_ = std::make_unique<vlmRegistry>(services_.registry);
   http_ = std::make_unique<vlmHTTP>("", services_.proxy);
   const ToolSettings settings(*app.gRegistry);
-  http_->SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
+  // Every request of the tests belongs to a run, which must end in bounded time.
+  runLimit_ = settings.RunRequestLimit();
+  maxBodyBytes_ = settings.HTTPMaxBodyBytes();
+  http_->SetLimits(runLimit_, maxBodyBytes_);
   http_->Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancelDisplay) {
     Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password);
     cancelDisplay = true;
@@ -344,8 +347,20 @@ void clsTests::AdditionalOnlineTests(bool iDoNotCheckAll) {
   guard.Do([&] { CheckConnectionSpeedByDownloadConditioned(); });
 }
 
+// A speed test's requests end with its budget, two seconds of grace included, or earlier with
+// the run's own limit; the limit is the run's again afterwards.
+clsTests::SpeedLimit::SpeedLimit(clsTests& tests) : tests_(tests) {
+  const auto budget = std::chrono::seconds((tests.speedTimeMs_ + 2000 + 999) / 1000);
+  tests.http_->SetLimits(std::min(budget, tests.runLimit_), tests.maxBodyBytes_);
+}
+
+clsTests::SpeedLimit::~SpeedLimit() {
+  tests_.http_->SetLimits(tests_.runLimit_, tests_.maxBodyBytes_);
+}
+
 void clsTests::CheckConnectionSpeedByHead(const std::string& iRequest) {
   Guard guard(kComponent, "CheckConnectionSpeedByHead", this);
+  const SpeedLimit limit(*this);
   guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
   const int64_t start = services_.tick();
   int64_t count = 0;
@@ -385,6 +400,7 @@ void clsTests::CheckConnectionSpeedByDownloadConditioned() {
 
 void clsTests::CheckConnectionSpeedByDownload() {
   Guard guard(kComponent, "CheckConnectionSpeedByDownload", this);
+  const SpeedLimit limit(*this);
   const bool events = http_->DownloadEvents();
   http_->SetDownloadEvents(true);
   downloadBytes_ = 0;

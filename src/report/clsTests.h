@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,6 +107,19 @@ class clsTests {
   std::string lastDescription_;
   int32_t speedTimeMs_ = 5000;
   int32_t speedCount_ = 100;
+  std::chrono::seconds runLimit_{15};
+  uint64_t maxBodyBytes_ = 0;
+  // The speed tests' own limit on the requests, for the time they run.
+  class SpeedLimit {
+   public:
+    explicit SpeedLimit(clsTests& tests);
+    ~SpeedLimit();
+    SpeedLimit(const SpeedLimit&) = delete;
+    SpeedLimit& operator=(const SpeedLimit&) = delete;
+
+   private:
+    clsTests& tests_;
+  };
   int64_t downloadStart_ = 0;
   int32_t downloadBytes_ = 0;
   bool downloading_ = false;

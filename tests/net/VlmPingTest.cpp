@@ -168,6 +168,14 @@ std::vector<TraceCase> TraceCases() {
        1,
        6},
       {"an unknown name", "nowhere", -1, {}, {"Host could not be resolved : nowhere"}, 1, 0},
+      {"a router that answers for every hop ends it at the third time",
+       "198.18.3.3",
+       -1,
+       {expired1, expired2, expired2, expired2, expired2},
+       {"Reply from  :     198.18.1.11", "Reply from  :      198.18.2.2",
+        "Reply from  :      198.18.2.2", "Reply from  :      198.18.2.2", lost},
+       1,
+       4},
   };
 }
 
@@ -190,6 +198,25 @@ TEST(vlmPing, TraceRoutes) {
     EXPECT_EQ(icmp.sent.size(), example.echoes);
     for (size_t i = 0; i < icmp.sent.size(); ++i) EXPECT_EQ(icmp.sent[i].timeoutMs, 500u);
   }
+}
+
+// A trace takes a minute at most: here each echo takes 25 seconds.
+TEST(vlmPing, ATraceEndsAfterAMinute) {
+  testing::ScriptedIcmp icmp;
+  icmp.replies = {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt};
+  vlmPing ping(icmp);
+  auto now = std::chrono::steady_clock::time_point();
+  int readings = 0;
+  // Read before and after each echo, and once at the start of each hop's try.
+  ping.SetClock([&] {
+    if (++readings % 3 == 0) now += std::chrono::seconds(25);
+    return now;
+  });
+  int32_t result = 0;
+  const auto lines = ping.TraceRoute("198.18.3.3", 5, result, 10);
+  EXPECT_EQ(icmp.sent.size(), 3u);
+  EXPECT_EQ(lines, std::vector<std::string>{"Host not reachable : 198.18.3.3"});
+  EXPECT_EQ(result, 1);
 }
 
 TEST(vlmPing, ATraceEndsWhenNoChannelOpens) {

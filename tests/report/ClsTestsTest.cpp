@@ -231,6 +231,23 @@ TEST_F(ClsTestsTest, ACompactRunWritesTheHeaderAndThreeSites) {
                    "ok-127.0.0.2 reachable", ">>-127.0.0.3 reachable"}));
 }
 
+// A site that answers only after the run's limit per request counts as not reachable.
+TEST_F(ClsTestsTest, RequestsEndWithTheRunsLimit) {
+  testing::RawPeer late({{"", std::chrono::milliseconds(2500)},
+                         {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", {}}});
+  Setting("SiteA", late.Url("/"));
+  Tests().AdditionalOnlineTests(true);
+  ASSERT_GE(report_.Lines().size(), 4u);
+  EXPECT_EQ(report_.Lines()[3], "ok-127.0.0.1 reachable");
+
+  tests_.reset();
+  report_.Clear();
+  Setting("RunRequestTimeOutS", "1");
+  Tests().AdditionalOnlineTests(true);
+  ASSERT_GE(report_.Lines().size(), 4u);
+  EXPECT_EQ(report_.Lines()[3], ">>-127.0.0.1 reachable");
+}
+
 TEST_F(ClsTestsTest, SpeedSettingsAndTheirDefaults) {
   EXPECT_EQ(Tests().SpeedTimeBudgetMs(), 5000);
   EXPECT_EQ(Tests().SpeedRequestLimit(), 100);

@@ -1,5 +1,6 @@
 #include "platform/machine/ToolSettings.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "base/Trim.h"
@@ -53,6 +54,15 @@ std::string ToolSettings::DownloadPublicKey() const {
 
 uint64_t ToolSettings::HTTPTotalTimeOutS() const {
   return Number("HTTPTotalTimeOutS", 600);
+}
+
+uint64_t ToolSettings::RunRequestTimeOutS() const {
+  return Number("RunRequestTimeOutS", 15);
+}
+
+std::chrono::seconds ToolSettings::RunRequestLimit() const {
+  const uint64_t seconds = std::min(HTTPTotalTimeOutS(), RunRequestTimeOutS());
+  return std::chrono::seconds(static_cast<int64_t>(std::min<uint64_t>(seconds, INT32_MAX)));
 }
 
 uint64_t ToolSettings::HTTPMaxBodyBytes() const {

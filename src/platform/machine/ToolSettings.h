@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -27,6 +28,11 @@ class ToolSettings {
   // it takes (256 MiB).
   uint64_t HTTPTotalTimeOutS() const;
   uint64_t HTTPMaxBodyBytes() const;
+  // The longest one request inside a diagnostic run may take, in seconds (15), so that a run
+  // ends in bounded time on a broken network.
+  uint64_t RunRequestTimeOutS() const;
+  // The limit of a request inside a run: the smaller of the two times.
+  std::chrono::seconds RunRequestLimit() const;
 
  private:
   std::string Read(const char* name, const char* fallback) const;

@@ -62,5 +62,17 @@ TEST_F(ToolSettingsTest, LimitsAreWholePositiveNumbers) {
   EXPECT_EQ(settings_.HTTPMaxBodyBytes(), 1048576u);
 }
 
+// A request inside a run gets the smaller of the run's limit and the client's.
+TEST_F(ToolSettingsTest, TheRunRequestLimit) {
+  EXPECT_EQ(settings_.RunRequestTimeOutS(), 15u);
+  EXPECT_EQ(settings_.RunRequestLimit(), std::chrono::seconds(15));
+  Set("RunRequestTimeOutS", "40");
+  EXPECT_EQ(settings_.RunRequestLimit(), std::chrono::seconds(40));
+  Set("HTTPTotalTimeOutS", "20");
+  EXPECT_EQ(settings_.RunRequestLimit(), std::chrono::seconds(20));
+  Set("RunRequestTimeOutS", "0");
+  EXPECT_EQ(settings_.RunRequestLimit(), std::chrono::seconds(15));
+}
+
 }  // namespace
 }  // namespace velmora
