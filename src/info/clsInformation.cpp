@@ -153,27 +153,36 @@ std::string clsInformation::Combine(const std::string& pString1, const std::stri
   return CodePage::AnsiToUtf8(combined);
 }
 
+// A part is a whole number in decimal digits, leading zeros and a "+" allowed, blanks around it;
+// anything else is no number. The address comes back in its plain form ("0010" is "10").
+std::optional<std::string> clsInformation::DottedAddress(const std::string& text) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', start)) {
+    parts.push_back(text.substr(start, dot - start));
+    start = dot + 1;
+  }
+  parts.push_back(text.substr(start));
+  if (parts.size() != 4) return {};
+  std::string plain;
+  for (const std::string& part : parts) {
+    std::string_view digits = Trim(part, " ");
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      throw VbError(vbErr::TypeMismatch, "Type mismatch", "VelmoraST");
+    }
+    const size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+    digits.remove_prefix(first);
+    if (digits.size() > 3 || std::stoi(std::string(digits)) > 255) return {};
+    plain += (plain.empty() ? "" : ".") + std::string(digits);
+  }
+  return plain;
+}
+
 bool clsInformation::isValid(const std::string& text) {
   Guard guard(kComponent, "isValid", this);
   bool valid = false;
-  guard.Do([&] {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (size_t dot = text.find('.'); dot != std::string::npos; dot = text.find('.', start)) {
-      parts.push_back(text.substr(start, dot - start));
-      start = dot + 1;
-    }
-    parts.push_back(text.substr(start));
-    if (parts.size() != 4) return;
-    for (const std::string& part : parts) {
-      const std::string_view digits = Trim(part, " ");
-      if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        throw VbError(vbErr::TypeMismatch, "Type mismatch", "VelmoraST");
-      }
-      if (digits.size() > 3 || std::stoi(std::string(digits)) > 255) return;
-    }
-    valid = true;
-  });
+  guard.Do([&] { valid = DottedAddress(text).has_value(); });
   return valid;
 }
 
@@ -330,7 +339,8 @@ std::string clsInformation::GetIP(const std::string& product) {
     server = rest;
   }
   if (server.find('/') != std::string::npos) server = GetWordX(server, "/", rest);
-  if (isValid(server)) return server;
+  // A dotted address goes on in its plain form, to the trace and the name resolution alike.
+  if (isValid(server)) return DottedAddress(server).value_or(server);
   return vlmPing(services_.icmp).GetHostIP(server);
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/DateTime.h"
@@ -60,6 +61,9 @@ class clsInformation {
   vlmRegistry& Reg() { return *reg_; }
 
   static std::string Combine(const std::string& pString1, const std::string& pString2);
+  // The dotted IPv4 address in its plain form; nothing when the text is none (and a conversion
+  // error thrown for a part that is no number).
+  static std::optional<std::string> DottedAddress(const std::string& text);
   bool isValid(const std::string& text);
   static std::string MoreInfo(const std::string& text);
 

@@ -86,10 +86,11 @@ TEST_F(ProgramTest, TheReportOfThisMachineAndItsSilentPost) {
 }
 
 // The installed products in the program's report: their blocks, their computer IDs and the
-// route to the article-management server named in its enciphered settings.
+// route to the article-management server named in its enciphered settings (its address written
+// with leading zeros, traced in its plain form).
 TEST_F(ProgramTest, TheReportOfAMachineWithProducts) {
   testing::ProductFixture(machine_).Sortiva().TAV().Layoria().Fluvero().Karomat(
-      "http://127.0.0.2/kr32/");
+      "http://0127.0.0.002/kr32/");
   // Without large files no read-speed pass has to wait its second.
   for (const char* file :
        {"SVData/SVDATA.MDB", "SVData/Artikel/ARTIKEL.DAT", "KRData/db/KRDAT.MDB"}) {

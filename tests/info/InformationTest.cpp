@@ -146,15 +146,19 @@ TEST_F(InformationTest, CombineIsValidMoreInfo) {
   struct {
     std::string text;
     bool valid;
-  } cases[] = {{"10.0.0.1", true},
-               {"10.0.0.300", false},
-               {"10.0.0", false},
-               {"255.255.255.255", true},
-               {"1.2.3.4.5", false}};
+  } cases[] = {{"10.0.0.1", true},        {"10.0.0.300", false}, {"10.0.0", false},
+               {"255.255.255.255", true}, {"1.2.3.4.5", false},  {"0010.0.0.1", true},
+               {"+10. 0 .00.1", true},    {"10.0.0.0255", true}, {"10.0.0.0256", false}};
   for (const auto& c : cases) EXPECT_EQ(Info().isValid(c.text), c.valid) << c.text;
   EXPECT_EQ(sandbox_.Entries().size(), 1u);
-  EXPECT_FALSE(Info().isValid("a.b.c.d"));
-  EXPECT_EQ(sandbox_.Entries().size(), 2u);  // the conversion error is logged
+  EXPECT_EQ(clsInformation::DottedAddress("0010.+0. 000 .255"), "10.0.0.255");
+  // What is no whole number in digits makes the address invalid, and is logged.
+  size_t logged = sandbox_.Entries().size();
+  for (const char* text :
+       {"a.b.c.d", "&H10.0.0.1", "1e1.0.0.1", "1,5.0.0.1", "10..0.1", "++1.0.0.1"}) {
+    EXPECT_FALSE(Info().isValid(text)) << text;
+    EXPECT_EQ(sandbox_.Entries().size(), ++logged) << text;
+  }
 
   EXPECT_EQ(clsInformation::MoreInfo("ab"), "ab|Len=2|AsciiCodes:97 98 ");
   EXPECT_EQ(clsInformation::MoreInfo(""), "|Len=0|AsciiCodes:");
