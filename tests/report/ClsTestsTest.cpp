@@ -340,6 +340,26 @@ TEST_F(ClsTestsTest, TheDownloadTestAndItsProxyCondition) {
       << report_.Lines()[0];
 }
 
+// What the speed tests send: HEAD requests, the first of them a warm-up that is not counted;
+// the download asks for the speed-test file with GET.
+TEST_F(ClsTestsTest, WhatTheSpeedTestsSend) {
+  testing::RawPeer site(
+      {{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n", std::chrono::milliseconds(0)}});
+  Setting("SiteA", site.Url("/"));
+  Setting("CheckConnectionSpeedCount", "3");
+  Tests().CheckConnectionSpeedByHead(site.Url("/"));
+  EXPECT_NE(report_.Lines().at(0).find(" : 3 times in "), std::string::npos) << report_.Lines()[0];
+  const auto heads = site.Requests();
+  ASSERT_EQ(heads.size(), 4u);
+  for (const auto& request : heads)
+    EXPECT_EQ(request.rfind("HEAD / HTTP/1.0\r\n", 0), 0u) << request;
+
+  Tests().CheckConnectionSpeedByDownload();
+  const auto all = site.Requests();
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all.back().rfind("GET /DownloadSpeedTest.txt HTTP/1.0\r\n", 0), 0u) << all.back();
+}
+
 // Every byte that arrives counts once, whatever character it becomes in the text.
 TEST_F(ClsTestsTest, TheDownloadCountsBytes) {
   const std::string body(3000, '\xE4');
