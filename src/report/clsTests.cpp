@@ -350,7 +350,8 @@ void clsTests::AdditionalOnlineTests(bool iDoNotCheckAll) {
 // A speed test's requests end with its budget, two seconds of grace included, or earlier with
 // the run's own limit; the limit is the run's again afterwards.
 clsTests::SpeedLimit::SpeedLimit(clsTests& tests) : tests_(tests) {
-  const auto budget = std::chrono::seconds((tests.speedTimeMs_ + 2000 + 999) / 1000);
+  const int64_t seconds = (static_cast<int64_t>(tests.speedTimeMs_) + 2000 + 999) / 1000;
+  const auto budget = std::chrono::seconds(std::max<int64_t>(seconds, 1));
   tests.http_->SetLimits(std::min(budget, tests.runLimit_), tests.maxBodyBytes_);
 }
 
