@@ -28,6 +28,16 @@ std::string Utf8Text::Left(std::string_view text, size_t count) {
   return std::string(text.substr(0, at));
 }
 
+std::string Utf8Text::LeftBytes(std::string_view text, size_t bytes) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t next = at + CharacterAt(text, at);
+    if (next > bytes) break;
+    at = next;
+  }
+  return std::string(text.substr(0, at));
+}
+
 std::string Utf8Text::Fit(std::string_view text, size_t width, char fill) {
   std::string fitted = Left(text, width);
   const size_t length = Length(fitted);

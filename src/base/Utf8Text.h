@@ -13,6 +13,8 @@ class Utf8Text {
   static size_t Length(std::string_view text);
   // The first `count` characters, never half of one.
   static std::string Left(std::string_view text, size_t count);
+  // The longest start of the text of at most `bytes` bytes that ends between two characters.
+  static std::string LeftBytes(std::string_view text, size_t bytes);
   // Exactly `width` characters: cut, or padded with `fill`.
   static std::string Fit(std::string_view text, size_t width, char fill);
 

@@ -13,6 +13,7 @@
 #include "base/TextCompare.h"
 #include "base/ThisProcess.h"
 #include "base/Trim.h"
+#include "base/Utf8Text.h"
 #include "codec/CodePage.h"
 #include "net/ProxyConfig.h"
 #include "platform/host/Ui.h"
@@ -75,9 +76,10 @@ struct vlmHTTP::Transfer {
   curl_off_t seenDown = 0;
   curl_off_t seenUp = 0;
   uint64_t received = 0;
-  Bytes pending;     // body bytes not yet making a whole chunk
-  Bytes surrogate;   // UTF-16: a high surrogate waiting for its partner
-  std::string body;  // the text delivered so far
+  Bytes pending;         // body bytes not yet making a whole chunk
+  Bytes surrogate;       // UTF-16: a high surrogate waiting for its partner
+  std::string body;      // the text delivered so far
+  bool keptAll = false;  // the body holds as much as the owner keeps
   std::vector<std::string> headers;
   bool answered = false;         // the final answer's head has been taken
   bool resend = false;           // a proxy login was given: the request goes out again
@@ -197,7 +199,11 @@ struct vlmHTTP::Transfer {
     if (owner->downloadEvents_ && owner->Events.PackageArrived) {
       owner->Events.PackageArrived(text, doNotAdd);
     }
-    if (!doNotAdd) body += text;
+    if (!doNotAdd && !keptAll) {
+      const std::string part = Utf8Text::LeftBytes(text, owner->keepLimit_ - body.size());
+      keptAll = part.size() < text.size();
+      body += part;
+    }
     return !owner->cancel_;
   }
 

@@ -83,6 +83,9 @@ class vlmHTTP {
     totalTime_ = totalTime;
     maxBodyBytes_ = maxBodyBytes;
   }
+  // The most of a body that is kept for the caller; the rest is read and counted, not kept.
+  // Checks that only need to know that an answer came keep little of a hostile endless one.
+  void SetKeepLimit(uint64_t bytes) { keepLimit_ = bytes; }
   static constexpr std::chrono::seconds kDefaultTotalTime{600};
   static constexpr uint64_t kDefaultMaxBodyBytes = 256ull << 20;
   bool QueryKeepAlifeFromServer() const { return keepAlive_; }
@@ -139,6 +142,7 @@ class vlmHTTP {
   int32_t timeoutMs_ = 0;
   std::chrono::seconds totalTime_ = kDefaultTotalTime;
   uint64_t maxBodyBytes_ = kDefaultMaxBodyBytes;
+  uint64_t keepLimit_ = UINT64_MAX;
   bool keepAlive_ = true;
   bool reload_ = true;
   int32_t isUnicode_ = kBytes;

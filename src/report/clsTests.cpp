@@ -28,6 +28,8 @@ constexpr const char* kComponent = "clsTests";
 // The run-time error of a number beyond its type.
 constexpr int32_t kOverflow = 6;
 constexpr uint32_t kWriteDac = 0x20000;
+// What a check keeps of an answer whose body it does not look into.
+constexpr uint64_t kAnswerKeep = 1 << 20;
 constexpr const char* kUninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 bool ContainsText(const std::string& text, const std::string& part) {
@@ -75,7 +77,10 @@ clsTests::clsTests(Services services) : services_(std::move(services)) {
   // Every request of the tests belongs to a run, which must end in bounded time.
   runLimit_ = settings.RunRequestLimit();
   maxBodyBytes_ = settings.HTTPMaxBodyBytes();
+  conditionKeep_ = settings.RunConditionBodyBytes();
   http_->SetLimits(runLimit_, maxBodyBytes_);
+  // Most checks only need to know that an answer came: they keep little of it.
+  http_->SetKeepLimit(kAnswerKeep);
   http_->Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancelDisplay) {
     Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password);
     cancelDisplay = true;
@@ -131,8 +136,11 @@ bool clsTests::RunCommand() {
   const std::string word = FoldCase(commandLine_.Parameter(0));
   if (word == "ping") return PING(commandLine_.Parameter(1));
   if (word == "http") {
+    const std::string condition = commandLine_.Parameter(2);
+    if (!condition.empty()) http_->SetKeepLimit(conditionKeep_);
     const std::string body = HTTP(commandLine_.Parameter(1));
-    return !body.empty() && ContainsText(body, commandLine_.Parameter(2));
+    http_->SetKeepLimit(kAnswerKeep);
+    return !body.empty() && ContainsText(body, condition);
   }
   if (word == "onlineservice") return OnlineServiceAccessible();
   if (word == "sortiva") return Sortiva(true);

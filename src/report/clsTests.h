@@ -109,6 +109,7 @@ class clsTests {
   int32_t speedCount_ = 100;
   std::chrono::seconds runLimit_{15};
   uint64_t maxBodyBytes_ = 0;
+  uint64_t conditionKeep_ = 0;
   // The speed tests' own limit on the requests, for the time they run.
   class SpeedLimit {
    public:

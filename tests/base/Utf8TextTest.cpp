@@ -27,6 +27,10 @@ TEST(Utf8Text, CountsCutsAndPadsCharacters) {
     EXPECT_EQ(Utf8Text::Fit(c.text, c.width, '-'), c.fitted) << c.text;
   }
   EXPECT_EQ(Utf8Text::Left("Größe", 10), "Größe");
+  EXPECT_EQ(Utf8Text::LeftBytes("Größe", 3), "Gr");
+  EXPECT_EQ(Utf8Text::LeftBytes("Größe", 4), "Grö");
+  EXPECT_EQ(Utf8Text::LeftBytes("a😀", 4), "a");
+  EXPECT_EQ(Utf8Text::LeftBytes("abc", 10), "abc");
 }
 
 }  // namespace

@@ -262,6 +262,18 @@ TEST_F(WireTest, ABodyCutShortIsWhatArrived) {
   }
 }
 
+// Past the keep limit the body is read and counted but not kept: no error, every chunk seen,
+// and the kept part never ends inside a character.
+TEST_F(WireTest, TheKeepLimitKeepsTheStartOfTheBody) {
+  const std::string body = std::string(9, 'x') + "\xE4" + std::string(3000, 'y');
+  RawPeer peer({{Head(200, body.size()) + body, 0ms}});
+  http_.SetKeepLimit(10);
+  EXPECT_EQ(http_.HTTPGET(peer.Url("/")), std::string(9, 'x'));
+  EXPECT_EQ(http_.LastResponseCode(), 200);
+  EXPECT_EQ(events_, (std::vector<std::string>{"chunk 1025 at 200", "chunk 1024 at 200",
+                                               "chunk 962 at 200"}));
+}
+
 // The status and its error first, then the headers, then the body, then the decoding hook.
 TEST_F(WireTest, EventsComeInTheirFixedOrder) {
   RawPeer peer(

@@ -340,6 +340,21 @@ TEST_F(ClsTestsTest, TheDownloadTestAndItsProxyCondition) {
       << report_.Lines()[0];
 }
 
+// A condition is looked for in the first 4 MiB of an answer; a check that only needs an answer
+// keeps 1 MiB of it.
+TEST_F(ClsTestsTest, WhatAnAnswerKeeps) {
+  const std::string body = std::string(3 << 20, 'x') + "<condition>ok</condition>";
+  testing::RawPeer site(
+      {{"HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+        std::chrono::milliseconds(0)}});
+  EXPECT_TRUE(Tests().Assume("http \"" + site.Url("/") + "\" \"<condition>ok\"", false, ""));
+  EXPECT_TRUE(Tests().Assume("http \"" + site.Url("/") + "\"", false, ""));
+  EXPECT_EQ(Tests().HTTP(site.Url("/")).size(), 1u << 20);
+  tests_.reset();
+  Setting("RunConditionBodyBytes", "1048576");
+  EXPECT_FALSE(Tests().Assume("http \"" + site.Url("/") + "\" \"<condition>ok\"", false, ""));
+}
+
 // What the speed tests send: HEAD requests, the first of them a warm-up that is not counted;
 // the download asks for the speed-test file with GET.
 TEST_F(ClsTestsTest, WhatTheSpeedTestsSend) {

@@ -65,6 +65,10 @@ std::chrono::seconds ToolSettings::RunRequestLimit() const {
   return std::chrono::seconds(static_cast<int64_t>(std::min<uint64_t>(seconds, INT32_MAX)));
 }
 
+uint64_t ToolSettings::RunConditionBodyBytes() const {
+  return Number("RunConditionBodyBytes", 4ull << 20);
+}
+
 uint64_t ToolSettings::HTTPMaxBodyBytes() const {
   return Number("HTTPMaxBodyBytes", 256ull << 20);
 }

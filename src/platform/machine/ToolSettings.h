@@ -33,6 +33,8 @@ class ToolSettings {
   uint64_t RunRequestTimeOutS() const;
   // The limit of a request inside a run: the smaller of the two times.
   std::chrono::seconds RunRequestLimit() const;
+  // How much of an answer a run keeps to look for a condition in it (4 MiB).
+  uint64_t RunConditionBodyBytes() const;
 
  private:
   std::string Read(const char* name, const char* fallback) const;
