@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "platform/linux/FileDescriptor.h"
 
@@ -231,14 +233,40 @@ std::unique_ptr<IcmpHandle> LinuxIcmp::Open() {
   return nullptr;
 }
 
-std::optional<Ipv4Address> LinuxIcmp::Resolve(const std::string& name) const {
+namespace {
+
+// One lookup of glibc's asynchronous resolver. It must outlive the lookup: one that could not
+// be cancelled in time is left to finish on the resolver's thread, and is not freed.
+struct Lookup {
+  std::string name;
   addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_RAW;
-  addrinfo* found = nullptr;
-  if (name.empty() || getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found) {
+  gaicb request{};
+};
+
+}  // namespace
+
+std::optional<Ipv4Address> LinuxIcmp::Resolve(const std::string& name) const {
+  if (name.empty()) return {};
+  auto lookup = std::make_unique<Lookup>();
+  lookup->name = name;
+  lookup->hints.ai_family = AF_INET;
+  lookup->hints.ai_socktype = SOCK_RAW;
+  lookup->request.ar_name = lookup->name.c_str();
+  lookup->request.ar_request = &lookup->hints;
+  gaicb* requests[] = {&lookup->request};
+  if (getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) return {};
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(resolveLimit_);
+  const timespec limit{static_cast<time_t>(seconds.count()),
+                       static_cast<long>((resolveLimit_ - seconds).count() * 1000000)};
+  const gaicb* waiting[] = {&lookup->request};
+  int result = gai_suspend(waiting, 1, &limit);
+  while (result == EAI_INTR) result = gai_suspend(waiting, 1, &limit);
+  if (gai_error(&lookup->request) == EAI_INPROGRESS) {
+    if (gai_cancel(&lookup->request) != EAI_CANCELED) lookup.release();
     return {};
   }
+  addrinfo* found = lookup->request.ar_result;
+  if (gai_error(&lookup->request) != 0 || !found) return {};
   const auto* address = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
   const Ipv4Address bytes = AddressOf(address->sin_addr);
   freeaddrinfo(found);

@@ -1,17 +1,23 @@
 #pragma once
 
+#include <chrono>
+
 #include "platform/host/HostIcmp.h"
 
 namespace velmora {
 
 // ICMP echo on Linux sockets: a datagram ICMP socket where the host's ping group range lets this
 // process have one, a raw socket otherwise (root, or the capability to open raw sockets). Names
-// are resolved with getaddrinfo (IPv4).
+// are resolved with the host's resolver (IPv4), each lookup given up after its limit: the
+// resolver's own waits for a name server that never answers add up to far longer.
 class LinuxIcmp : public HostIcmp {
  public:
   enum class SocketKind { Any, Datagram, Raw };
+  static constexpr std::chrono::milliseconds kResolveLimit{5000};
 
-  explicit LinuxIcmp(SocketKind kind = SocketKind::Any) : kind_(kind) {}
+  explicit LinuxIcmp(SocketKind kind = SocketKind::Any,
+                     std::chrono::milliseconds resolveLimit = kResolveLimit)
+      : kind_(kind), resolveLimit_(resolveLimit) {}
 
   std::unique_ptr<IcmpHandle> Open() override;
   std::optional<Ipv4Address> Resolve(const std::string& name) const override;
@@ -22,6 +28,7 @@ class LinuxIcmp : public HostIcmp {
 
  private:
   SocketKind kind_;
+  std::chrono::milliseconds resolveLimit_;
 };
 
 }  // namespace velmora
