@@ -438,6 +438,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   const std::unique_ptr<bool, void (*)(bool*)> busy(&busy_, [](bool* flag) { *flag = false; });
   lastUrl_ = url;
   lastResponseCode_ = 0;
+  lastConnectTimedOut_ = false;
   cancel_ = false;
   const Target target = SplitURL(url);
   const std::unique_ptr<CURL, void (*)(CURL*)> owned(curl_easy_init(), &curl_easy_cleanup);
@@ -496,6 +497,10 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   // A head that ended without its closing blank line is taken as it came.
   if (!transfer.answered && transfer.Status() != 0 && !transfer.stopped) transfer.TakeHead();
   if (!transfer.answered) {
+    curl_off_t connected = 0;
+    curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
+    lastConnectTimedOut_ =
+        connected == 0 && (result == CURLE_OPERATION_TIMEDOUT || transfer.limit == kTotalTimeOut);
     RaiseSendFailure(handle, result, transfer.idle);
     return {};
   }

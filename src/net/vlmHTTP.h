@@ -103,6 +103,9 @@ class vlmHTTP {
   bool UseAlternativePostSeperator() const { return alternativeSeparator_; }
   void SetUseAlternativePostSeperator(bool value) { alternativeSeparator_ = value; }
   int32_t LastResponseCode() const { return lastResponseCode_; }
+  // True when the last request never got a connection in time: its name lookup or its connect
+  // ran out of time (a refused connection is no time-out).
+  bool LastConnectTimedOut() const { return lastConnectTimedOut_; }
   const std::string& LastURL() const { return lastUrl_; }
   bool Busy() const { return busy_; }
 
@@ -151,6 +154,7 @@ class vlmHTTP {
   bool customEncoding_ = false;
   bool alternativeSeparator_ = false;
   int32_t lastResponseCode_ = 0;
+  bool lastConnectTimedOut_ = false;
   std::string lastUrl_;
   bool busy_ = false;
   bool cancel_ = false;

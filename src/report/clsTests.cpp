@@ -195,6 +195,7 @@ bool clsTests::RegWriteAccess(const std::string& iRegPath) {
 
 std::string clsTests::Get(const std::string& address, const std::string& verb) {
   const std::string body = http_->HTTPGET(address, "", "", verb);
+  if (http_->LastConnectTimedOut()) timedOut_.insert(FoldCase(HostOf(address)));
   lastDescription_ = "HTTP " + verb + " " + address.substr(0, 20) + " : " + body.substr(0, 200);
   return body;
 }
@@ -367,13 +368,20 @@ clsTests::SpeedLimit::~SpeedLimit() {
   tests_.http_->SetLimits(tests_.runLimit_, tests_.maxBodyBytes_);
 }
 
+// A host that could not be reached in time once in this run is not waited for again: its line
+// tells that nothing was measured.
+bool clsTests::TimedOutBefore(const std::string& address) const {
+  return timedOut_.contains(FoldCase(HostOf(address)));
+}
+
 void clsTests::CheckConnectionSpeedByHead(const std::string& iRequest) {
   Guard guard(kComponent, "CheckConnectionSpeedByHead", this);
   const SpeedLimit limit(*this);
-  guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
+  const bool skip = TimedOutBefore(iRequest);
+  if (!skip) guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
   const int64_t start = services_.tick();
   int64_t count = 0;
-  while (services_.tick() - start < speedTimeMs_ && count < speedCount_ && !guard.Left()) {
+  while (!skip && services_.tick() - start < speedTimeMs_ && count < speedCount_ && !guard.Left()) {
     guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
     ++count;
   }
@@ -418,7 +426,7 @@ void clsTests::CheckConnectionSpeedByDownload() {
   guard.Do([&] {
     std::string site = Site('A');
     if (!site.ends_with("/")) site += "/";
-    http_->HTTPGET(site + "DownloadSpeedTest.txt");
+    if (!TimedOutBefore(site)) http_->HTTPGET(site + "DownloadSpeedTest.txt");
   });
   downloading_ = false;
   const int64_t elapsed = services_.tick() - downloadStart_;

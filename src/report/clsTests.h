@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,9 @@ class clsTests {
   std::chrono::seconds runLimit_{15};
   uint64_t maxBodyBytes_ = 0;
   uint64_t conditionKeep_ = 0;
+  // The hosts (folded) whose lookup or connection timed out in this run.
+  std::set<std::string> timedOut_;
+  bool TimedOutBefore(const std::string& address) const;
   // The speed tests' own limit on the requests, for the time they run.
   class SpeedLimit {
    public:

@@ -1,6 +1,10 @@
 #include "report/clsTests.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -229,6 +233,52 @@ TEST_F(ClsTestsTest, ACompactRunWritesTheHeaderAndThreeSites) {
   EXPECT_EQ(report_.Lines(),
             (Lines{"", Eq(28) + " Additional Online TESTS " + Eq(28), "", "ok-127.0.0.1 reachable",
                    "ok-127.0.0.2 reachable", ">>-127.0.0.3 reachable"}));
+}
+
+// A listener on 127.0.0.5 whose queue is full: every further connection attempt is dropped, so
+// connecting to it times out.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(0x7F000005);
+    socklen_t size = sizeof address;
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    listen(listener_, 0);
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    filler_ = socket(AF_INET, SOCK_STREAM, 0);
+    connect(filler_, reinterpret_cast<sockaddr*>(&address), size);
+  }
+  ~FullListener() {
+    close(filler_);
+    close(listener_);
+  }
+  std::string Url() const { return "http://127.0.0.5:" + std::to_string(port_) + "/"; }
+
+ private:
+  int listener_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
+// A site whose connection timed out once in the run is not asked again by the speed tests:
+// their lines say that nothing was measured. The other sites are measured as before.
+TEST_F(ClsTestsTest, ASiteThatTimedOutIsNotAskedAgain) {
+  FullListener full;
+  Setting("SiteA", full.Url());
+  Setting("RunRequestTimeOutS", "1");
+  Setting("CheckConnectionSpeedCount", "2");
+  Tests().AdditionalOnlineTests(false);
+  const Lines lines = report_.Lines();
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[3], ">>-127.0.0.5 reachable");
+  EXPECT_EQ(lines[6].rfind(">>-Connection Speed By Head : " + full.Url() + " : 0 times in ", 0), 0u)
+      << lines[6];
+  EXPECT_NE(lines[7].find(" : 2 times in "), std::string::npos) << lines[7];
+  EXPECT_EQ(lines[9].rfind(">>-Connection Speed By DL : 0 Bytes in ", 0), 0u) << lines[9];
 }
 
 // A site that answers only after the run's limit per request counts as not reachable.
