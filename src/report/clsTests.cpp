@@ -377,11 +377,12 @@ bool clsTests::TimedOutBefore(const std::string& address) const {
 void clsTests::CheckConnectionSpeedByHead(const std::string& iRequest) {
   Guard guard(kComponent, "CheckConnectionSpeedByHead", this);
   const SpeedLimit limit(*this);
-  const bool skip = TimedOutBefore(iRequest);
-  if (!skip) guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
+  if (!TimedOutBefore(iRequest)) guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
   const int64_t start = services_.tick();
   int64_t count = 0;
-  while (!skip && services_.tick() - start < speedTimeMs_ && count < speedCount_ && !guard.Left()) {
+  // The warm-up may be the request that timed out.
+  while (!TimedOutBefore(iRequest) && services_.tick() - start < speedTimeMs_ &&
+         count < speedCount_ && !guard.Left()) {
     guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
     ++count;
   }
