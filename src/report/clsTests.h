@@ -98,6 +98,20 @@ class clsTests {
   std::string Site(char letter) const;
   void CollectDisplayName(int32_t mainKey, const std::string& keyPath, const std::string& keyName);
   void WriteDisplayNames();
+  // True when the address's host timed out earlier in this run.
+  bool TimedOutBefore(const std::string& address) const;
+
+  // The speed tests' own limit on the requests, for the time they run.
+  class SpeedLimit {
+   public:
+    explicit SpeedLimit(clsTests& tests);
+    ~SpeedLimit();
+    SpeedLimit(const SpeedLimit&) = delete;
+    SpeedLimit& operator=(const SpeedLimit&) = delete;
+
+   private:
+    clsTests& tests_;
+  };
 
   Services services_;
   vlmCommandLine commandLine_;
@@ -113,18 +127,6 @@ class clsTests {
   uint64_t conditionKeep_ = 0;
   // The hosts (folded) whose lookup or connection timed out in this run.
   std::set<std::string> timedOut_;
-  bool TimedOutBefore(const std::string& address) const;
-  // The speed tests' own limit on the requests, for the time they run.
-  class SpeedLimit {
-   public:
-    explicit SpeedLimit(clsTests& tests);
-    ~SpeedLimit();
-    SpeedLimit(const SpeedLimit&) = delete;
-    SpeedLimit& operator=(const SpeedLimit&) = delete;
-
-   private:
-    clsTests& tests_;
-  };
   int64_t downloadStart_ = 0;
   int32_t downloadBytes_ = 0;
   bool downloading_ = false;

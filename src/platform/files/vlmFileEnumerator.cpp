@@ -62,12 +62,9 @@ std::string vlmFileEnumerator::StartSearchEx(const std::string& Directory,
                                              bool /*ExcludeHidden*/, bool /*ExcludeSystem*/,
                                              bool SearchDirectories, bool DontBlock,
                                              bool FolderEvents) {
-  stop_ = false;
-  const auto host = paths_.ToHost(Directory);
-  if (!host) return {};
-  return Walk({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
-               FolderEvents, false},
-              Directory, *host, 0);
+  return Start({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
+                FolderEvents, false},
+               Directory);
 }
 
 std::string vlmFileEnumerator::StartSearchExOutToIn(const std::string& Directory,
@@ -76,12 +73,15 @@ std::string vlmFileEnumerator::StartSearchExOutToIn(const std::string& Directory
                                                     bool /*ExcludeHidden*/, bool /*ExcludeSystem*/,
                                                     bool SearchDirectories, bool DontBlock,
                                                     bool FolderEvents) {
+  return Start({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
+                FolderEvents, true},
+               Directory);
+}
+
+std::string vlmFileEnumerator::Start(const Search& search, const std::string& directory) {
   stop_ = false;
-  const auto host = paths_.ToHost(Directory);
-  if (!host) return {};
-  return Walk({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
-               FolderEvents, true},
-              Directory, *host, 0);
+  const auto host = paths_.ToHost(directory);
+  return host ? Walk(search, directory, *host, 0) : std::string();
 }
 
 // Each folder is listed once, and its sub-folders' host paths follow from the names listed:

@@ -51,6 +51,7 @@ class vlmFileEnumerator {
 
  private:
   struct Search;
+  std::string Start(const Search& search, const std::string& directory);
   std::string Walk(const Search& search, std::string directory, const std::string& host, int depth);
   std::string Matches(const Search& search, const std::string& directory,
                       const std::vector<Entry>& entries);
