@@ -34,20 +34,28 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
                           MachineSettings::Regional(registry_).decimal});
   AppObjects::Install(app_.get());
   const auto proxy = [this] { return ProxyConfig::FromMachine(registry_, environment_.Variable); };
-  run_ = std::make_unique<DiagnosticRun::Services>(DiagnosticRun::Services{
-      {registry_, security_, icmp_, network_, spooler_, proxy, info.WindowsSystemDirectory(), {}},
-      {registry_,
-       facts_,
-       icmp_,
-       adapters_,
-       shares_,
-       accounts_,
-       "",
-       {},
-       environment_.Variable,
-       {},
-       &topics_},
-      {facts_, registry_, proxy}});
+  run_ = std::make_unique<DiagnosticRun::Services>(
+      DiagnosticRun::Services{{registry_,
+                               security_,
+                               icmp_,
+                               network_,
+                               spooler_,
+                               proxy,
+                               info.WindowsSystemDirectory(),
+                               {},
+                               {}},
+                              {registry_,
+                               facts_,
+                               icmp_,
+                               adapters_,
+                               shares_,
+                               accounts_,
+                               "",
+                               {},
+                               environment_.Variable,
+                               {},
+                               &topics_},
+                              {facts_, registry_, proxy}});
   admin_ = std::make_unique<privAdmin>(registry_, paths_, store_, files_, shares_,
                                        environment_.login, modMain::LocalMachineName(facts_));
   probes_ = std::make_unique<ProbeServices>(ProbeServices{run_->information,

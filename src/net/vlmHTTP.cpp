@@ -63,16 +63,16 @@ std::vector<std::string> Lines(const std::string& text) {
 // chunks follow in the events' fixed order (head first, then the body), without holding the
 // body back.
 struct vlmHTTP::Transfer {
-  using Clock = std::chrono::steady_clock;
+  using TimePoint = std::chrono::steady_clock::time_point;
 
-  Transfer(vlmHTTP* owner, CURL* handle) : owner(owner), handle(handle) {}
+  Transfer(vlmHTTP* owner, CURL* handle) : owner(owner), handle(handle), start(owner->Now()) {}
 
   vlmHTTP* owner;
   CURL* handle;
   int attempt = 0;
   int32_t mode = kBytes;
-  Clock::time_point start = Clock::now();
-  Clock::time_point lastByte = start;
+  TimePoint start;
+  TimePoint lastByte = start;
   curl_off_t seenDown = 0;
   curl_off_t seenUp = 0;
   uint64_t received = 0;
@@ -113,7 +113,7 @@ struct vlmHTTP::Transfer {
   }
 
   size_t TakeHeaderLine(const char* data, size_t bytes) {
-    lastByte = Clock::now();
+    lastByte = owner->Now();
     const std::string line(Trim(std::string_view(data, bytes), "\r\n"));
     if (line.starts_with("HTTP/")) headers.clear();
     if (!line.empty()) {
@@ -169,7 +169,7 @@ struct vlmHTTP::Transfer {
   }
 
   size_t TakeBody(const char* data, size_t bytes) {
-    lastByte = Clock::now();
+    lastByte = owner->Now();
     if (stopped || (!answered && !TakeHead())) return 0;
     std::string_view incoming(data, bytes);
     // Every byte counts, whether a handler keeps it or not; the rest of the body is not read.
@@ -238,7 +238,7 @@ struct vlmHTTP::Transfer {
 
   static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto& transfer = *static_cast<Transfer*>(user);
-    const auto now = Clock::now();
+    const auto now = transfer.owner->Now();
     if (down != transfer.seenDown || up != transfer.seenUp) {
       transfer.seenDown = down;
       transfer.seenUp = up;
@@ -271,7 +271,7 @@ struct vlmHTTP::Transfer {
     resend = answered = idle = false;
     headers.clear();
     pending.clear();
-    start = lastByte = Clock::now();
+    start = lastByte = owner->Now();
     seenDown = seenUp = 0;
   }
 };
@@ -501,7 +501,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
     curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &connected);
     lastConnectTimedOut_ =
         connected == 0 && (result == CURLE_OPERATION_TIMEDOUT || transfer.limit == kTotalTimeOut);
-    RaiseSendFailure(handle, result, transfer.idle);
+    RaiseSendFailure(handle, result, transfer.idle ? kInternetTimeout : transfer.limit);
     return {};
   }
   // The read stops when the call fails or nothing more comes: what was read is the body.
@@ -536,19 +536,19 @@ curl_slist* vlmHTTP::HeaderLines(const std::string& headers, bool post) const {
   return curl_slist_append(lines, "Expect:");
 }
 
-void vlmHTTP::RaiseSendFailure(void* handle, int result, bool idle) {
+void vlmHTTP::RaiseSendFailure(void* handle, int result, int32_t limit) {
   long osError = 0;
   curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_OS_ERRNO, &osError);
-  const bool noConnection = result == CURLE_COULDNT_CONNECT ||
-                            result == CURLE_COULDNT_RESOLVE_HOST ||
-                            result == CURLE_COULDNT_RESOLVE_PROXY ||
-                            result == CURLE_URL_MALFORMAT || result == CURLE_OPERATION_TIMEDOUT;
+  const bool noConnection =
+      result == CURLE_COULDNT_CONNECT || result == CURLE_COULDNT_RESOLVE_HOST ||
+      result == CURLE_COULDNT_RESOLVE_PROXY || result == CURLE_URL_MALFORMAT ||
+      result == CURLE_OPERATION_TIMEDOUT || lastConnectTimedOut_;
   if (noConnection) {
     RaiseError(0, "Internet Connection not available (" + std::to_string(osError) + ")");
     RaiseError(1, "Internet Connection not available");
     return;
   }
-  const int32_t code = idle ? kInternetTimeout : static_cast<int32_t>(result);
+  const int32_t code = limit ? limit : static_cast<int32_t>(result);
   RaiseError(2, "Failed to open Request. (" + std::to_string(code) + ")");
 }
 

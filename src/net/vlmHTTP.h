@@ -86,7 +86,12 @@ class vlmHTTP {
   // The most of a body that is kept for the caller; the rest is read and counted, not kept.
   // Checks that only need to know that an answer came keep little of a hostile endless one.
   void SetKeepLimit(uint64_t bytes) { keepLimit_ = bytes; }
+  std::chrono::seconds TotalTimeLimit() const { return totalTime_; }
   static constexpr std::chrono::seconds kDefaultTotalTime{600};
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  // The clock of a request's whole time and idle time; the steady clock unless a test gives
+  // one. (The connect limit is libcurl's own and runs on the host's clock.)
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
   static constexpr uint64_t kDefaultMaxBodyBytes = 256ull << 20;
   bool QueryKeepAlifeFromServer() const { return keepAlive_; }
   void SetQueryKeepAlifeFromServer(bool value) { keepAlive_ = value; }
@@ -122,13 +127,17 @@ class vlmHTTP {
 
  private:
   ProxyConfig MachineProxy() const;
+  std::chrono::steady_clock::time_point Now() const {
+    return clock_ ? clock_() : std::chrono::steady_clock::now();
+  }
   struct Transfer;
 
   std::string Request(const std::string& url, const std::string& verb, const std::string& headers,
                       const std::string& referer, const Bytes* body);
   void RaiseError(int32_t number, std::string description);
-  // Errors 0 and 1 when no connection could be made, else 2 (the idle time-out as 12002).
-  void RaiseSendFailure(void* handle, int result, bool idle);
+  // Errors 0 and 1 when no connection could be made in time, else 2 with the limit that ended
+  // the request (110 whole time, 12002 idle) or libcurl's code.
+  void RaiseSendFailure(void* handle, int result, int32_t limit);
   bool AskProxyLogin();
   void EnumerateHeaders(const std::string& raw);
   curl_slist* HeaderLines(const std::string& headers, bool post) const;
@@ -146,6 +155,7 @@ class vlmHTTP {
   std::chrono::seconds totalTime_ = kDefaultTotalTime;
   uint64_t maxBodyBytes_ = kDefaultMaxBodyBytes;
   uint64_t keepLimit_ = UINT64_MAX;
+  Clock clock_;
   bool keepAlive_ = true;
   bool reload_ = true;
   int32_t isUnicode_ = kBytes;

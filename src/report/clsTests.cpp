@@ -79,6 +79,7 @@ clsTests::clsTests(Services services) : services_(std::move(services)) {
   maxBodyBytes_ = settings.HTTPMaxBodyBytes();
   conditionKeep_ = settings.RunConditionBodyBytes();
   http_->SetLimits(runLimit_, maxBodyBytes_);
+  http_->SetClock(services_.httpClock);
   // Most checks only need to know that an answer came: they keep little of it.
   http_->SetKeepLimit(kAnswerKeep);
   http_->Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancelDisplay) {

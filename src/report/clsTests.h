@@ -40,6 +40,8 @@ class clsTests {
     std::string systemDirectory;  // the machine's system folder, a Windows path
     // Milliseconds on a steady clock; the host's by default.
     std::function<int64_t()> tick;
+    // The clock of the requests' time limits; the host's by default.
+    vlmHTTP::Clock httpClock;
   };
 
   explicit clsTests(Services services);
@@ -82,6 +84,8 @@ class clsTests {
                              bool iFlag = false);
 
   vlmRegistry& Reg() { return *reg_; }
+  // The client the tests' requests go through, with its settings as they stand.
+  const vlmHTTP& Http() const { return *http_; }
   void SetReport(IReport* report) { report_ = report; }
   const std::string& LastDescription() const { return lastDescription_; }
   int32_t SpeedTimeBudgetMs() const { return speedTimeMs_; }

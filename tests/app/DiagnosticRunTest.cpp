@@ -74,20 +74,27 @@ class DiagnosticRunTest : public ::testing::Test {
   vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
                              machine_.Files(), machine_.Root()};
   InformationTopics topics_;
-  DiagnosticRun::Services services_{
-      {machine_.Registry(), security_, icmp_, network_, spooler_, {}, "C:\\windows\\system32", {}},
-      {machine_.Registry(),
-       facts_,
-       icmp_,
-       adapters_,
-       shares_,
-       accounts_,
-       "2.1.47",
-       {},
-       {},
-       {},
-       &topics_},
-      {facts_, machine_.Registry(), {}}};
+  DiagnosticRun::Services services_{{machine_.Registry(),
+                                     security_,
+                                     icmp_,
+                                     network_,
+                                     spooler_,
+                                     {},
+                                     "C:\\windows\\system32",
+                                     {},
+                                     {}},
+                                    {machine_.Registry(),
+                                     facts_,
+                                     icmp_,
+                                     adapters_,
+                                     shares_,
+                                     accounts_,
+                                     "2.1.47",
+                                     {},
+                                     {},
+                                     {},
+                                     &topics_},
+                                    {facts_, machine_.Registry(), {}}};
   testing::ProbeRig rig_{machine_, facts_, services_.information};
   testing::ScriptedUi ui_;
 };

@@ -123,15 +123,19 @@ TEST(vlmHTTPTimeOut, AConnectionThatTimesOutIsNoConnection) {
   EXPECT_EQ(http.LastResponseCode(), 0);
 }
 
-// A peer that takes the connection and never answers: the idle limit ends the request.
+// A peer that takes the connection and never answers: the idle limit ends the request. The
+// clock moves 31 seconds per reading, past the idle limit at the first look.
 TEST(vlmHTTPTimeOut, ASilentServerCannotHangTheRequest) {
   const testing::LoopbackListener silent;
   vlmHTTP http;
-  http.SetConnectionTimeOutMS(1000);
-  std::vector<int32_t> errors;
-  http.Events.Error = [&errors](int32_t& number, std::string&) { errors.push_back(number); };
+  auto now = std::chrono::steady_clock::time_point{};
+  http.SetClock([&now] { return now += std::chrono::seconds(31); });
+  std::vector<std::string> errors;
+  http.Events.Error = [&errors](int32_t& number, std::string& description) {
+    errors.push_back(std::to_string(number) + " " + description);
+  };
   EXPECT_EQ(http.HTTPGET("http://127.0.0.1:" + std::to_string(silent.Port()) + "/"), "");
-  EXPECT_EQ(errors, std::vector<int32_t>{2});
+  EXPECT_EQ(errors, std::vector<std::string>{"2 Failed to open Request. (12002)"});
   EXPECT_EQ(http.LastResponseCode(), 0);
   EXPECT_FALSE(http.Busy());
 }
@@ -347,21 +351,39 @@ TEST_F(WireTest, SurrogatePairsSurviveTheChunkBorder) {
   EXPECT_EQ(http_.HTTPGET(peer.Url("/")), std::string(511, 'A') + "\U0001F600B");
 }
 
-// A peer that trickles a byte now and then is not idle, but no request lasts longer than its
+// A peer that sends a chunk now and then is never idle, but no request lasts longer than its
 // limit; nor does a body grow past its limit. Both end the read with what came and error 2.
+// The clock moves 25 seconds per chunk that arrives, less than the idle limit.
 TEST_F(WireTest, LimitsEndTheReadWithWhatCame) {
-  std::vector<RawPeer::Step> trickle = {{Head(200, 100), 0ms}};
-  for (int i = 0; i < 100; ++i) trickle.push_back({"t", 400ms});
+  std::vector<RawPeer::Step> trickle = {{Head(200, 40 * 1024), 0ms}};
+  for (int i = 0; i < 40; ++i) trickle.push_back({std::string(1024, 't'), 10ms});
   RawPeer slow(trickle);
-  http_.SetConnectionTimeOutMS(2000);
-  http_.SetLimits(std::chrono::seconds(3), vlmHTTP::kDefaultMaxBodyBytes);
+  auto now = std::chrono::steady_clock::time_point{};
+  http_.SetClock([&now] { return now; });
+  http_.Events.PackageArrived = [&now](const std::string&, bool&) { now += 25s; };
   const std::string trickled = http_.HTTPGET(slow.Url("/"));
-  EXPECT_GE(trickled.size(), 3u);
-  EXPECT_LE(trickled.size(), 12u);
+  // The limit is looked at between reads: a read may have brought a chunk or two more.
+  EXPECT_GE(trickled.size(), 24u * 1024);
+  EXPECT_LT(trickled.size(), 40u * 1024);
   EXPECT_EQ(trickled, std::string(trickled.size(), 't'));
-  EXPECT_EQ(events_.back(), "error 2 Failed to open Request. (110)");
+  EXPECT_EQ(events_, std::vector<std::string>{"error 2 Failed to open Request. (110)"});
+
+  // Time that is up before the connection is made: no connection, and a time-out.
+  events_.clear();
+  RawPeer tooLate({{"", 50ms}, {Head(200, 2) + "ok", 0ms}});
+  http_.SetClock([&now] { return now += 20s; });
+  http_.SetLimits(std::chrono::seconds(15), vlmHTTP::kDefaultMaxBodyBytes);
+  EXPECT_EQ(http_.HTTPGET(tooLate.Url("/")), "");
+  EXPECT_EQ(events_, (std::vector<std::string>{"error 0 Internet Connection not available (0)",
+                                               "error 1 Internet Connection not available"}));
+  EXPECT_TRUE(http_.LastConnectTimedOut());
 
   events_.clear();
+  http_.SetClock({});
+  http_.Events.PackageArrived = [this](const std::string& chunk, bool&) {
+    events_.push_back("chunk " + std::to_string(chunk.size()) + " at " +
+                      std::to_string(http_.LastResponseCode()));
+  };
   RawPeer large({{Head(200, 5000) + std::string(5000, 'l'), 0ms}});
   http_.SetLimits(std::chrono::seconds(600), 2000);
   EXPECT_EQ(http_.HTTPGET(large.Url("/")), std::string(2000, 'l'));

@@ -70,13 +70,14 @@ class ClsTestsTest : public ::testing::Test {
 
   clsTests& Tests() {
     if (!tests_) {
-      tests_ = std::make_unique<clsTests>(
-          clsTests::Services{machine_.Registry(), security_, icmp_, network_, spooler_,
-                             [this] { return proxy_; }, "C:\\windows\\system32",
-                             [this] {
-                               now_ += step_;
-                               return now_;
-                             }});
+      tests_ = std::make_unique<clsTests>(clsTests::Services{
+          machine_.Registry(), security_, icmp_, network_, spooler_, [this] { return proxy_; },
+          "C:\\windows\\system32",
+          [this] {
+            now_ += step_;
+            return now_;
+          },
+          [this] { return httpClock_ ? httpClock_() : std::chrono::steady_clock::now(); }});
       tests_->SetReport(&report_);
     }
     return *tests_;
@@ -106,6 +107,7 @@ class ClsTestsTest : public ::testing::Test {
   ProxyConfig proxy_;
   int64_t now_ = 1000000;
   int64_t step_ = 1;
+  vlmHTTP::Clock httpClock_;  // the requests' clock while set
   testing::TempFolder folder_;
   testing::LocalServer maker_{testing::LocalServer::OptionsIn(folder_.Path() + "/a")};
   testing::LocalServer siteB_{testing::LocalServer::OptionsIn(folder_.Path() + "/b"), "127.0.0.2"};
@@ -265,12 +267,22 @@ class FullListener {
 };
 
 // A site whose connection timed out once in the run is not asked again by the speed tests:
-// their lines say that nothing was measured. The other sites are measured as before.
+// their lines say that nothing was measured. The other sites are measured as before. The
+// requests to that site see 16 seconds pass per look at the clock: the run's limit of 15 is
+// up before the connection is made.
 TEST_F(ClsTestsTest, ASiteThatTimedOutIsNotAskedAgain) {
   FullListener full;
   Setting("SiteA", full.Url());
-  Setting("RunRequestTimeOutS", "1");
   Setting("CheckConnectionSpeedCount", "2");
+  auto fast = std::chrono::steady_clock::now();
+  int looks = 0;
+  httpClock_ = [&] {
+    if (tests_->Http().LastURL().find("127.0.0.5") == std::string::npos) {
+      return std::chrono::steady_clock::now();
+    }
+    ++looks;
+    return fast += std::chrono::seconds(16);
+  };
   Tests().AdditionalOnlineTests(false);
   const Lines lines = report_.Lines();
   ASSERT_EQ(lines.size(), 10u);
@@ -279,23 +291,43 @@ TEST_F(ClsTestsTest, ASiteThatTimedOutIsNotAskedAgain) {
       << lines[6];
   EXPECT_NE(lines[7].find(" : 2 times in "), std::string::npos) << lines[7];
   EXPECT_EQ(lines[9].rfind(">>-Connection Speed By DL : 0 Bytes in ", 0), 0u) << lines[9];
+  // One request only: its start and the first look of libcurl's progress.
+  EXPECT_EQ(looks, 2);
 }
 
-// A site that answers only after the run's limit per request counts as not reachable.
-TEST_F(ClsTestsTest, RequestsEndWithTheRunsLimit) {
-  testing::RawPeer late({{"", std::chrono::milliseconds(2500)},
-                         {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", {}}});
-  Setting("SiteA", late.Url("/"));
-  Tests().AdditionalOnlineTests(true);
-  ASSERT_GE(report_.Lines().size(), 4u);
-  EXPECT_EQ(report_.Lines()[3], "ok-127.0.0.1 reachable");
-
-  tests_.reset();
-  report_.Clear();
-  Setting("RunRequestTimeOutS", "1");
-  Tests().AdditionalOnlineTests(true);
-  ASSERT_GE(report_.Lines().size(), 4u);
-  EXPECT_EQ(report_.Lines()[3], ">>-127.0.0.1 reachable");
+// Every request of a run has the run's limit; a speed test's requests end with its budget and
+// two seconds of grace, or the run's limit where that is shorter. The client's settings are the
+// run's again after each speed test.
+TEST_F(ClsTestsTest, EachRequestHasTheLimitOfItsTest) {
+  const struct {
+    const char* runLimit;
+    const char* budgetMs;
+    std::vector<int64_t> limits;
+  } cases[] = {
+      {"9", "3000", {9, 5}},
+      {"9", "60000", {9}},
+      {"", "1", {15, 3}},
+  };
+  for (const auto& c : cases) {
+    tests_.reset();
+    report_.Clear();
+    Setting("RunRequestTimeOutS", c.runLimit);
+    Setting("CheckConnectionSpeedTimeMS", c.budgetMs);
+    Setting("CheckConnectionSpeedCount", "1");
+    step_ = 0;
+    std::vector<int64_t> limits;
+    httpClock_ = [&] {
+      const int64_t limit = tests_->Http().TotalTimeLimit().count();
+      if (limits.empty() || limits.back() != limit) limits.push_back(limit);
+      return std::chrono::steady_clock::now();
+    };
+    Tests().AdditionalOnlineTests(false);
+    EXPECT_EQ(limits, c.limits) << c.runLimit << " " << c.budgetMs;
+    EXPECT_EQ(Tests().Http().TotalTimeLimit().count(), c.limits.front());
+    EXPECT_FALSE(Tests().Http().DownloadEvents());
+    // All sites answered: every request was made.
+    EXPECT_EQ(report_.Lines().size(), 10u);
+  }
 }
 
 TEST_F(ClsTestsTest, SpeedSettingsAndTheirDefaults) {

@@ -101,7 +101,7 @@ bool MainWindow(const QString& folder) {
   vlmSecurityCheck security(machine.Registry(), machine.Paths(), machine.Store(), machine.Files(),
                             machine.Root());
   const DiagnosticRun::Services services{
-      {machine.Registry(), security, icmp, network, spooler, {}, "C:\\windows\\system32", {}},
+      {machine.Registry(), security, icmp, network, spooler, {}, "C:\\windows\\system32", {}, {}},
       {machine.Registry(), facts, icmp, adapters, shares, accounts, "", {}, {}, {}},
       {facts, machine.Registry(), {}}};
   formMain window(services);
