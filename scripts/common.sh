@@ -5,13 +5,15 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 # Debian packages the build and the tests need; fonts-liberation brings the windows' font
-# (Liberation Sans Narrow), xvfb to xclip the real desktop of the window tests.
+# (Liberation Sans Narrow), xvfb to xclip the real desktop of the window tests, the wrappers
+# accounts that exist only inside the credential tests.
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libcurl4-openssl-dev squid
   iproute2 libcups2-dev cups-daemon cups-client qt6-base-dev qt6-translations-l10n
   fonts-liberation2 fonts-liberation
-  xvfb openbox xdotool x11-apps x11-utils xclip imagemagick)
+  xvfb openbox xdotool x11-apps x11-utils xclip imagemagick
+  libpam-wrapper libnss-wrapper)
 
 install_missing() {
   local missing=()

@@ -1,52 +1,48 @@
 #include "platform/host/vlmUserCredentials.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-
-#include "platform/linux/PamCredentialCheck.h"
+#include <vector>
 
 namespace velmora {
 namespace {
 
-// A throwaway local account, created for the test and removed afterwards (root only).
-class ThrowawayAccount {
+// Accepts one account and writes down what it was asked.
+class OneAccount : public CredentialCheck {
  public:
-  ThrowawayAccount() : name_("vlmtest" + std::to_string(getpid())) {
-    created_ =
-        std::system(("useradd -M -s /usr/sbin/nologin " + name_ + " 2>/dev/null").c_str()) == 0 &&
-        std::system(("echo '" + name_ + ":Richtig-123' | chpasswd").c_str()) == 0;
+  bool Accepts(const std::string& user, const std::string& password) const override {
+    asked.push_back(user + ":" + password);
+    return user == "erika" && password == "Richtig-123";
   }
-  ~ThrowawayAccount() { std::system(("userdel " + name_ + " 2>/dev/null").c_str()); }
-
-  bool Created() const { return created_; }
-  const std::string& Name() const { return name_; }
-
- private:
-  std::string name_;
-  bool created_ = false;
+  mutable std::vector<std::string> asked;
 };
 
-TEST(vlmUserCredentials, ChecksPasswordsOfLocalAccounts) {
-  if (geteuid() != 0) GTEST_SKIP() << "creating a throwaway account needs root";
-  ThrowawayAccount account;
-  ASSERT_TRUE(account.Created());
-  const PamCredentialCheck pam;
-  const vlmUserCredentials credentials(pam, "BUERO-PC", "WORKGROUP");
-  EXPECT_TRUE(credentials.SSPValidateUser(account.Name(), "", "Richtig-123"));
-  EXPECT_TRUE(credentials.SSPValidateUser(account.Name(), ".", "Richtig-123"));
-  EXPECT_TRUE(credentials.SSPValidateUser(account.Name(), "buero-pc", "Richtig-123"));
-  EXPECT_TRUE(credentials.SSPValidateUser(account.Name(), "workgroup", "Richtig-123"));
-  EXPECT_FALSE(credentials.SSPValidateUser(account.Name(), "", "falsch"));
-  EXPECT_FALSE(credentials.SSPValidateUser(account.Name(), "OTHERDOMAIN", "Richtig-123"));
-}
-
-TEST(vlmUserCredentials, UnknownAccountsAndEmptyNamesFail) {
-  const PamCredentialCheck pam;
-  const vlmUserCredentials credentials(pam, "BUERO-PC", "WORKGROUP");
-  EXPECT_FALSE(credentials.SSPValidateUser("no-such-account-here", "", "x"));
-  EXPECT_FALSE(credentials.SSPValidateUser("", "", "x"));
+// The account check is asked only for a local domain and a name; its answer is the result.
+TEST(vlmUserCredentials, LocalDomainsOnly) {
+  const struct {
+    const char* user;
+    const char* domain;
+    const char* password;
+    bool valid;
+    bool asked;
+  } cases[] = {
+      {"erika", "", "Richtig-123", true, true},
+      {"erika", ".", "Richtig-123", true, true},
+      {"erika", "buero-pc", "Richtig-123", true, true},
+      {"erika", "Workgroup", "Richtig-123", true, true},
+      {"erika", "", "falsch", false, true},
+      {"otto", "", "Richtig-123", false, true},
+      {"erika", "OTHERDOMAIN", "Richtig-123", false, false},
+      {"erika", "BUERO-PC.", "Richtig-123", false, false},
+      {"", "", "Richtig-123", false, false},
+  };
+  for (const auto& c : cases) {
+    OneAccount accounts;
+    const vlmUserCredentials credentials(accounts, "BUERO-PC", "WORKGROUP");
+    EXPECT_EQ(credentials.SSPValidateUser(c.user, c.domain, c.password), c.valid)
+        << c.user << "@" << c.domain;
+    EXPECT_EQ(accounts.asked.size(), c.asked ? 1u : 0u) << c.user << "@" << c.domain;
+  }
 }
 
 }  // namespace
