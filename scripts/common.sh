@@ -6,14 +6,14 @@ BUILD="$ROOT/build"
 
 # Debian packages the build and the tests need; fonts-liberation brings the windows' font
 # (Liberation Sans Narrow), xvfb to xclip the real desktop of the window tests, the wrappers
-# accounts that exist only inside the credential tests.
+# accounts that exist only inside the credential tests, clang the fuzz targets.
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libcurl4-openssl-dev squid
   iproute2 libcups2-dev cups-daemon cups-client qt6-base-dev qt6-translations-l10n
   fonts-liberation2 fonts-liberation
   xvfb openbox xdotool x11-apps x11-utils xclip imagemagick
-  libpam-wrapper libnss-wrapper)
+  libpam-wrapper libnss-wrapper clang libclang-rt-14-dev)
 
 install_missing() {
   local missing=()
@@ -41,6 +41,15 @@ install_missing() {
   fi
   [ -n "$added" ] && $sudo rm -f "$policy"
   return "$rc"
+}
+
+# The fuzz targets, with clang in a build folder of their own.
+FUZZ_BUILD="$ROOT/build-fuzz"
+configure_fuzz() {
+  if [ ! -f "$FUZZ_BUILD/build.ninja" ]; then
+    cmake -S "$ROOT" -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF
+  fi
 }
 
 configure_and_build() {

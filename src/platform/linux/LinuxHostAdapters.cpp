@@ -31,6 +31,13 @@ struct LinkFacts {
   uint16_t hardwareType = 0;
 };
 
+// Whether a whole netlink message lies in the `left` bytes at `message` (the kernel's own
+// macro compares its unsigned length with a signed one).
+bool WholeMessage(const nlmsghdr* message, size_t left) {
+  return left >= sizeof(nlmsghdr) && message->nlmsg_len >= sizeof(nlmsghdr) &&
+         message->nlmsg_len <= left;
+}
+
 std::string AttributeText(const rtattr* attribute) {
   const char* data = static_cast<const char*>(RTA_DATA(attribute));
   const size_t size = RTA_PAYLOAD(attribute);
@@ -101,9 +108,13 @@ std::optional<std::vector<LinkFacts>> DumpLinks() {
   for (;;) {
     const ssize_t got = recv(fd.Get(), buffer.data(), buffer.size(), 0);
     if (got <= 0) return {};
-    int size = static_cast<int>(got);
-    for (auto* message = reinterpret_cast<const nlmsghdr*>(buffer.data()); NLMSG_OK(message, size);
-         message = NLMSG_NEXT(message, size)) {
+    const char* at = buffer.data();
+    for (size_t left = static_cast<size_t>(got);
+         WholeMessage(reinterpret_cast<const nlmsghdr*>(at), left);) {
+      const auto* message = reinterpret_cast<const nlmsghdr*>(at);
+      const size_t step = std::min<size_t>(NLMSG_ALIGN(message->nlmsg_len), left);
+      at += step;
+      left -= step;
       if (message->nlmsg_type == NLMSG_DONE) return links;
       if (message->nlmsg_type == NLMSG_ERROR) return {};
       if (message->nlmsg_type == RTM_NEWLINK) links.push_back(ReadLink(message));
