@@ -10,12 +10,45 @@ std::optional<FormData> FormData::Parse(std::string_view body) {
   return decoder.Finish();
 }
 
-std::optional<Bytes> FormData::Value(std::string_view name) const {
+const FormData::Field* FormData::Find(std::string_view name) const {
   for (const auto& field : fields_) {
-    if (field.name != name) continue;
-    return field.spool ? field.spool->Contents() : field.value;
+    if (field.name == name) return &field;
   }
-  return {};
+  return nullptr;
+}
+
+std::optional<Bytes> FormData::Value(std::string_view name) const {
+  const Field* field = Find(name);
+  if (!field) return {};
+  return field->spool ? field->spool->Contents() : field->value;
+}
+
+std::optional<uint64_t> FormData::Size(std::string_view name) const {
+  const Field* field = Find(name);
+  if (!field) return {};
+  return field->size;
+}
+
+bool FormData::Pieces(std::string_view name,
+                      const std::function<void(std::string_view)>& take) const {
+  const Field* field = Find(name);
+  if (!field) return false;
+  if (field->spool) {
+    field->spool->Pieces(take);
+    return true;
+  }
+  std::string_view rest = field->value;
+  while (!rest.empty()) {
+    const size_t size = std::min<size_t>(rest.size(), FormDecoder::kSpoolPiece);
+    take(rest.substr(0, size));
+    rest.remove_prefix(size);
+  }
+  return true;
+}
+
+const StreamDigest* FormData::Digest(std::string_view name) const {
+  const Field* field = Find(name);
+  return field ? field->digest.get() : nullptr;
 }
 
 }  // namespace velmora::server

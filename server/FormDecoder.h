@@ -4,29 +4,44 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
+#include "ByteBudget.h"
 #include "FormData.h"
+#include "FormRules.h"
+#include "StreamDigest.h"
 
 namespace velmora::server {
 
 // Decodes form data as it arrives, piece by piece, so that a body never has to be held whole:
-// a value that grows past `memoryBytes` moves to an unnamed temporary file in `spoolFolder`.
-// The result is the same for any cut of the body into pieces.
+// a value that grows past `memoryBytes`, or past what the shared memory budget still grants,
+// moves to an unnamed temporary file in `spoolFolder`, which the disk budget pays for. The
+// result is the same for any cut of the body into pieces.
 class FormDecoder {
  public:
   static constexpr size_t kMaxLineEnds = 1024;
+  static constexpr size_t kSpoolPiece = 64u << 10;
 
-  explicit FormDecoder(std::string spoolFolder = {},
-                       size_t memoryBytes = std::numeric_limits<size_t>::max());
+  struct Options {
+    std::string spoolFolder;
+    size_t memoryBytes = std::numeric_limits<size_t>::max();
+    ByteBudget* memory = nullptr;  // nothing: no shared limit
+    ByteBudget* disk = nullptr;
+    const FormRules* rules = nullptr;  // nothing: any fields
+  };
 
-  // False once the data is broken (too many fields, a name too long, a bad escape, more than
-  // kMaxLineEnds CR and LF in a row); the rest is then ignored. Throws std::runtime_error when
-  // a temporary file cannot be made or written.
+  FormDecoder();
+  explicit FormDecoder(Options options);
+
+  // False once the body is refused (broken data, a field the rules do not allow or too long,
+  // no room left); the rest is then ignored and Problem says why. Throws std::runtime_error
+  // when a temporary file cannot be made or written.
   bool Add(std::string_view piece);
-  // The fields, or nothing when the data was broken or ends inside an escape.
+  // The fields, or nothing when the body was refused or ends inside an escape.
   std::optional<FormData> Finish();
+  const std::optional<FormProblem>& Problem() const { return problem_; }
 
  private:
   enum class Escape { None, Percent, High };
@@ -34,20 +49,32 @@ class FormDecoder {
   bool Take(char c);
   bool Byte(char c);
   bool EndField();
+  bool EndName();
   bool Keep(char c);
+  bool Spill();
+  bool Refuse(int status, std::string text);
 
-  std::string spoolFolder_;
-  size_t memoryBytes_;
+  Options options_;
   FormData form_;
-  bool broken_ = false;
+  std::optional<FormProblem> problem_;
   bool inValue_ = false;
   bool fieldStarted_ = false;
   Escape escape_ = Escape::None;
   int high_ = 0;
   std::string lineEnd_;  // CR and LF seen last: dropped at the end of the body, kept before more
   std::string name_;
+  const FormRules::Field* rule_ = nullptr;  // of the field being read, under rules
+  std::set<std::string, std::less<>> seen_;
   Bytes value_;
+  uint64_t valueBytes_ = 0;  // of the field being read, spooled ones included
   std::shared_ptr<SpoolFile> spool_;
+  std::shared_ptr<StreamDigest> digest_;
+  bool finished_ = false;
+  uint64_t inMemory_ = 0;  // the values of the fields read so far, held in memory
+  uint64_t spooled_ = 0;   // bytes written to temporary files
+  size_t buffer_ = 0;      // the write buffer of the value being spooled
+  std::shared_ptr<ByteBudget::Share> memory_;
+  std::shared_ptr<ByteBudget::Share> disk_;
 };
 
 }  // namespace velmora::server

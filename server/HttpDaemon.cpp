@@ -24,6 +24,7 @@ struct Exchange {
   uint64_t bodyBytes = 0;
   std::string failure;  // the body could not be kept
   bool started = false;
+  bool chunked = false;
   bool answered = false;  // an answer was queued before the body was read
   int status = 0;
   uint64_t size = 0;
@@ -71,34 +72,38 @@ struct HttpDaemonCallbacks {
     if (*uploadSize > 0) {
       const size_t size = *uploadSize;
       *uploadSize = 0;
-      if (exchange.answered) return MHD_YES;
-      // A body that passes the limit without announcing its length loses its connection.
+      // A chunked body that is refused or passes the limit loses its connection: its end
+      // is not to be waited for. The rest of an announced body is read and dropped.
       exchange.bodyBytes += size;
       if (exchange.bodyBytes > daemon.limits_.maxBodyBytes) return MHD_NO;
-      Keep(exchange, std::string_view(upload, size));
-      return MHD_YES;
+      if (exchange.answered) return exchange.chunked ? MHD_NO : MHD_YES;
+      const bool kept = Keep(exchange, std::string_view(upload, size));
+      return kept || !exchange.chunked ? MHD_YES : MHD_NO;
     }
     if (exchange.answered) return MHD_YES;
     return Answer(connection, exchange, Respond(daemon, exchange));
   }
 
-  static void Keep(Exchange& exchange, std::string_view piece) {
-    if (!exchange.failure.empty()) return;
-    if (!exchange.form) {
-      exchange.request.body.append(piece);
-      return;
-    }
+  // False once the body is refused.
+  static bool Keep(Exchange& exchange, std::string_view piece) {
+    if (!exchange.failure.empty()) return false;
     try {
-      exchange.form->Add(piece);
+      return exchange.form->Add(piece);
     } catch (const std::exception& failure) {
       exchange.failure = failure.what();
+      return false;
     }
   }
 
   static HttpResponse Respond(HttpDaemon& daemon, Exchange& exchange) {
     try {
       if (!exchange.failure.empty()) throw std::runtime_error(exchange.failure);
-      if (exchange.form) exchange.request.form = exchange.form->Finish();
+      if (exchange.form) {
+        exchange.request.form = exchange.form->Finish();
+        if (const auto& problem = exchange.form->Problem()) {
+          return HttpResponse::Text(problem->status, problem->text, "text/plain");
+        }
+      }
       return daemon.handler_(exchange.request);
     } catch (const std::exception& failure) {
       return HttpResponse::Text(500, std::string("ERROR : ") + failure.what(), "text/plain");
@@ -117,13 +122,22 @@ struct HttpDaemonCallbacks {
       return Answer(connection, exchange,
                     HttpResponse::Text(431, "ERROR : too many header lines", "text/plain"));
     }
-    if (daemon.forms_.wanted && daemon.forms_.wanted(exchange.request)) {
-      exchange.form =
-          std::make_unique<FormDecoder>(daemon.forms_.spoolFolder, daemon.forms_.memoryBytes);
+    const FormRules* rules = daemon.forms_.rules ? daemon.forms_.rules(exchange.request) : nullptr;
+    if (rules) {
+      exchange.form = std::make_unique<FormDecoder>(
+          FormDecoder::Options{daemon.forms_.spoolFolder, daemon.forms_.memoryBytes,
+                               &daemon.memory_, &daemon.disk_, rules});
     }
     const std::string length = exchange.request.Header("Content-Length");
-    if (!length.empty() &&
-        std::strtoull(length.c_str(), nullptr, 10) > daemon.limits_.maxBodyBytes) {
+    exchange.chunked = !exchange.request.Header("Transfer-Encoding").empty();
+    const uint64_t announced = std::strtoull(length.c_str(), nullptr, 10);
+    const bool body = exchange.chunked || announced > 0;
+    if (body && !rules) {
+      exchange.answered = true;
+      return Answer(connection, exchange,
+                    HttpResponse::Text(413, "ERROR : this address takes no body", "text/plain"));
+    }
+    if (announced > daemon.limits_.maxBodyBytes) {
       exchange.answered = true;
       return Answer(connection, exchange,
                     HttpResponse::Text(413, "ERROR : the request is too large", "text/plain"));
@@ -183,7 +197,11 @@ struct HttpDaemonCallbacks {
 };
 
 HttpDaemon::HttpDaemon(Limits limits, Handler handler, FormBodies forms)
-    : limits_(limits), handler_(std::move(handler)), forms_(std::move(forms)) {}
+    : limits_(limits),
+      handler_(std::move(handler)),
+      forms_(std::move(forms)),
+      memory_(forms_.memoryBudget),
+      disk_(forms_.diskBudget) {}
 
 HttpDaemon::~HttpDaemon() {
   Stop();

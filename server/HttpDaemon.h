@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "ByteBudget.h"
+#include "FormRules.h"
 #include "HttpExchange.h"
 
 struct MHD_Daemon;
@@ -27,12 +29,16 @@ class HttpDaemon {
     size_t maxHeaders = 100;
   };
   using Handler = std::function<HttpResponse(const HttpRequest&)>;
-  // Which bodies are form data, decoded while they arrive: a value larger than `memoryBytes`
-  // waits in a temporary file of `spoolFolder` instead of memory.
+  // The requests that take a body take form data, decoded while it arrives under the rules
+  // for the request; any other request with a body is refused at once (413). A value larger
+  // than `memoryBytes`, or than the memory all requests may hold together still allows, waits
+  // in a temporary file of `spoolFolder`; when the room for those is spent too, 503.
   struct FormBodies {
-    std::function<bool(const HttpRequest&)> wanted;
+    std::function<const FormRules*(const HttpRequest&)> rules;  // nothing: no body
     std::string spoolFolder;
     size_t memoryBytes = 256u << 10;
+    uint64_t memoryBudget = 64u << 20;
+    uint64_t diskBudget = 4ull << 30;
   };
 
   HttpDaemon(Limits limits, Handler handler, FormBodies forms);
@@ -43,6 +49,9 @@ class HttpDaemon {
   // Listens on an IPv4 address and port (0: a free one); the port listened on, 0 on failure.
   int Listen(const std::string& host, int port);
   void Stop();
+  // Request data held in memory and waiting on the disk now, in bytes.
+  uint64_t MemoryInUse() const { return memory_.Used(); }
+  uint64_t SpoolInUse() const { return disk_.Used(); }
 
  private:
   friend struct HttpDaemonCallbacks;
@@ -50,6 +59,8 @@ class HttpDaemon {
   Limits limits_;
   Handler handler_;
   FormBodies forms_;
+  ByteBudget memory_;
+  ByteBudget disk_;
   MHD_Daemon* daemon_ = nullptr;
 };
 

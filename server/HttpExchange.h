@@ -12,8 +12,8 @@
 namespace velmora::server {
 
 // One request as the server's routes see it: the target as it came (the tool's own escapes
-// untouched), its path and query, the header lines and the body: whole, or decoded as form data
-// while it arrived.
+// untouched), its path and query, the header lines and, for the requests that take one, the
+// body decoded as form data while it arrived.
 struct HttpRequest {
   std::string method;
   std::string version;
@@ -21,7 +21,6 @@ struct HttpRequest {
   std::string path;   // the target up to "?"
   std::string query;  // after "?", as sent
   std::vector<std::pair<std::string, std::string>> headers;
-  Bytes body;
   std::optional<FormData> form;  // for a form body: its fields, nothing when it did not decode
   std::string remoteAddress;
 

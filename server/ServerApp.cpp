@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "FormData.h"
+#include "StreamDigest.h"
 #include "base/Trim.h"
 #include "codec/CodePage.h"
 #include "codec/Ed25519.h"
@@ -108,11 +111,13 @@ std::string VersionStamp(const std::string& path) {
 ServerApp::ServerApp(Options options, const Submissions::Log& log)
     : options_(std::move(options)),
       submissions_(options_.dataFolder, options_.maxStoreBytes, log),
+      postRules_(PostRules(options_.maxFileBytes)),
       daemon_(options_.limits, [this](const HttpRequest& request) { return Dispatch(request); },
-              {[](const HttpRequest& request) {
-                 return request.method == "POST" && request.path == kPostPath;
+              {[this](const HttpRequest& request) -> const FormRules* {
+                 const bool post = request.method == "POST" && request.path == kPostPath;
+                 return post ? &postRules_ : nullptr;
                },
-               options_.dataFolder}) {
+               options_.dataFolder, 256u << 10, options_.memoryBytes, options_.spoolBytes}) {
   if (!options_.signingKeyFile.empty()) {
     signingKey_ = std::string(Trim(ReadWhole(options_.signingKeyFile), " \r\n\t"));
   }
@@ -143,6 +148,28 @@ ServerApp::ServerApp(Options options, const Submissions::Log& log)
     return response;
   });
   AddRoute("POST", kPostPath, [this](const HttpRequest& request) { return Post(request); });
+}
+
+uint64_t ServerApp::EncodedFileBytes(uint64_t fileBytes) {
+  // zlib's own bound for a stored stream, and the length in front.
+  const uint64_t packed =
+      fileBytes + (fileBytes >> 12) + (fileBytes >> 14) + (fileBytes >> 25) + 13 + 4;
+  const uint64_t characters = (packed + 2) / 3 * 4;
+  return characters + (characters + 73) / 74 * 2;
+}
+
+// The fields of the report and the file post, each once. The text field takes a report or an
+// encoded file, whichever is larger; a report's own limit is checked once it is known to be one.
+FormRules ServerApp::PostRules(uint64_t maxFileBytes) {
+  FormRules rules;
+  rules.fields["testresult"] = {std::max(kMaxReportBytes, EncodedFileBytes(maxFileBytes)), 413,
+                                true};
+  rules.fields["computername"] = {kMaxNameBytes};
+  rules.fields["kdnrkr"] = {kMaxCustomerBytes};
+  rules.fields["kdnrsv"] = {kMaxCustomerBytes};
+  rules.fields["signatur"] = {32};
+  rules.fields["filename"] = {kMaxNameBytes};
+  return rules;
 }
 
 std::optional<std::string> ServerApp::SignatureOf(const std::string& path) {
@@ -242,44 +269,72 @@ HttpResponse ServerApp::Download(const std::string& requested) {
 
 HttpResponse ServerApp::Post(const HttpRequest& request) {
   const auto& form = request.form;
-  if (!form || !form->Value("signatur")) {
-    return HttpResponse::Text(400, "ERROR : malformed form data", kPlain);
-  }
+  const auto signature = form ? form->Value("signatur") : std::nullopt;
+  if (!signature) return HttpResponse::Text(400, "ERROR : malformed form data", kPlain);
+  const bool hex =
+      signature->size() == 32 && std::all_of(signature->begin(), signature->end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+      });
+  if (!hex) return HttpResponse::Text(400, "ERROR : signatur is no MD5 digest", kPlain);
   Submissions::Submission submission;
   submission.computer = CodePage::AnsiToUtf8(form->Value("computername").value_or(""));
   submission.customerKaromat = CodePage::AnsiToUtf8(form->Value("kdnrkr").value_or(""));
   submission.customerSortiva = CodePage::AnsiToUtf8(form->Value("kdnrsv").value_or(""));
-  submission.signature = CodePage::AnsiToUtf8(*form->Value("signatur"));
-  const Bytes content = form->Value("testresult").value_or("");
+  submission.signature = *signature;
   const auto fileName = form->Value("filename");
-  if (!fileName) {
-    submission.kind = "report";
-    submission.reportText = CodePage::AnsiToUtf8(content);
-    if (submission.signature != Signature(submission.reportText, options_.signatureKey)) {
-      return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);
-    }
-  } else {
-    submission.kind = "file";
-    const bool signedReport =
-        submission.signature == Signature("", options_.signatureKey) ||
-        submissions_.KnownReportSignature(submission.computer, submission.signature);
-    if (!signedReport) return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);
-    const TaggedName tags = SplitTags(CodePage::AnsiToUtf8(*fileName));
-    auto decoded = DecodeFile(content, tags, options_.maxFileBytes);
-    if (decoded.outcome == DecodedFile::Outcome::TooLarge) {
-      return HttpResponse::Text(413, "ERROR : the file is too large", kPlain);
-    }
-    if (decoded.outcome == DecodedFile::Outcome::Damaged) {
-      return HttpResponse::Text(400, "ERROR : the file does not decode", kPlain);
-    }
-    submission.fileName = tags.name;
-    submission.fileData = std::move(decoded.data);
-  }
   try {
-    return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+    return fileName ? StoreFile(*form, std::move(submission), CodePage::AnsiToUtf8(*fileName))
+                    : StoreReport(*form, std::move(submission));
   } catch (const Submissions::Full&) {
     return HttpResponse::Text(507, "ERROR : the store is full", kPlain);
   }
+}
+
+// The report's signature is the MD5 of its bytes as they came and the key: it was computed
+// while they arrived. The stored text is UTF-8, converted piece by piece.
+HttpResponse ServerApp::StoreReport(const FormData& form, Submissions::Submission submission) {
+  const uint64_t size = form.Size("testresult").value_or(0);
+  if (size > kMaxReportBytes)
+    return HttpResponse::Text(413, "ERROR : testresult is too large", kPlain);
+  const StreamDigest* arrived = form.Digest("testresult");
+  StreamDigest digest = arrived ? *arrived : StreamDigest();
+  digest.Update(CodePage::Utf16ToAnsi(CodePage::Utf8ToUtf16(options_.signatureKey), '\0'));
+  if (submission.signature != vlmCodeHex().EnCode(CodePage::AnsiToUtf8(digest.Bytes()), true)) {
+    return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);
+  }
+  submission.kind = "report";
+  // The stored size is known before the store is asked for room: a look through the text.
+  form.Pieces("testresult", [&submission](std::string_view piece) {
+    submission.maxContentBytes += CodePage::AnsiToUtf8(piece).size();
+  });
+  submission.content = [&form](const Submissions::Writer& write) {
+    form.Pieces("testresult",
+                [&write](std::string_view piece) { write(CodePage::AnsiToUtf8(piece)); });
+  };
+  return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+}
+
+// A file goes with a report of its computer, or with the key's own signature.
+HttpResponse ServerApp::StoreFile(const FormData& form, Submissions::Submission submission,
+                                  const std::string& fileName) {
+  const bool signedReport =
+      submission.signature == Signature("", options_.signatureKey) ||
+      submissions_.KnownReportSignature(submission.computer, submission.signature);
+  if (!signedReport) return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);
+  const TaggedName tags = SplitTags(fileName);
+  const auto decoded =
+      DecodeFile(form.Value("testresult").value_or(""), tags, options_.maxFileBytes);
+  if (decoded.outcome == DecodedFile::Outcome::TooLarge) {
+    return HttpResponse::Text(413, "ERROR : the file is too large", kPlain);
+  }
+  if (decoded.outcome == DecodedFile::Outcome::Damaged) {
+    return HttpResponse::Text(400, "ERROR : the file does not decode", kPlain);
+  }
+  submission.kind = "file";
+  submission.fileName = tags.name;
+  submission.maxContentBytes = decoded.data.size();
+  submission.content = [&decoded](const Submissions::Writer& write) { write(decoded.data); };
+  return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
 }
 
 }  // namespace velmora::server

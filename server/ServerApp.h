@@ -27,11 +27,19 @@ class ServerApp {
     uint64_t speedTestBytes = 8u << 20;
     uint64_t maxFileBytes = 64u << 20;  // the largest decoded file of a post
     uint64_t maxStoreBytes = Submissions::kDefaultMaxStoreBytes;
+    uint64_t memoryBytes = 64u << 20;  // request data all connections hold in memory together
+    uint64_t spoolBytes = 4ull << 30;  // request data waiting in temporary files together
     HttpDaemon::Limits limits;
   };
 
-  static constexpr size_t kMaxBody = 64u << 20;
-  static constexpr size_t kMaxHeaders = 100;
+  // The longest report text a post may carry (decoded bytes).
+  static constexpr uint64_t kMaxReportBytes = 4u << 20;
+  // The longest a field of a post may be: customer numbers, computer and file name.
+  static constexpr uint64_t kMaxCustomerBytes = 64;
+  static constexpr uint64_t kMaxNameBytes = 255;
+  // The most a file post's text can take for a file of `fileBytes`: compressed, Base64 with
+  // its line breaks (%-escapes are decoded by then).
+  static uint64_t EncodedFileBytes(uint64_t fileBytes);
 
   // What opening the store removed is told to `log`, one line each.
   explicit ServerApp(Options options, const Submissions::Log& log = {});
@@ -69,8 +77,13 @@ class ServerApp {
   HttpResponse Post(const HttpRequest& request);
   HttpResponse DataPath(const HttpRequest& request);
   void PrepareSpeedTestFile();
+  HttpResponse StoreReport(const FormData& form, Submissions::Submission submission);
+  HttpResponse StoreFile(const FormData& form, Submissions::Submission submission,
+                         const std::string& fileName);
+  static FormRules PostRules(uint64_t maxFileBytes);
 
   std::map<std::pair<std::string, std::string>, Route> routes_;
+  const FormRules postRules_;
   std::string speedTestFile_;
   HttpDaemon daemon_;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -44,6 +45,18 @@ void SpoolFile::Append(std::string_view data) {
     if (written <= 0) Fail("cannot write a temporary file");
     data.remove_prefix(static_cast<size_t>(written));
     size_ += static_cast<uint64_t>(written);
+  }
+}
+
+void SpoolFile::Pieces(const std::function<void(std::string_view)>& take) const {
+  std::vector<char> piece(std::min<uint64_t>(size_, 64u << 10));
+  for (uint64_t done = 0; done < size_;) {
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size_ - done, piece.size()));
+    const ssize_t read = pread(fd_, piece.data(), wanted, static_cast<off_t>(done));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) Fail("cannot read a temporary file");
+    take(std::string_view(piece.data(), static_cast<size_t>(read)));
+    done += static_cast<uint64_t>(read);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "PublishedFile.h"
 #include "platform/files/HostFiles.h"
 
 namespace velmora::server {
@@ -97,7 +98,13 @@ Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const L
       "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);");
   Migrate();
   Recover(log);
-  Statement total(db_, "SELECT COALESCE(SUM(report_size + file_size), 0) FROM submissions");
+  Statement total(db_,
+                  "SELECT COALESCE(SUM(COALESCE(report_size, 0) + COALESCE(file_size, 0) + "
+                  "LENGTH(CAST(COALESCE(computer, '') AS BLOB)) + "
+                  "LENGTH(CAST(COALESCE(kdnrkr, '') AS BLOB)) + "
+                  "LENGTH(CAST(COALESCE(kdnrsv, '') AS BLOB)) + "
+                  "LENGTH(CAST(COALESCE(signature, '') AS BLOB)) + "
+                  "LENGTH(CAST(COALESCE(file_name, '') AS BLOB))), 0) FROM submissions");
   if (total.Step()) storedBytes_ = static_cast<uint64_t>(total.Number(0));
   writer_ = std::thread([this] { WriteRows(); });
 }
@@ -194,28 +201,43 @@ std::string Submissions::SafeName(const std::string& name) {
 }
 
 int64_t Submissions::Store(const Submission& submission) {
-  const Bytes& data = submission.kind == "report" ? submission.reportText : submission.fileData;
-  const uint64_t size = submission.reportText.size() + submission.fileData.size();
+  const uint64_t texts = submission.computer.size() + submission.customerKaromat.size() +
+                         submission.customerSortiva.size() + submission.signature.size() +
+                         submission.fileName.size();
+  const uint64_t reserved = submission.maxContentBytes + texts;
   {
     const std::lock_guard lock(mutex_);
-    if (storedBytes_ + size > maxStoreBytes_) throw Full();
-    storedBytes_ += size;  // reserved while the file is written
+    if (reserved > maxStoreBytes_ || storedBytes_ > maxStoreBytes_ - reserved) throw Full();
+    storedBytes_ += reserved;  // held back while the file is written
   }
   // The file first, under a name of its own: a crash before the row leaves a file that the
   // next start removes, never a row without its file.
   const std::string name =
       UniqueStem() + "-" +
       (submission.kind == "report" ? "report.txt" : SafeName(submission.fileName));
-  // Files of several submissions are written at once and not waited for here: the writer
-  // thread syncs them together with its batch, before their rows.
-  if (HostFiles::CreateOnce(folder_ + "/" + name, data, true) != 0) {
-    const std::lock_guard lock(mutex_);
-    storedBytes_ -= size;
-    throw std::runtime_error("cannot write the submission's file");
+  uint64_t size = 0;
+  try {
+    // Files of several submissions are written at once and not waited for here: the writer
+    // thread syncs them together with its batch, before their rows.
+    PublishedFile file(folder_ + "/" + name);
+    if (submission.content) {
+      submission.content([&](std::string_view piece) {
+        if (piece.size() > submission.maxContentBytes - file.Size()) {
+          throw std::runtime_error("the submission is larger than announced");
+        }
+        file.Write(piece);
+      });
+    }
+    file.Publish();
+    size = file.Size();
+  } catch (...) {
+    Unreserve(reserved);
+    throw;
   }
+  Unreserve(reserved - size - texts);
   // The row goes in with the rows of other submissions that wait at the same time: one commit,
   // and so one wait for the disk, for all of them.
-  Pending pending{&submission, name, {}};
+  Pending pending{&submission, name, size, {}};
   std::future<int64_t> number = pending.done.get_future();
   {
     const std::lock_guard lock(queueMutex_);
@@ -225,12 +247,21 @@ int64_t Submissions::Store(const Submission& submission) {
   try {
     return number.get();
   } catch (...) {
-    const std::lock_guard lock(mutex_);
-    storedBytes_ -= size;
+    Unreserve(size + texts);
     std::error_code error;
     std::filesystem::remove(folder_ + "/" + name, error);
     throw;
   }
+}
+
+void Submissions::Unreserve(uint64_t bytes) {
+  const std::lock_guard lock(mutex_);
+  storedBytes_ -= bytes;
+}
+
+uint64_t Submissions::StoredBytes() const {
+  const std::lock_guard lock(mutex_);
+  return storedBytes_;
 }
 
 void Submissions::WriteRows() {
@@ -275,9 +306,9 @@ int64_t Submissions::InsertRow(const Pending& pending) {
       .Bind(4, submission.customerSortiva)
       .Bind(5, submission.kind)
       .Bind(6, submission.signature)
-      .Bind(7, static_cast<int64_t>(submission.reportText.size()))
+      .Bind(7, static_cast<int64_t>(submission.kind == "report" ? pending.size : 0))
       .Bind(8, submission.fileName)
-      .Bind(9, static_cast<int64_t>(submission.fileData.size()))
+      .Bind(9, static_cast<int64_t>(submission.kind == "report" ? 0 : pending.size))
       .Bind(10, pending.name);
   insert.Step();
   return sqlite3_last_insert_rowid(db_);

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "base/Bytes.h"
+#include <string_view>
 
 struct sqlite3;
 
@@ -31,15 +31,19 @@ class Submissions {
   // Told what opening the store removed, one line each.
   using Log = std::function<void(const std::string& line)>;
 
+  // Hands the stored file's bytes to `write`, piece by piece.
+  using Writer = std::function<void(std::string_view piece)>;
   struct Submission {
     std::string computer;
     std::string customerKaromat;
     std::string customerSortiva;
     std::string signature;
-    std::string kind;  // "report" or "file"
-    std::string reportText;
+    std::string kind;      // "report" or "file"
     std::string fileName;  // as sent, tags removed
-    Bytes fileData;
+    // The report text or the file, written through the writer it is given; at most
+    // `maxContentBytes`, which the store holds back while it is written.
+    std::function<void(const Writer& write)> content;
+    uint64_t maxContentBytes = 0;
   };
 
   // Opens or creates the index in `dataFolder`; throws std::runtime_error when it cannot.
@@ -51,8 +55,10 @@ class Submissions {
   Submissions(const Submissions&) = delete;
   Submissions& operator=(const Submissions&) = delete;
 
-  // Stores the submission and returns its number; throws Full when there is no room.
+  // Stores the submission and returns its number; throws Full when there is no room. Every
+  // byte kept counts against the limit, the index's texts included.
   int64_t Store(const Submission& submission);
+  uint64_t StoredBytes() const;
   // The path of a submission's file; empty for an unknown number.
   std::string StoredFile(int64_t number) const;
   // True when a report of this computer carried that signature.
@@ -70,6 +76,7 @@ class Submissions {
   struct Pending {
     const Submission* submission;
     std::string name;
+    uint64_t size;  // of the stored file
     std::promise<int64_t> done;
   };
 
@@ -77,6 +84,7 @@ class Submissions {
   void Migrate();
   void Recover(const Log& log);
   void WriteRows();
+  void Unreserve(uint64_t bytes);
   int64_t InsertRow(const Pending& pending);
 
   std::string folder_;

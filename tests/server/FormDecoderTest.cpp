@@ -80,7 +80,7 @@ TEST(FormDecoder, SpoolsLargeValuesToUnnamedFiles) {
   std::string large;
   for (int i = 0; i < 300000; ++i) large += static_cast<char>('a' + i % 26);
   {
-    FormDecoder decoder(folder.Path(), 1000);
+    FormDecoder decoder(FormDecoder::Options{folder.Path(), 1000});
     decoder.Add("small=" + std::string(999, 's') + "&testresult=");
     for (size_t at = 0; at < large.size(); at += 7777) decoder.Add(large.substr(at, 7777));
     decoder.Add("&filename=%7BB64%7Dx.bin\r\n");
@@ -91,9 +91,106 @@ TEST(FormDecoder, SpoolsLargeValuesToUnnamedFiles) {
     EXPECT_EQ(form->Value("small"), std::string(999, 's'));
     EXPECT_EQ(form->Value("filename"), "{B64}x.bin");
   }
-  FormDecoder nowhere(folder.Path() + "/missing", 1000);
+  FormDecoder nowhere(FormDecoder::Options{folder.Path() + "/missing", 1000});
   EXPECT_TRUE(nowhere.Add("small=" + std::string(999, 's') + "&"));
   EXPECT_THROW(nowhere.Add("testresult=" + std::string(1000, 'x')), std::runtime_error);
+}
+
+FormRules Rules() {
+  FormRules rules;
+  rules.fields["testresult"] = {20, 413, true};
+  rules.fields["signatur"] = {4};
+  rules.fields["flag"] = {0};
+  return rules;
+}
+
+// Under rules: known names once each, values within their limits; anything else is refused
+// with the answer's status and text, whatever the cut of the body.
+TEST(FormDecoder, RulesRefuseWhatTheyDoNotAllow) {
+  const FormRules rules = Rules();
+  const struct {
+    std::string body;
+    int status;  // 0: accepted
+    std::string text;
+  } cases[] = {
+      {"testresult=Bericht&signatur=AB12\r\n", 0, ""},
+      {"signatur=AB12&flag", 0, ""},
+      {"signatur=AB12&other=1", 400, "ERROR : unknown form field"},
+      {"other", 400, "ERROR : unknown form field"},
+      {"=x", 400, "ERROR : unknown form field"},
+      {"signatur=1&signatur=2", 400, "ERROR : the form field signatur is repeated"},
+      {"signatur=ABCDE", 400, "ERROR : signatur is too long"},
+      {"signatur=%41%42%43%44%45", 400, "ERROR : signatur is too long"},
+      {"testresult=" + std::string(21, 'x'), 413, "ERROR : testresult is too large"},
+      {"testresult=" + std::string(20, 'x') + "\r\n", 0, ""},
+      {"testresult=%ZZ", 400, "ERROR : malformed form data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    for (size_t cut = 0; cut <= c.body.size(); ++cut) {
+      FormDecoder decoder(FormDecoder::Options{"", SIZE_MAX, nullptr, nullptr, &rules});
+      decoder.Add(c.body.substr(0, cut));
+      decoder.Add(c.body.substr(cut));
+      const auto form = decoder.Finish();
+      ASSERT_EQ(form.has_value(), c.status == 0) << cut;
+      if (c.status != 0) {
+        ASSERT_TRUE(decoder.Problem()) << cut;
+        EXPECT_EQ(decoder.Problem()->status, c.status) << cut;
+        EXPECT_EQ(decoder.Problem()->text, c.text) << cut;
+      }
+    }
+  }
+}
+
+// The memory all forms hold together is bounded: past it, values wait on the disk, and past
+// the disk's room the body is refused with 503. Both are paid back when the forms end. The
+// digest of a value is the same wherever it waited.
+TEST(FormDecoder, SharedBudgetsForMemoryAndDisk) {
+  testing::TempFolder folder;
+  const FormRules rules = Rules();
+  FormRules large = rules;
+  large.fields["testresult"] = {1u << 20, 413, true};
+  ByteBudget memory(16u << 10);
+  ByteBudget disk(256u << 10);
+  const std::string value(100000, 'v');
+  const auto decode = [&](const std::string& body) {
+    auto decoder = std::make_unique<FormDecoder>(
+        FormDecoder::Options{folder.Path(), 256u << 10, &memory, &disk, &large});
+    decoder->Add(body);
+    return decoder;
+  };
+  {
+    auto first = decode("signatur=AB&testresult=" + value);
+    const auto form = first->Finish();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->Value("testresult"), value);
+    EXPECT_EQ(form->Size("testresult"), value.size());
+    EXPECT_LE(memory.Used(), 16u << 10);
+    EXPECT_GE(disk.Used(), value.size());
+    StreamDigest expected;
+    expected.Update(value);
+    ASSERT_NE(form->Digest("testresult"), nullptr);
+    EXPECT_EQ(form->Digest("testresult")->Bytes(), expected.Bytes());
+    std::string pieces;
+    EXPECT_TRUE(form->Pieces("testresult", [&](std::string_view piece) {
+      EXPECT_LE(piece.size(), 64u << 10);
+      pieces += piece;
+    }));
+    EXPECT_EQ(pieces, value);
+    // A second and a third body while the first is held: the disk's room runs out.
+    auto second = decode("testresult=" + value);
+    auto third = decode("testresult=" + value);
+    ASSERT_TRUE(third->Problem());
+    EXPECT_EQ(third->Problem()->status, 503);
+    EXPECT_FALSE(third->Finish());
+  }
+  EXPECT_EQ(memory.Used(), 0u);
+  EXPECT_EQ(disk.Used(), 0u);
+  // Small values stay in memory while the budget allows it.
+  auto small = decode("testresult=abc");
+  EXPECT_GT(memory.Used(), 0u);
+  EXPECT_EQ(disk.Used(), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 
 }  // namespace

@@ -1,6 +1,11 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -31,15 +36,21 @@ class ServerTest : public ::testing::Test {
     std::ofstream(folder_.Path() + "/status.txt") << "Server OK\r\nWartung am Montag";
     keys_ = *Ed25519::Generate();
     std::ofstream(folder_.Path() + "/server.key") << keys_.privateKeyHex << "\n";
-    ServerApp::Options options;
-    options.dataFolder = folder_.Path() + "/data";
-    options.downloadsFolder = folder_.Path() + "/downloads";
-    options.statusFile = folder_.Path() + "/status.txt";
-    options.signingKeyFile = folder_.Path() + "/server.key";
-    options.speedTestBytes = 100000;
-    options.maxFileBytes = 1u << 20;
-    options.maxStoreBytes = 1u << 20;
-    app_ = std::make_unique<ServerApp>(options);
+    options_.dataFolder = folder_.Path() + "/data";
+    options_.downloadsFolder = folder_.Path() + "/downloads";
+    options_.statusFile = folder_.Path() + "/status.txt";
+    options_.signingKeyFile = folder_.Path() + "/server.key";
+    options_.speedTestBytes = 100000;
+    options_.maxFileBytes = 1u << 20;
+    options_.maxStoreBytes = 1u << 20;
+    Restart();
+  }
+
+  // The server again, with the options as they are now.
+  void Restart() {
+    if (app_) app_->Stop();
+    app_.reset();
+    app_ = std::make_unique<ServerApp>(options_);
     port_ = app_->Listen("127.0.0.1", 0);
     ASSERT_GT(port_, 0);
   }
@@ -85,8 +96,44 @@ class ServerTest : public ::testing::Test {
     return count;
   }
 
+  // Sends the bytes on a connection of its own and returns all that comes back until the
+  // server closes it (at most 10 s); `closed` tells whether it did.
+  std::string Raw(const std::string& bytes, bool* closed = nullptr) const {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port_));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    std::string answer;
+    bool ended = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+      (void)!send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      pollfd wait{fd, POLLIN, 0};
+      char buffer[4096];
+      while (poll(&wait, 1, 10000) > 0) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0) {
+          ended = true;
+          break;
+        }
+        answer.append(buffer, static_cast<size_t>(got));
+      }
+    }
+    close(fd);
+    if (closed) *closed = ended;
+    return answer;
+  }
+
+  std::string ReportForm(const std::string& report,
+                         std::vector<std::pair<std::string, std::string>> more = {}) {
+    more.insert(more.begin(),
+                {{"testresult", report}, {"signatur", ServerApp::Signature(report, "VlmST-01")}});
+    return Form(more);
+  }
+
   testing::TempFolder folder_;
   Ed25519::KeyPair keys_;
+  ServerApp::Options options_;
   std::unique_ptr<ServerApp> app_;
   int port_ = 0;
 };
@@ -242,6 +289,67 @@ TEST_F(ServerTest, LimitsOfFilesAndOfTheStore) {
   }
   EXPECT_EQ(StoredCount(), 3);
   EXPECT_EQ(testing::ReadFile(StoredFile(3)), part);
+}
+
+// Only the post takes a body: any other address refuses one at once, and a chunked one loses
+// its connection. Requests without a body, or with an empty one, pass.
+TEST_F(ServerTest, AddressesWithoutABodyRefuseOne) {
+  auto client = Client();
+  for (const char* path : {"/x", "/kr32/post.asp", "/downloads/remote.exe"}) {
+    const auto refused = client.Post(path, std::string(100000, 'b'), "text/plain");
+    ASSERT_TRUE(refused) << path;
+    EXPECT_EQ(refused->status, 413) << path;
+    EXPECT_EQ(refused->body, "ERROR : this address takes no body") << path;
+  }
+  const auto empty =
+      Raw("GET /kr32/post.asp?onlinetest=onlinetest HTTP/1.0\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_TRUE(empty.starts_with("HTTP/1.1 200")) << empty;
+  EXPECT_TRUE(empty.ends_with("<condition>ok</condition>")) << empty;
+  bool closed = false;
+  const std::string chunk = "10000\r\n" + std::string(0x10000, 'c') + "\r\n";
+  std::string chunked = "POST /x HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (int i = 0; i < 8; ++i) chunked += chunk;
+  const auto cut = Raw(chunked, &closed);
+  EXPECT_TRUE(cut.starts_with("HTTP/1.1 413")) << cut.substr(0, 200);
+  EXPECT_TRUE(closed);
+}
+
+// A post carries the fields of a report or file post, each once and within its limit; the
+// answer names the field that is wrong. Nothing of a refused post is stored.
+TEST_F(ServerTest, PostsCarryTheirFieldsAndNoMore) {
+  options_.maxStoreBytes = 16u << 20;
+  Restart();
+  const std::string report = "Bericht";
+  const struct {
+    std::string body;
+    int status;
+    std::string answer;
+  } cases[] = {
+      {ReportForm(report,
+                  {{"computername", std::string(255, 'c')}, {"kdnrkr", std::string(64, '1')}}),
+       200, "OK 1"},
+      {ReportForm(report, {{"computername", std::string(256, 'c')}}), 400,
+       "ERROR : computername is too long"},
+      {ReportForm(report, {{"kdnrsv", std::string(65, '2')}}), 400, "ERROR : kdnrsv is too long"},
+      {ReportForm(report, {{"filename", std::string(256, 'f')}}), 400,
+       "ERROR : filename is too long"},
+      {ReportForm(report, {{"extra", "1"}}), 400, "ERROR : unknown form field"},
+      {ReportForm(report, {{"kdnrkr", "1"}, {"kdnrkr", "2"}}), 400,
+       "ERROR : the form field kdnrkr is repeated"},
+      {Form({{"testresult", report}, {"signatur", "0123"}}), 400,
+       "ERROR : signatur is no MD5 digest"},
+      {Form({{"testresult", report}, {"signatur", std::string(32, 'x')}}), 400,
+       "ERROR : signatur is no MD5 digest"},
+      {ReportForm(std::string((4u << 20) + 1, 'r')), 413, "ERROR : testresult is too large"},
+      {ReportForm(std::string(4u << 20, 'r')), 200, "OK 2"},
+  };
+  for (const auto& c : cases) {
+    const auto answer = Post(c.body);
+    ASSERT_TRUE(answer) << c.answer;
+    EXPECT_EQ(answer->status, c.status) << c.answer;
+    EXPECT_EQ(answer->body, c.answer);
+  }
+  EXPECT_EQ(StoredCount(), 2);
 }
 
 }  // namespace

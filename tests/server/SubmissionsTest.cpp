@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 Submissions::Submission Report(const std::string& text) {
   Submissions::Submission submission;
   submission.kind = "report";
-  submission.reportText = text;
+  submission.maxContentBytes = text.size();
+  submission.content = [text](const Submissions::Writer& write) { write(text); };
   return submission;
 }
 
@@ -91,6 +92,33 @@ TEST(Submissions, AFullStoreRefusesAndKeepsNothingOfTheRefused) {
   EXPECT_EQ(store.Store(Report("12345678")), 1);
   EXPECT_THROW(store.Store(Report("123")), Submissions::Full);
   EXPECT_EQ(store.Count(), 1);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(folder.Path())) {
+    files += entry.path().filename().string().starts_with("submissions.db") ? 0 : 1;
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+// The index's texts count against the limit as the files do, also after a new start; a
+// submission larger than it announced is refused and leaves nothing.
+TEST(Submissions, EverythingStoredCounts) {
+  testing::TempFolder folder;
+  Submissions::Submission named = Report("1234");
+  named.computer = std::string(30, 'c');
+  named.signature = std::string(32, 'A');
+  {
+    Submissions store(folder.Path(), 100);
+    EXPECT_EQ(store.Store(named), 1);
+    EXPECT_EQ(store.StoredBytes(), 66u);
+    EXPECT_THROW(store.Store(named), Submissions::Full);
+    Submissions::Submission liar = Report("12345");
+    liar.maxContentBytes = 2;
+    EXPECT_THROW(store.Store(liar), std::runtime_error);
+    EXPECT_EQ(store.StoredBytes(), 66u);
+  }
+  Submissions again(folder.Path(), 100);
+  EXPECT_EQ(again.StoredBytes(), 66u);
+  EXPECT_EQ(again.Count(), 1);
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(folder.Path())) {
     files += entry.path().filename().string().starts_with("submissions.db") ? 0 : 1;
