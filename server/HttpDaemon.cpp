@@ -1,6 +1,7 @@
 #include "HttpDaemon.h"
 
 #include "FormDecoder.h"
+#include "HeadDeadlines.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -36,13 +37,21 @@ MHD_Result Collect(void* headers, MHD_ValueKind, const char* key, const char* va
   return MHD_YES;
 }
 
+// An IPv4 or IPv6 address as text; empty for any other kind.
+std::string AddressText(const sockaddr* address) {
+  char text[INET6_ADDRSTRLEN] = {};
+  if (address && address->sa_family == AF_INET) {
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+  } else if (address && address->sa_family == AF_INET6) {
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+              sizeof text);
+  }
+  return text;
+}
+
 std::string RemoteAddress(MHD_Connection* connection) {
   const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-  if (!info || !info->client_addr || info->client_addr->sa_family != AF_INET) return "";
-  char text[INET_ADDRSTRLEN] = {};
-  const auto* address = reinterpret_cast<const sockaddr_in*>(info->client_addr);
-  inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
-  return text;
+  return info ? AddressText(info->client_addr) : "";
 }
 
 // The path is left as the client sent it: the routes decode what they read themselves.
@@ -53,6 +62,22 @@ size_t KeepEscapes(void*, MHD_Connection*, char* text) {
 }  // namespace
 
 struct HttpDaemonCallbacks {
+  static MHD_Result Admit(void* self, const sockaddr* address, socklen_t) {
+    auto& daemon = *static_cast<HttpDaemon*>(self);
+    return daemon.heads_->Admit(AddressText(address)) ? MHD_YES : MHD_NO;
+  }
+
+  static void Notify(void* self, MHD_Connection* connection, void**,
+                     MHD_ConnectionNotificationCode code) {
+    auto& daemon = *static_cast<HttpDaemon*>(self);
+    if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+      daemon.heads_->Closed(connection);
+      return;
+    }
+    const auto* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info) daemon.heads_->Started(connection, info->connect_fd, RemoteAddress(connection));
+  }
+
   static void* Begin(void*, const char* uri, MHD_Connection*) {
     auto* exchange = new Exchange;
     exchange->request.target = uri ? uri : "";
@@ -113,6 +138,7 @@ struct HttpDaemonCallbacks {
   static MHD_Result Start(HttpDaemon& daemon, MHD_Connection* connection, Exchange& exchange,
                           const char* method, const char* version) {
     exchange.started = true;
+    daemon.heads_->HeadDone(connection);
     exchange.request.method = method ? method : "";
     exchange.request.version = version ? version : "";
     exchange.request.remoteAddress = RemoteAddress(connection);
@@ -178,7 +204,9 @@ struct HttpDaemonCallbacks {
     return queued;
   }
 
-  static void Finish(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+  static void Finish(void* self, MHD_Connection* connection, void** state,
+                     MHD_RequestTerminationCode) {
+    static_cast<HttpDaemon*>(self)->heads_->RequestDone(connection);
     std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(*state));
     *state = nullptr;
     if (!exchange || exchange->status == 0) return;
@@ -212,15 +240,19 @@ int HttpDaemon::Listen(const std::string& host, int port) {
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
   if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return 0;
+  heads_ = std::make_unique<HeadDeadlines>(std::chrono::seconds(limits_.headSeconds),
+                                           limits_.headsPerAddress);
   daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, 0, nullptr, nullptr,
-      &HttpDaemonCallbacks::Access, this, MHD_OPTION_SOCK_ADDR, &address,
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, 0,
+      &HttpDaemonCallbacks::Admit, this, &HttpDaemonCallbacks::Access, this, MHD_OPTION_SOCK_ADDR,
+      &address, MHD_OPTION_NOTIFY_CONNECTION, &HttpDaemonCallbacks::Notify, this,
       MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT,
       limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connectionsPerAddress,
       MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_URI_LOG_CALLBACK,
       &HttpDaemonCallbacks::Begin, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpDaemonCallbacks::Finish,
       this, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
   if (!daemon_) return 0;
+  heads_->StartSweeping();
   const auto* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
   return info ? info->port : 0;
 }

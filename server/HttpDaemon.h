@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "ByteBudget.h"
@@ -9,6 +10,10 @@
 #include "HttpExchange.h"
 
 struct MHD_Daemon;
+
+namespace velmora::server {
+class HeadDeadlines;
+}
 
 namespace velmora::server {
 
@@ -22,6 +27,10 @@ class HttpDaemon {
     unsigned connections = 1000;
     unsigned connectionsPerAddress = 64;
     unsigned idleSeconds = 30;
+    // A request head must be complete this long after it began, however slowly it comes;
+    // from one address at most this many connections may be sending a head at once.
+    unsigned headSeconds = 10;
+    unsigned headsPerAddress = 8;
     // Posts wait in these threads until their batch is on the disk, so more threads let more
     // posts share one sync.
     unsigned threads = 64;
@@ -61,6 +70,7 @@ class HttpDaemon {
   FormBodies forms_;
   ByteBudget memory_;
   ByteBudget disk_;
+  std::unique_ptr<HeadDeadlines> heads_;
   MHD_Daemon* daemon_ = nullptr;
 };
 

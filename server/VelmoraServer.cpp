@@ -34,6 +34,8 @@ constexpr const char* kUsage =
     "                     [--max-file-bytes N (64 MiB)] [--max-store-bytes N (16 GiB)]\n"
     "                     [--connections N (1000)] [--connections-per-address N (64)]\n"
     "                     [--idle-seconds N (30)] [--threads N (64)]\n"
+    "                     [--head-seconds N (10)] [--heads-per-address N (8)]\n"
+    "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n";
 
 int Keygen(const std::string& folder) {
@@ -94,6 +96,15 @@ int main(int argc, char** argv) {
       options.limits.threads = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (flag == "--idle-seconds") {
       options.limits.idleSeconds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (flag == "--head-seconds") {
+      options.limits.headSeconds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (flag == "--heads-per-address") {
+      options.limits.headsPerAddress =
+          static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (flag == "--memory-bytes") {
+      options.memoryBytes = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (flag == "--spool-bytes") {
+      options.spoolBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else {
       std::cerr << kUsage;
       return 1;

@@ -41,12 +41,17 @@ int ConnectFrom(const char* local, int port) {
 // The server program on a free port of 127.0.0.1 for one test, killed at its end.
 class RunningServer {
  public:
-  explicit RunningServer(const std::string& data) : port_(testing::LoopbackListener::FreePort()) {
-    const std::string listen = "127.0.0.1:" + std::to_string(port_);
+  explicit RunningServer(const std::string& data, std::vector<std::string> flags = {})
+      : port_(testing::LoopbackListener::FreePort()) {
+    std::vector<std::string> arguments = {VELMORA_SERVER, "--listen",
+                                          "127.0.0.1:" + std::to_string(port_), "--data", data};
+    arguments.insert(arguments.end(), flags.begin(), flags.end());
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     child_ = fork();
     if (child_ == 0) {
-      execl(VELMORA_SERVER, VELMORA_SERVER, "--listen", listen.c_str(), "--data", data.c_str(),
-            static_cast<char*>(nullptr));
+      execv(VELMORA_SERVER, argv.data());
       _exit(127);
     }
     for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(port_); ++i) {
@@ -154,6 +159,56 @@ TEST(ServerProgram, AnEndlessChunkedBodyIsCutOff) {
   close(fd);
   EXPECT_LT(sent, 1ull << 30);
   EXPECT_LT(server.PeakMemory(), 160ull << 20);
+}
+
+// Whether the server closed the connection within `seconds` (anything it sends is read).
+bool ClosedWithin(int fd, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buffer[256];
+  while (std::chrono::steady_clock::now() < end) {
+    timeval wait{0, 100000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+  }
+  return false;
+}
+
+// A head that trickles in is cut off at its deadline, however steadily its bytes come; from
+// one address only a few heads may be under way, and the next connection from there is
+// closed at once. A client from elsewhere, and a quick one from there, are answered.
+TEST(ServerProgram, SlowHeadsHaveADeadline) {
+  testing::TempFolder folder;
+  RunningServer server(folder.Path() + "/data",
+                       {"--head-seconds", "1", "--heads-per-address", "3"});
+  const int trickle = ConnectFrom("127.0.0.3", server.Port());
+  ASSERT_GE(trickle, 0);
+  std::atomic<bool> cut = false;
+  std::thread bytes([&] {
+    const std::string head = "GET / HTTP/1.1\r\nX-Slow: " + std::string(200, 'x');
+    for (size_t at = 0; at < head.size() && !cut; ++at) {
+      if (send(trickle, head.data() + at, 1, MSG_NOSIGNAL) != 1) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  cut = ClosedWithin(trickle, 8);
+  bytes.join();
+  close(trickle);
+  EXPECT_TRUE(cut);
+
+  std::vector<int> waiting;
+  for (int i = 0; i < 3; ++i) waiting.push_back(ConnectFrom("127.0.0.3", server.Port()));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const int refused = ConnectFrom("127.0.0.3", server.Port());
+  ASSERT_GE(refused, 0);
+  EXPECT_TRUE(ClosedWithin(refused, 2));
+  close(refused);
+  httplib::Client other("127.0.0.1", server.Port());
+  other.set_read_timeout(5);
+  const auto answer = other.Get("/kr32/post.asp?onlinetest=onlinetest");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->body, "<condition>ok</condition>");
+  for (const int fd : waiting) close(fd);
 }
 
 }  // namespace
