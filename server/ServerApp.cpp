@@ -172,15 +172,25 @@ FormRules ServerApp::PostRules(uint64_t maxFileBytes) {
   return rules;
 }
 
+std::optional<std::string> ServerApp::KnownSignature(const std::string& path,
+                                                     const std::string& stamp) {
+  const std::lock_guard lock(signaturesMutex_);
+  const auto known = signatures_.find(path);
+  if (known == signatures_.end() || known->second.stamp != stamp) return {};
+  return known->second.signature;
+}
+
+// A file is read whole to be signed, so one signing runs at a time: requests for the same
+// version that wait meanwhile find its signature made when their turn comes.
 std::optional<std::string> ServerApp::SignatureOf(const std::string& path) {
   if (signingKey_.empty()) return {};
   const std::string stamp = VersionStamp(path);
-  {
-    const std::lock_guard lock(signaturesMutex_);
-    const auto known = signatures_.find(path);
-    if (known != signatures_.end() && known->second.stamp == stamp) return known->second.signature;
-  }
-  auto signature = Ed25519::Sign(signingKey_, ReadWhole(path));
+  if (auto known = KnownSignature(path, stamp)) return known;
+  const std::lock_guard signing(signingMutex_);
+  if (auto known = KnownSignature(path, stamp)) return known;
+  Bytes data;
+  if (HostFiles::Read(path, data, kMaxSignedBytes) != 0) return {};
+  auto signature = Ed25519::Sign(signingKey_, data);
   if (!signature) return {};
   const std::lock_guard lock(signaturesMutex_);
   signatures_[path] = {stamp, *signature};

@@ -71,7 +71,11 @@ class ServerApp {
   };
   std::mutex signaturesMutex_;
   std::map<std::string, SignedVersion> signatures_;
+  std::mutex signingMutex_;
+  // The largest download that is signed here.
+  static constexpr uint64_t kMaxSignedBytes = 1ull << 30;
 
+  std::optional<std::string> KnownSignature(const std::string& path, const std::string& stamp);
   std::optional<std::string> SignatureOf(const std::string& path);
   HttpResponse Download(const std::string& name);
   HttpResponse Post(const HttpRequest& request);

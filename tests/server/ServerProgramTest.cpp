@@ -10,10 +10,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 #include <vector>
 
+#include "codec/Ed25519.h"
 #include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
 
@@ -209,6 +211,48 @@ TEST(ServerProgram, SlowHeadsHaveADeadline) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->body, "<condition>ok</condition>");
   for (const int fd : waiting) close(fd);
+}
+
+// The first requests for the signature of a large download, all at once: it is made once and
+// the file is held once, not once per request.
+TEST(ServerProgram, ALargeDownloadIsSignedOnce) {
+  testing::TempFolder folder;
+  const std::string downloads = folder.Path() + "/downloads";
+  std::filesystem::create_directories(downloads);
+  {
+    std::ofstream file(downloads + "/big.bin", std::ios::binary);
+    std::string piece(1u << 20, '\0');
+    for (int i = 0; i < 64; ++i) {
+      std::fill(piece.begin(), piece.end(), static_cast<char>(i));
+      file << piece;
+    }
+  }
+  const auto keys = Ed25519::Generate();
+  ASSERT_TRUE(keys);
+  std::ofstream(folder.Path() + "/server.key") << keys->privateKeyHex << "\n";
+  RunningServer server(folder.Path() + "/data",
+                       {"--downloads", downloads, "--key", folder.Path() + "/server.key"});
+  std::vector<std::string> signatures(10);
+  std::vector<std::thread> clients;
+  for (auto& signature : signatures) {
+    clients.emplace_back([&server, &signature] {
+      httplib::Client client("127.0.0.1", server.Port());
+      client.set_read_timeout(60);
+      const auto answer = client.Get("/downloads/big.bin.sig");
+      if (answer && answer->status == 200) signature = answer->body;
+    });
+  }
+  for (auto& client : clients) client.join();
+  std::string file;
+  {
+    std::ifstream in(downloads + "/big.bin", std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  for (const auto& signature : signatures) {
+    EXPECT_EQ(signature, signatures[0]);
+  }
+  EXPECT_TRUE(Ed25519::Verify(keys->publicKeyHex, file, signatures[0]));
+  EXPECT_LT(server.PeakMemory(), 200ull << 20);
 }
 
 }  // namespace
