@@ -103,52 +103,68 @@ void vlmCodeBase64::Base64DeCodeFASTBA(const std::string& Text, Bytes& Data) {
   // which is dropped with the control characters.
   const bool ascii = std::all_of(Text.begin(), Text.end(), [](char c) { return (c & 0x80) == 0; });
   const Bytes converted = ascii ? Bytes() : CodePage::Utf8ToAnsi(Text, '\0');
-  const std::string& source = ascii ? Text : converted;
-  const auto* in = reinterpret_cast<const unsigned char*>(source.data());
-  const size_t size = source.size();
+  Data.clear();
+  Decoder decoder(*this);
+  decoder.Add(ascii ? std::string_view(Text) : std::string_view(converted), Data);
+  decoder.Finish(Data);
+}
 
-  Data.assign(size / 4 * 3 + 8, '\0');
-  char* out = Data.data();
-  const auto emit = [&](uint32_t value) {
-    std::memcpy(out, &value, 4);  // the fourth byte is overwritten by the next group
-    out += 3;
-  };
+// The 24 bits of four characters, the first character's in the lowest bits.
+void vlmCodeBase64::Decoder::Emit(const unsigned char* group, char* out) const {
+  const uint32_t value = decode_[group[0]] | decode_[group[1]] << 6 | decode_[group[2]] << 12 |
+                         decode_[group[3]] << 18;
+  out[0] = static_cast<char>(value);
+  out[1] = static_cast<char>(value >> 8);
+  out[2] = static_cast<char>(value >> 16);
+}
+
+void vlmCodeBase64::Decoder::Add(std::string_view text, Bytes& out) {
   const auto ordinary = [](unsigned char c) { return c > kLastDropped && c != '='; };
-
-  unsigned char group[4];
-  size_t kept = 0;
-  size_t lastPadding = 0;  // bytes that "=" takes off the last whole group
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t size = text.size();
+  const size_t start = out.size();
+  // Every four characters give three bytes at most.
+  out.resize(start + size / 4 * 3 + 6);
+  char* at = out.data() + start;
+  const auto take = [&](const unsigned char* group, size_t padding) {
+    if (holding_) {
+      std::memcpy(at, held_, 3);
+      at += 3;
+    }
+    Emit(group, held_);
+    holding_ = true;
+    heldPadding_ = padding;
+  };
   for (size_t i = 0; i < size;) {
-    if (kept == 0 && i + 4 <= size && ordinary(in[i]) && ordinary(in[i + 1]) &&
+    if (kept_ == 0 && i + 4 <= size && ordinary(in[i]) && ordinary(in[i + 1]) &&
         ordinary(in[i + 2]) && ordinary(in[i + 3])) {
-      emit(decode_[in[i]] | decode_[in[i + 1]] << 6 | decode_[in[i + 2]] << 12 |
-           decode_[in[i + 3]] << 18);
-      lastPadding = 0;
+      take(in + i, 0);
       i += 4;
       continue;
     }
     const unsigned char c = in[i++];
     if (c <= kLastDropped) continue;
-    group[kept++] = c;
-    if (kept == 4) {
-      emit(decode_[group[0]] | decode_[group[1]] << 6 | decode_[group[2]] << 12 |
-           decode_[group[3]] << 18);
-      lastPadding = group[2] == '=' ? 2 : group[3] == '=' ? 1 : 0;
-      kept = 0;
+    group_[kept_++] = c;
+    if (kept_ == 4) {
+      take(group_, group_[2] == '=' ? 2 : group_[3] == '=' ? 1 : 0);
+      kept_ = 0;
     }
   }
+  out.resize(static_cast<size_t>(at - out.data()));
+}
 
-  size_t length = static_cast<size_t>(out - Data.data());
-  if (kept == 0) {
-    length -= lastPadding;
-  } else if (kept > 1) {
+void vlmCodeBase64::Decoder::Finish(Bytes& out) {
+  if (holding_) out.append(held_, kept_ == 0 ? 3 - heldPadding_ : 3);
+  holding_ = false;
+  if (kept_ > 1) {
     // A short last group (the encoder never writes one) gives the bytes its characters fill.
     uint32_t value = 0;
-    for (size_t k = 0; k < kept; ++k) value |= decode_[group[k]] << (6 * k);
-    emit(value);
-    length += kept == 3 && group[2] == '=' ? 1 : kept - 1;
+    for (size_t k = 0; k < kept_; ++k) value |= decode_[group_[k]] << (6 * k);
+    const char bytes[3] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16)};
+    out.append(bytes, kept_ == 3 && group_[2] == '=' ? 1 : kept_ - 1);
   }
-  Data.resize(length);
+  kept_ = 0;
 }
 
 }  // namespace velmora

@@ -32,6 +32,27 @@ class vlmCodeBase64 : public IVLMCode {
   void InitRadixTable(const std::string& Alphabet);
   void Base64DeCodeFASTBA(const std::string& Text, Bytes& Data);
 
+  // DeCodeS2B for text that comes in pieces (Windows-1252 bytes): the bytes of each piece
+  // come out as soon as they are known, those of the last whole group when the text ends.
+  // The result is the same for any cut of the text. Uses the codec's alphabet as it is now.
+  class Decoder {
+   public:
+    explicit Decoder(const vlmCodeBase64& codec) : decode_(codec.decode_) {}
+    // Appends the bytes known so far to `out`.
+    void Add(std::string_view text, Bytes& out);
+    void Finish(Bytes& out);
+
+   private:
+    void Emit(const unsigned char* group, char* out) const;
+    const std::array<uint8_t, 256>& decode_;
+    unsigned char group_[4] = {};
+    size_t kept_ = 0;
+    // The last whole group waits: "=" in it shortens it only when it is the last.
+    char held_[3] = {};
+    bool holding_ = false;
+    size_t heldPadding_ = 0;
+  };
+
  private:
   const bool useAvx2_;
   std::array<char, 64> encode_{};

@@ -104,6 +104,40 @@ TEST(vlmCodeBase64, Decodes) {
   }
 }
 
+// Text that comes in pieces decodes as the whole text does, wherever it is cut.
+TEST(vlmCodeBase64, PiecesDecodeAsTheWhole) {
+  const std::string texts[] = {
+      "BA==",
+      "BIA=",
+      "BIwA",
+      "B\r\nI\r\nw\r\nA\r\n",
+      "BA==BIwA",
+      "BIw",
+      "B",
+      "BIwAB",
+      "BIwABIwAB=",
+      "BIwABA==\r\n",
+      "BIwA=A==BIwAB=w",
+      "\x1E\x1F BAA",
+      "BIwABIwA\x01BI=",
+  };
+  vlmCodeBase64 base64;
+  for (const auto& text : texts) {
+    const Bytes whole = base64.DeCodeS2B(text);
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      for (size_t second = cut; second <= text.size(); ++second) {
+        vlmCodeBase64::Decoder decoder(base64);
+        Bytes out;
+        decoder.Add(std::string_view(text).substr(0, cut), out);
+        decoder.Add(std::string_view(text).substr(cut, second - cut), out);
+        decoder.Add(std::string_view(text).substr(second), out);
+        decoder.Finish(out);
+        EXPECT_EQ(out, whole) << text << " cut at " << cut << " and " << second;
+      }
+    }
+  }
+}
+
 TEST(vlmCodeBase64, RandomBytesRoundTrip) {
   std::mt19937 random(2);
   vlmCodeBase64 base64;
