@@ -30,7 +30,7 @@ std::optional<uint64_t> FormData::Size(std::string_view name) const {
 }
 
 bool FormData::Pieces(std::string_view name,
-                      const std::function<void(std::string_view)>& take) const {
+                      const std::function<bool(std::string_view)>& take) const {
   const Field* field = Find(name);
   if (!field) return false;
   if (field->spool) {
@@ -40,7 +40,7 @@ bool FormData::Pieces(std::string_view name,
   std::string_view rest = field->value;
   while (!rest.empty()) {
     const size_t size = std::min<size_t>(rest.size(), FormDecoder::kSpoolPiece);
-    take(rest.substr(0, size));
+    if (!take(rest.substr(0, size))) break;
     rest.remove_prefix(size);
   }
   return true;

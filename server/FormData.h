@@ -32,9 +32,10 @@ class FormData {
   std::optional<Bytes> Value(std::string_view name) const;
   // The length of the first field of that name.
   std::optional<uint64_t> Size(std::string_view name) const;
-  // Hands the first field of that name to `take` in pieces of at most 64 KiB; false when there
-  // is no such field. Throws std::runtime_error when a spooled value cannot be read back.
-  bool Pieces(std::string_view name, const std::function<void(std::string_view)>& take) const;
+  // Hands the first field of that name to `take` in pieces of at most 64 KiB until it returns
+  // false; false when there is no such field. Throws std::runtime_error when a spooled value
+  // cannot be read back.
+  bool Pieces(std::string_view name, const std::function<bool(std::string_view)>& take) const;
   // The MD5 kept of the field as it arrived (when its rule asked for one).
   const StreamDigest* Digest(std::string_view name) const;
   bool Empty() const { return fields_.empty(); }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "FileDecoder.h"
 #include "FormData.h"
 #include "StreamDigest.h"
 #include "base/Trim.h"
@@ -71,32 +72,8 @@ TaggedName SplitTags(const std::string& field) {
   return tagged;
 }
 
-struct DecodedFile {
-  enum class Outcome { Decoded, Damaged, TooLarge } outcome = Outcome::Decoded;
-  Bytes data;
-};
-
-// The file bytes a file post carries. A compressed file says its size in front; one larger
-// than `maxBytes` is refused before anything is inflated.
-DecodedFile DecodeFile(const Bytes& content, const TaggedName& tags, uint64_t maxBytes) {
-  DecodedFile file{DecodedFile::Outcome::Decoded, content};
-  Bytes& data = file.data;
-  if (tags.base64) {
-    const std::string text = CodePage::AnsiToUtf8(data);
-    data = vlmCodeBase64().DeCodeS2B(text);
-    // The codec accepts anything; the encoding checks that the text was Base64 at all.
-    if (!content.empty() && data.empty()) return {DecodedFile::Outcome::Damaged, {}};
-  }
-  if (tags.zlib) {
-    const auto length = vlmCompZlib::TaggedLength(data);
-    if (length && *length > maxBytes) return {DecodedFile::Outcome::TooLarge, {}};
-    vlmCompZlib zlib;
-    zlib.DeCompressBA(data);
-    if (data.empty()) return {DecodedFile::Outcome::Damaged, {}};
-  }
-  if (data.size() > maxBytes) return {DecodedFile::Outcome::TooLarge, {}};
-  return file;
-}
+// Thrown out of a submission's content when its file does not decode.
+struct NotDecoded {};
 
 // What identifies one version of a file: its size and modification time.
 std::string VersionStamp(const std::string& path) {
@@ -316,15 +293,19 @@ HttpResponse ServerApp::StoreReport(const FormData& form, Submissions::Submissio
   // The stored size is known before the store is asked for room: a look through the text.
   form.Pieces("testresult", [&submission](std::string_view piece) {
     submission.maxContentBytes += CodePage::AnsiToUtf8(piece).size();
+    return true;
   });
   submission.content = [&form](const Submissions::Writer& write) {
-    form.Pieces("testresult",
-                [&write](std::string_view piece) { write(CodePage::AnsiToUtf8(piece)); });
+    form.Pieces("testresult", [&write](std::string_view piece) {
+      write(CodePage::AnsiToUtf8(piece));
+      return true;
+    });
   };
   return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
 }
 
-// A file goes with a report of its computer, or with the key's own signature.
+// A file goes with a report of its computer, or with the key's own signature. It is decoded
+// from the spooled text straight into the stored file.
 HttpResponse ServerApp::StoreFile(const FormData& form, Submissions::Submission submission,
                                   const std::string& fileName) {
   const bool signedReport =
@@ -332,19 +313,58 @@ HttpResponse ServerApp::StoreFile(const FormData& form, Submissions::Submission 
       submissions_.KnownReportSignature(submission.computer, submission.signature);
   if (!signedReport) return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);
   const TaggedName tags = SplitTags(fileName);
-  const auto decoded =
-      DecodeFile(form.Value("testresult").value_or(""), tags, options_.maxFileBytes);
-  if (decoded.outcome == DecodedFile::Outcome::TooLarge) {
-    return HttpResponse::Text(413, "ERROR : the file is too large", kPlain);
-  }
-  if (decoded.outcome == DecodedFile::Outcome::Damaged) {
-    return HttpResponse::Text(400, "ERROR : the file does not decode", kPlain);
-  }
+  const auto most = MostFileBytes(form, tags.base64, tags.zlib);
+  if (!most) return HttpResponse::Text(413, "ERROR : the file is too large", kPlain);
   submission.kind = "file";
   submission.fileName = tags.name;
-  submission.maxContentBytes = decoded.data.size();
-  submission.content = [&decoded](const Submissions::Writer& write) { write(decoded.data); };
-  return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+  submission.maxContentBytes = *most;
+  auto outcome = FileDecoder::Outcome::Decoded;
+  submission.content = [&](const Submissions::Writer& write) {
+    const uint64_t size = form.Size("testresult").value_or(0);
+    FileDecoder decoder(tags.base64, tags.zlib, options_.maxFileBytes, write,
+                        tags.base64 ? size / 4 * 3 + 3 : size);
+    form.Pieces("testresult", [&decoder](std::string_view piece) { return decoder.Add(piece); });
+    outcome = decoder.Finish();
+    // The store removes what it wrote of a file that did not decode.
+    if (outcome != FileDecoder::Outcome::Decoded) throw NotDecoded();
+  };
+  try {
+    return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+  } catch (const NotDecoded&) {
+    return outcome == FileDecoder::Outcome::TooLarge
+               ? HttpResponse::Text(413, "ERROR : the file is too large", kPlain)
+               : HttpResponse::Text(400, "ERROR : the file does not decode", kPlain);
+  }
+}
+
+// The most bytes a file post's file can have, which the store holds back while it is written:
+// a compressed file's length in front, or what its text can give; nothing when the length in
+// front is larger than a file may be.
+std::optional<uint64_t> ServerApp::MostFileBytes(const FormData& form, bool base64,
+                                                 bool zlib) const {
+  const uint64_t size = form.Size("testresult").value_or(0);
+  const uint64_t packed = base64 ? size / 4 * 3 + 3 : size;
+  if (!zlib) return std::min(options_.maxFileBytes, packed);
+  Bytes head;
+  FileDecoder bytes(base64, false, UINT64_MAX, [&head](std::string_view piece) {
+    head.append(piece.substr(0, std::min(piece.size(), 4 - head.size())));
+  });
+  form.Pieces("testresult", [&](std::string_view piece) {
+    bytes.Add(piece);
+    return head.size() < 4;
+  });
+  if (head.size() < 4) bytes.Finish();
+  if (head.size() < 4) return 0;  // too short to decode: the decoder says so
+  uint32_t length = 0;
+  for (size_t i = 0; i < 4; ++i) length |= uint32_t{static_cast<unsigned char>(head[i])} << (8 * i);
+  switch (FileDecoder::Judge(length, packed, options_.maxFileBytes)) {
+    case FileDecoder::Outcome::TooLarge:
+      return {};
+    case FileDecoder::Outcome::Damaged:
+      return 0;  // the decoder says so
+    default:
+      return length;
+  }
 }
 
 }  // namespace velmora::server

@@ -85,6 +85,7 @@ class ServerApp {
   HttpResponse StoreFile(const FormData& form, Submissions::Submission submission,
                          const std::string& fileName);
   static FormRules PostRules(uint64_t maxFileBytes);
+  std::optional<uint64_t> MostFileBytes(const FormData& form, bool base64, bool zlib) const;
 
   std::map<std::pair<std::string, std::string>, Route> routes_;
   const FormRules postRules_;

@@ -48,14 +48,14 @@ void SpoolFile::Append(std::string_view data) {
   }
 }
 
-void SpoolFile::Pieces(const std::function<void(std::string_view)>& take) const {
+void SpoolFile::Pieces(const std::function<bool(std::string_view)>& take) const {
   std::vector<char> piece(std::min<uint64_t>(size_, 64u << 10));
   for (uint64_t done = 0; done < size_;) {
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(size_ - done, piece.size()));
     const ssize_t read = pread(fd_, piece.data(), wanted, static_cast<off_t>(done));
     if (read < 0 && errno == EINTR) continue;
     if (read <= 0) Fail("cannot read a temporary file");
-    take(std::string_view(piece.data(), static_cast<size_t>(read)));
+    if (!take(std::string_view(piece.data(), static_cast<size_t>(read)))) return;
     done += static_cast<uint64_t>(read);
   }
 }

@@ -24,8 +24,8 @@ class SpoolFile {
   uint64_t Size() const { return size_; }
   // Everything appended; throws std::runtime_error when it cannot be read back.
   Bytes Contents() const;
-  // The same handed to `take` in pieces of at most 64 KiB.
-  void Pieces(const std::function<void(std::string_view)>& take) const;
+  // The same handed to `take` in pieces of at most 64 KiB, until it returns false.
+  void Pieces(const std::function<bool(std::string_view)>& take) const;
 
  private:
   int fd_ = -1;

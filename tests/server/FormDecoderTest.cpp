@@ -175,8 +175,15 @@ TEST(FormDecoder, SharedBudgetsForMemoryAndDisk) {
     EXPECT_TRUE(form->Pieces("testresult", [&](std::string_view piece) {
       EXPECT_LE(piece.size(), 64u << 10);
       pieces += piece;
+      return true;
     }));
     EXPECT_EQ(pieces, value);
+    std::string start;
+    form->Pieces("testresult", [&start](std::string_view piece) {
+      start += piece;
+      return false;
+    });
+    EXPECT_EQ(start, value.substr(0, 64u << 10));
     // A second and a third body while the first is held: the disk's room runs out.
     auto second = decode("testresult=" + value);
     auto third = decode("testresult=" + value);
