@@ -2,6 +2,7 @@
 
 #include "FormDecoder.h"
 #include "HeadDeadlines.h"
+#include "WorkQueue.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 namespace velmora::server {
 namespace {
@@ -27,6 +29,8 @@ struct Exchange {
   bool started = false;
   bool chunked = false;
   bool answered = false;  // an answer was queued before the body was read
+  bool deferred = false;  // the answer is made by a worker while the connection waits
+  std::optional<HttpResponse> response;  // what the worker made
   int status = 0;
   uint64_t size = 0;
 };
@@ -106,7 +110,30 @@ struct HttpDaemonCallbacks {
       return kept || !exchange.chunked ? MHD_YES : MHD_NO;
     }
     if (exchange.answered) return MHD_YES;
-    return Answer(connection, exchange, Respond(daemon, exchange));
+    if (exchange.response) return Answer(connection, exchange, *exchange.response);
+    if (!exchange.deferred) return Answer(connection, exchange, Respond(daemon, exchange));
+    return Defer(daemon, connection, exchange);
+  }
+
+  // The connection waits, without its event thread, until a worker has made the answer; the
+  // next call after it was resumed sends it. A full queue, or one that kept the request past
+  // its deadline, answers 503.
+  static MHD_Result Defer(HttpDaemon& daemon, MHD_Connection* connection, Exchange& exchange) {
+    MHD_suspend_connection(connection);
+    const bool queued = daemon.queue_->Submit([&daemon, connection, &exchange](bool late) {
+      exchange.response = late ? Busy() : Respond(daemon, exchange);
+      MHD_resume_connection(connection);
+    });
+    if (!queued) {
+      exchange.response = Busy();
+      MHD_resume_connection(connection);
+    }
+    return MHD_YES;
+  }
+
+  static HttpResponse Busy() {
+    return HttpResponse::Text(503, "ERROR : the server is busy, please try again later",
+                              "text/plain");
   }
 
   // False once the body is refused.
@@ -168,6 +195,7 @@ struct HttpDaemonCallbacks {
       return Answer(connection, exchange,
                     HttpResponse::Text(413, "ERROR : the request is too large", "text/plain"));
     }
+    exchange.deferred = daemon.deferred_ && daemon.deferred_(exchange.request);
     return MHD_YES;
   }
 
@@ -224,10 +252,11 @@ struct HttpDaemonCallbacks {
   }
 };
 
-HttpDaemon::HttpDaemon(Limits limits, Handler handler, FormBodies forms)
+HttpDaemon::HttpDaemon(Limits limits, Handler handler, FormBodies forms, Deferred deferred)
     : limits_(limits),
       handler_(std::move(handler)),
       forms_(std::move(forms)),
+      deferred_(std::move(deferred)),
       memory_(forms_.memoryBudget),
       disk_(forms_.diskBudget) {}
 
@@ -242,11 +271,14 @@ int HttpDaemon::Listen(const std::string& host, int port) {
   if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return 0;
   heads_ = std::make_unique<HeadDeadlines>(std::chrono::seconds(limits_.headSeconds),
                                            limits_.headsPerAddress);
+  queue_ = std::make_unique<WorkQueue>(limits_.workers, limits_.queued,
+                                       std::chrono::seconds(limits_.queueSeconds));
   daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG, 0,
-      &HttpDaemonCallbacks::Admit, this, &HttpDaemonCallbacks::Access, this, MHD_OPTION_SOCK_ADDR,
-      &address, MHD_OPTION_NOTIFY_CONNECTION, &HttpDaemonCallbacks::Notify, this,
-      MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT,
+      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+          MHD_ALLOW_SUSPEND_RESUME,
+      0, &HttpDaemonCallbacks::Admit, this, &HttpDaemonCallbacks::Access, this,
+      MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_NOTIFY_CONNECTION, &HttpDaemonCallbacks::Notify,
+      this, MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT,
       limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connectionsPerAddress,
       MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_URI_LOG_CALLBACK,
       &HttpDaemonCallbacks::Begin, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpDaemonCallbacks::Finish,
@@ -257,7 +289,10 @@ int HttpDaemon::Listen(const std::string& host, int port) {
   return info ? info->port : 0;
 }
 
+// The waiting connections are answered first: the library must not stop with a connection
+// that a worker would still resume.
 void HttpDaemon::Stop() {
+  if (queue_) queue_->Close();
   if (daemon_) MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
 }

@@ -13,7 +13,8 @@ struct MHD_Daemon;
 
 namespace velmora::server {
 class HeadDeadlines;
-}
+class WorkQueue;
+}  // namespace velmora::server
 
 namespace velmora::server {
 
@@ -31,9 +32,14 @@ class HttpDaemon {
     // from one address at most this many connections may be sending a head at once.
     unsigned headSeconds = 10;
     unsigned headsPerAddress = 8;
-    // Posts wait in these threads until their batch is on the disk, so more threads let more
-    // posts share one sync.
-    unsigned threads = 64;
+    // The event threads; they never wait for the disk.
+    unsigned threads = 4;
+    // Answers that wait (for the disk, for a signing) are made by these workers; posts wait in
+    // them until their batch is on the disk, so more workers let more posts share one sync. At
+    // most `queued` requests wait for a worker, none longer than `queueSeconds`.
+    unsigned workers = 64;
+    unsigned queued = 1024;
+    unsigned queueSeconds = 30;
     uint64_t maxBodyBytes = 64u << 20;
     size_t maxHeaders = 100;
   };
@@ -50,7 +56,10 @@ class HttpDaemon {
     uint64_t diskBudget = 4ull << 30;
   };
 
-  HttpDaemon(Limits limits, Handler handler, FormBodies forms);
+  // Which requests are answered by a worker (the others on the event thread).
+  using Deferred = std::function<bool(const HttpRequest&)>;
+
+  HttpDaemon(Limits limits, Handler handler, FormBodies forms, Deferred deferred = {});
   ~HttpDaemon();
   HttpDaemon(const HttpDaemon&) = delete;
   HttpDaemon& operator=(const HttpDaemon&) = delete;
@@ -68,9 +77,11 @@ class HttpDaemon {
   Limits limits_;
   Handler handler_;
   FormBodies forms_;
+  Deferred deferred_;
   ByteBudget memory_;
   ByteBudget disk_;
   std::unique_ptr<HeadDeadlines> heads_;
+  std::unique_ptr<WorkQueue> queue_;
   MHD_Daemon* daemon_ = nullptr;
 };
 

@@ -88,13 +88,19 @@ std::string VersionStamp(const std::string& path) {
 ServerApp::ServerApp(Options options, const Submissions::Log& log)
     : options_(std::move(options)),
       submissions_(options_.dataFolder, options_.maxStoreBytes, log),
+      quota_(options_.addressBytesPerHour),
       postRules_(PostRules(options_.maxFileBytes)),
-      daemon_(options_.limits, [this](const HttpRequest& request) { return Dispatch(request); },
-              {[this](const HttpRequest& request) -> const FormRules* {
-                 const bool post = request.method == "POST" && request.path == kPostPath;
-                 return post ? &postRules_ : nullptr;
-               },
-               options_.dataFolder, 256u << 10, options_.memoryBytes, options_.spoolBytes}) {
+      daemon_(
+          options_.limits, [this](const HttpRequest& request) { return Dispatch(request); },
+          {[this](const HttpRequest& request) -> const FormRules* {
+             const bool post = request.method == "POST" && request.path == kPostPath;
+             return post ? &postRules_ : nullptr;
+           },
+           options_.dataFolder, 256u << 10, options_.memoryBytes, options_.spoolBytes},
+          // Posts wait for the disk and signatures for their turn: both on workers.
+          [](const HttpRequest& request) {
+            return request.method == "POST" || request.path.ends_with(".sig");
+          }) {
   if (!options_.signingKeyFile.empty()) {
     signingKey_ = std::string(Trim(ReadWhole(options_.signingKeyFile), " \r\n\t"));
   }
@@ -270,8 +276,8 @@ HttpResponse ServerApp::Post(const HttpRequest& request) {
   submission.signature = *signature;
   const auto fileName = form->Value("filename");
   try {
-    return fileName ? StoreFile(*form, std::move(submission), CodePage::AnsiToUtf8(*fileName))
-                    : StoreReport(*form, std::move(submission));
+    return fileName ? StoreFile(request, std::move(submission), CodePage::AnsiToUtf8(*fileName))
+                    : StoreReport(request, std::move(submission));
   } catch (const Submissions::Full&) {
     return HttpResponse::Text(507, "ERROR : the store is full", kPlain);
   }
@@ -279,7 +285,9 @@ HttpResponse ServerApp::Post(const HttpRequest& request) {
 
 // The report's signature is the MD5 of its bytes as they came and the key: it was computed
 // while they arrived. The stored text is UTF-8, converted piece by piece.
-HttpResponse ServerApp::StoreReport(const FormData& form, Submissions::Submission submission) {
+HttpResponse ServerApp::StoreReport(const HttpRequest& request,
+                                    Submissions::Submission submission) {
+  const FormData& form = *request.form;
   const uint64_t size = form.Size("testresult").value_or(0);
   if (size > kMaxReportBytes)
     return HttpResponse::Text(413, "ERROR : testresult is too large", kPlain);
@@ -301,13 +309,14 @@ HttpResponse ServerApp::StoreReport(const FormData& form, Submissions::Submissio
       return true;
     });
   };
-  return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+  return Keep(request.remoteAddress, submission);
 }
 
 // A file goes with a report of its computer, or with the key's own signature. It is decoded
 // from the spooled text straight into the stored file.
-HttpResponse ServerApp::StoreFile(const FormData& form, Submissions::Submission submission,
+HttpResponse ServerApp::StoreFile(const HttpRequest& request, Submissions::Submission submission,
                                   const std::string& fileName) {
+  const FormData& form = *request.form;
   const bool signedReport =
       submission.signature == Signature("", options_.signatureKey) ||
       submissions_.KnownReportSignature(submission.computer, submission.signature);
@@ -334,6 +343,25 @@ HttpResponse ServerApp::StoreFile(const FormData& form, Submissions::Submission 
     return outcome == FileDecoder::Outcome::TooLarge
                ? HttpResponse::Text(413, "ERROR : the file is too large", kPlain)
                : HttpResponse::Text(400, "ERROR : the file does not decode", kPlain);
+  }
+}
+
+// Stores within what the client's address may store this hour; bytes that were not stored
+// after all are given back.
+HttpResponse ServerApp::Keep(const std::string& address,
+                             const Submissions::Submission& submission) {
+  const uint64_t bytes = submission.maxContentBytes + submission.computer.size() +
+                         submission.customerKaromat.size() + submission.customerSortiva.size() +
+                         submission.signature.size() + submission.fileName.size();
+  if (!quota_.Take(address, bytes)) {
+    return HttpResponse::Text(
+        429, "ERROR : too much data from this address, please try again later", kPlain);
+  }
+  try {
+    return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+  } catch (...) {
+    quota_.Give(address, bytes);
+    throw;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "AddressQuota.h"
 #include "Submissions.h"
 
 #include "HttpDaemon.h"
@@ -29,6 +30,7 @@ class ServerApp {
     uint64_t maxStoreBytes = Submissions::kDefaultMaxStoreBytes;
     uint64_t memoryBytes = 64u << 20;  // request data all connections hold in memory together
     uint64_t spoolBytes = 4ull << 30;  // request data waiting in temporary files together
+    uint64_t addressBytesPerHour = 2ull << 30;  // what one client address may store
     HttpDaemon::Limits limits;
   };
 
@@ -63,6 +65,7 @@ class ServerApp {
  private:
   Options options_;
   Submissions submissions_;
+  AddressQuota quota_;
   std::string signingKey_;
   // The signature of each download, made once per version of the file.
   struct SignedVersion {
@@ -81,9 +84,10 @@ class ServerApp {
   HttpResponse Post(const HttpRequest& request);
   HttpResponse DataPath(const HttpRequest& request);
   void PrepareSpeedTestFile();
-  HttpResponse StoreReport(const FormData& form, Submissions::Submission submission);
-  HttpResponse StoreFile(const FormData& form, Submissions::Submission submission,
+  HttpResponse StoreReport(const HttpRequest& request, Submissions::Submission submission);
+  HttpResponse StoreFile(const HttpRequest& request, Submissions::Submission submission,
                          const std::string& fileName);
+  HttpResponse Keep(const std::string& address, const Submissions::Submission& submission);
   static FormRules PostRules(uint64_t maxFileBytes);
   std::optional<uint64_t> MostFileBytes(const FormData& form, bool base64, bool zlib) const;
 

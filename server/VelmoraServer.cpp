@@ -33,9 +33,10 @@ constexpr const char* kUsage =
     "                     [--signature-key KEY] [--status-file FILE] [--speedtest-bytes N]\n"
     "                     [--max-file-bytes N (64 MiB)] [--max-store-bytes N (16 GiB)]\n"
     "                     [--connections N (1000)] [--connections-per-address N (64)]\n"
-    "                     [--idle-seconds N (30)] [--threads N (64)]\n"
+    "                     [--idle-seconds N (30)] [--threads N (4)] [--workers N (64)]\n"
     "                     [--head-seconds N (10)] [--heads-per-address N (8)]\n"
     "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
+    "                     [--address-bytes-per-hour N (2 GiB)]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n";
 
 int Keygen(const std::string& folder) {
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--connections-per-address") {
       options.limits.connectionsPerAddress =
           static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (flag == "--workers") {
+      options.limits.workers = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (flag == "--threads") {
       options.limits.threads = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (flag == "--idle-seconds") {
@@ -103,6 +106,8 @@ int main(int argc, char** argv) {
           static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (flag == "--memory-bytes") {
       options.memoryBytes = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (flag == "--address-bytes-per-hour") {
+      options.addressBytesPerHour = std::strtoull(value.c_str(), nullptr, 10);
     } else if (flag == "--spool-bytes") {
       options.spoolBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else {

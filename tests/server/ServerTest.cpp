@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <thread>
 
 #include "LocalServer.h"
@@ -350,6 +351,69 @@ TEST_F(ServerTest, PostsCarryTheirFieldsAndNoMore) {
     EXPECT_EQ(answer->body, c.answer);
   }
   EXPECT_EQ(StoredCount(), 2);
+}
+
+// What one address may store per hour: past it, 429 and nothing stored.
+TEST_F(ServerTest, AnAddressStoresItsHoursWorth) {
+  options_.addressBytesPerHour = 1000;
+  Restart();
+  const std::string report(900, 'r');
+  EXPECT_EQ(Post(ReportForm(report))->body, "OK 1");
+  const auto refused = Post(ReportForm(report));
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_EQ(refused->body, "ERROR : too much data from this address, please try again later");
+  EXPECT_EQ(StoredCount(), 1);
+}
+
+// A screenshot post goes through while other clients hold all the memory that request data
+// may take: its text waits on the disk instead.
+TEST_F(ServerTest, AScreenshotPassesWhileOthersHoldTheMemory) {
+  options_.memoryBytes = 64u << 10;
+  options_.maxFileBytes = 8u << 20;
+  options_.maxStoreBytes = 64u << 20;
+  Restart();
+  std::vector<int> holders;
+  for (int i = 0; i < 2; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port_));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string part =
+        "POST /kr32/testresults.asp HTTP/1.1\r\nHost: x\r\n"
+        "Content-Length: 10000000\r\n\r\ntestresult=" +
+        std::string(200000, 'h');
+    ASSERT_EQ(send(fd, part.data(), part.size(), MSG_NOSIGNAL), static_cast<ssize_t>(part.size()));
+    holders.push_back(fd);
+  }
+  // Noise hardly compresses: the post carries some 6.7 MB of text.
+  std::mt19937 noise(5);
+  Bytes bitmap = "BM"s;
+  for (uint32_t i = 0; i < 5000000; ++i) bitmap += static_cast<char>(noise());
+  Bytes packed = bitmap;
+  vlmCompZlib().CompressBA(packed, 0);
+  const auto answer = Post(Form({{"signatur", ServerApp::Signature("", "VlmST-01")},
+                                 {"testresult", vlmCodeBase64().EnCodeB2S(packed)},
+                                 {"filename", "{MIME-image-bmp}{B64}{ZLIB}vlmScreen.bmp"}}));
+  for (const int fd : holders) close(fd);
+  ASSERT_TRUE(answer);
+  ASSERT_EQ(answer->status, 200) << answer->body;
+  EXPECT_EQ(testing::ReadFile(StoredFile(1)), bitmap);
+}
+
+// Posts are answered by workers; when none can take one, the post is told to come again and
+// the other pages are served as before.
+TEST_F(ServerTest, APostThatFindsNoWorkerIsToldToComeAgain) {
+  options_.limits.queued = 0;
+  Restart();
+  const auto refused = Post(ReportForm("Bericht"));
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 503);
+  EXPECT_EQ(refused->body, "ERROR : the server is busy, please try again later");
+  EXPECT_EQ(Client().Get("/kr32/post.asp?onlinetest=onlinetest")->body,
+            "<condition>ok</condition>");
+  EXPECT_EQ(StoredCount(), 0);
 }
 
 }  // namespace
