@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "codec/Ed25519.h"
+#include "codec/vlmCodeBase64.h"
+#include "codec/vlmCodeHex.h"
+#include "codec/vlmCodeURL.h"
+#include "codec/vlmCompZlib.h"
+#include "codec/vlmHashMD5API.h"
 #include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
 
@@ -253,6 +258,34 @@ TEST(ServerProgram, ALargeDownloadIsSignedOnce) {
   }
   EXPECT_TRUE(Ed25519::Verify(keys->publicKeyHex, file, signatures[0]));
   EXPECT_LT(server.PeakMemory(), 200ull << 20);
+}
+
+// Small posts whose files inflate to the largest a file may be, several at once: each file
+// goes from the post's text to the disk piece by piece, never whole in memory.
+TEST(ServerProgram, InflatingPostsStayOutOfMemory) {
+  testing::TempFolder folder;
+  RunningServer server(folder.Path() + "/data");
+  Bytes zeros(64u << 20, '\0');
+  vlmCompZlib().CompressBA(zeros, 0);
+  const std::string signature = vlmCodeHex().EnCode(vlmHashMD5API().Hash("VlmST-01"), true);
+  vlmCodeURL url;
+  const std::string body = "signatur=" + signature +
+                           "&testresult=" + url.EnCodeB2S(vlmCodeBase64().EnCodeB2S(zeros)) +
+                           "&filename=" + url.EnCodeB2S("{B64}{ZLIB}zeros.bin") + "\r\n";
+  std::vector<std::string> answers(3);
+  std::vector<std::thread> clients;
+  for (auto& answer : answers) {
+    clients.emplace_back([&server, &body, &answer] {
+      httplib::Client client("127.0.0.1", server.Port());
+      client.set_read_timeout(120);
+      const auto result =
+          client.Post("/kr32/testresults.asp", body, "application/x-www-form-urlencoded");
+      if (result) answer = std::to_string(result->status) + " " + result->body.substr(0, 3);
+    });
+  }
+  for (auto& client : clients) client.join();
+  for (const auto& answer : answers) EXPECT_EQ(answer, "200 OK ");
+  EXPECT_LT(server.PeakMemory(), 96ull << 20);
 }
 
 }  // namespace
