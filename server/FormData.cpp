@@ -46,7 +46,7 @@ bool FormData::Pieces(std::string_view name,
   return true;
 }
 
-const StreamDigest* FormData::Digest(std::string_view name) const {
+const Md5Stream* FormData::Digest(std::string_view name) const {
   const Field* field = Find(name);
   return field ? field->digest.get() : nullptr;
 }

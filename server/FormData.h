@@ -10,7 +10,7 @@
 
 #include "ByteBudget.h"
 #include "SpoolFile.h"
-#include "StreamDigest.h"
+#include "codec/Md5Stream.h"
 #include "base/Bytes.h"
 
 namespace velmora::server {
@@ -37,7 +37,7 @@ class FormData {
   // cannot be read back.
   bool Pieces(std::string_view name, const std::function<bool(std::string_view)>& take) const;
   // The MD5 kept of the field as it arrived (when its rule asked for one).
-  const StreamDigest* Digest(std::string_view name) const;
+  const Md5Stream* Digest(std::string_view name) const;
   bool Empty() const { return fields_.empty(); }
 
  private:
@@ -47,7 +47,7 @@ class FormData {
     uint64_t size = 0;
     Bytes value;
     std::shared_ptr<const SpoolFile> spool;  // holds the value instead, when set
-    std::shared_ptr<const StreamDigest> digest;
+    std::shared_ptr<const Md5Stream> digest;
   };
   const Field* Find(std::string_view name) const;
 

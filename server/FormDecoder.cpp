@@ -91,7 +91,7 @@ bool FormDecoder::EndName() {
     return Refuse(400, "ERROR : the form field " + name_ + " is repeated");
   }
   rule_ = &rule->second;
-  if (rule_->digest) digest_ = std::make_shared<StreamDigest>();
+  if (rule_->digest) digest_ = std::make_shared<Md5Stream>();
   return true;
 }
 

@@ -11,7 +11,7 @@
 #include "ByteBudget.h"
 #include "FormData.h"
 #include "FormRules.h"
-#include "StreamDigest.h"
+#include "codec/Md5Stream.h"
 
 namespace velmora::server {
 
@@ -68,7 +68,7 @@ class FormDecoder {
   Bytes value_;
   uint64_t valueBytes_ = 0;  // of the field being read, spooled ones included
   std::shared_ptr<SpoolFile> spool_;
-  std::shared_ptr<StreamDigest> digest_;
+  std::shared_ptr<Md5Stream> digest_;
   bool finished_ = false;
   uint64_t inMemory_ = 0;  // the values of the fields read so far, held in memory
   uint64_t spooled_ = 0;   // bytes written to temporary files

@@ -13,7 +13,7 @@
 
 #include "FileDecoder.h"
 #include "FormData.h"
-#include "StreamDigest.h"
+#include "codec/Md5Stream.h"
 #include "base/Trim.h"
 #include "codec/CodePage.h"
 #include "codec/Ed25519.h"
@@ -291,8 +291,8 @@ HttpResponse ServerApp::StoreReport(const HttpRequest& request,
   const uint64_t size = form.Size("testresult").value_or(0);
   if (size > kMaxReportBytes)
     return HttpResponse::Text(413, "ERROR : testresult is too large", kPlain);
-  const StreamDigest* arrived = form.Digest("testresult");
-  StreamDigest digest = arrived ? *arrived : StreamDigest();
+  const Md5Stream* arrived = form.Digest("testresult");
+  Md5Stream digest = arrived ? *arrived : Md5Stream();
   digest.Update(CodePage::Utf16ToAnsi(CodePage::Utf8ToUtf16(options_.signatureKey), '\0'));
   if (submission.signature != vlmCodeHex().EnCode(CodePage::AnsiToUtf8(digest.Bytes()), true)) {
     return HttpResponse::Text(400, "ERROR : signature mismatch", kPlain);

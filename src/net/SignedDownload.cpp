@@ -1,16 +1,11 @@
 #include "net/SignedDownload.h"
 
-#include "codec/CodePage.h"
 #include "codec/Ed25519.h"
 
 namespace velmora {
 
 std::optional<Bytes> SignedDownload::Get(vlmHTTP& http, const std::string& url) {
-  const int32_t mode = http.IsUnicode();
-  http.SetIsUnicode(vlmHTTP::kBytes);
-  // The byte-string body is the Windows-1252 reading of the bytes, which maps back exactly.
-  const Bytes body = CodePage::Utf8ToAnsi(http.HTTPGET(url));
-  http.SetIsUnicode(mode);
+  Bytes body = http.HTTPGETBytes(url);
   if (http.LastResponseCode() != 200) return std::nullopt;
   return body;
 }

@@ -78,7 +78,8 @@ struct vlmHTTP::Transfer {
   uint64_t received = 0;
   Bytes pending;         // body bytes not yet making a whole chunk
   Bytes surrogate;       // UTF-16: a high surrogate waiting for its partner
-  std::string body;      // the text delivered so far
+  Bytes body;            // as it came (8-bit), or as text (UTF-16), up to the keep limit
+  std::string text;      // the last chunk as text, for the events
   bool keptAll = false;  // the body holds as much as the owner keeps
   std::vector<std::string> headers;
   bool answered = false;         // the final answer's head has been taken
@@ -192,26 +193,32 @@ struct vlmHTTP::Transfer {
     return limit ? 0 : bytes;
   }
 
-  // Hands one chunk to the owner; false once the owner asked to stop.
+  // Hands one chunk to the owner; false once the owner asked to stop. A chunk is converted to
+  // text only for the events and for UTF-16 bodies: an 8-bit body is kept as its bytes and
+  // converted once at the end.
   bool Deliver(std::string_view chunk, bool last) {
-    const std::string text = Text(chunk, last);
+    if (mode == kDetect) mode = chunk.size() >= 2 && chunk[1] == '\0' ? kUtf16 : kBytes;
+    const bool events = owner->downloadEvents_ && owner->Events.PackageArrived;
+    if (events || mode == kUtf16) Text(chunk, last, text);
     bool doNotAdd = false;
-    if (owner->downloadEvents_ && owner->Events.PackageArrived) {
-      owner->Events.PackageArrived(text, doNotAdd);
-    }
+    if (events) owner->Events.PackageArrived(text, doNotAdd);
     if (!doNotAdd && !keptAll) {
-      const std::string part = Utf8Text::LeftBytes(text, owner->keepLimit_ - body.size());
-      keptAll = part.size() < text.size();
-      body += part;
+      const std::string_view kept = mode == kUtf16 ? std::string_view(text) : chunk;
+      const size_t room = static_cast<size_t>(std::min<uint64_t>(
+          owner->keepLimit_ - std::min<uint64_t>(owner->keepLimit_, body.size()), kept.size()));
+      keptAll = room < kept.size();
+      body.append(mode == kUtf16 ? Utf8Text::LeftBytes(text, room) : kept.substr(0, room));
     }
     return !owner->cancel_;
   }
 
   // The chunk as text of the body's mode. UTF-16 text keeps a high surrogate at a chunk's end
   // for the next chunk, so that a pair split between chunks is one character.
-  std::string Text(std::string_view chunk, bool last) {
-    if (mode == kDetect) mode = chunk.size() >= 2 && chunk[1] == '\0' ? kUtf16 : kBytes;
-    if (mode != kUtf16) return CodePage::AnsiToUtf8(chunk);
+  void Text(std::string_view chunk, bool last, std::string& out) {
+    if (mode != kUtf16) {
+      out = CodePage::AnsiToUtf8(chunk);
+      return;
+    }
     Bytes units = surrogate + std::string(chunk.substr(0, chunk.size() & ~size_t{1}));
     surrogate.clear();
     if (!last && units.size() >= 2) {
@@ -221,7 +228,17 @@ struct vlmHTTP::Transfer {
         units.resize(units.size() - 2);
       }
     }
-    return CodePage::Utf16LeToUtf8(units);
+    out = CodePage::Utf16LeToUtf8(units);
+  }
+
+  // The body as the owner gets it: text, cut to the keep limit at a character's end.
+  std::string TakeText() {
+    if (mode == kUtf16) return std::move(body);
+    std::string converted = CodePage::AnsiToUtf8(body);
+    if (converted.size() > owner->keepLimit_) {
+      converted = Utf8Text::LeftBytes(converted, static_cast<size_t>(owner->keepLimit_));
+    }
+    return converted;
   }
 
   // The last bytes of the body, however few.
@@ -262,7 +279,8 @@ struct vlmHTTP::Transfer {
   void ReserveForAnnouncedLength() {
     curl_off_t length = -1;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    if (length > 0) body.reserve(static_cast<size_t>(std::min<curl_off_t>(length, kMaxReserve)));
+    const auto most = static_cast<curl_off_t>(std::min<uint64_t>(owner->keepLimit_, kMaxReserve));
+    if (length > 0) body.reserve(static_cast<size_t>(std::min<curl_off_t>(length, most)));
   }
 
   // Makes the transfer ready to go out once more.
@@ -431,7 +449,7 @@ void vlmHTTP::EnumerateHeaders(const std::string& raw) {
 
 std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
                              const std::string& headers, const std::string& referer,
-                             const Bytes* body) {
+                             const Bytes* body, bool asBytes) {
   busy_ = true;
   // Handlers may throw (a termination request among others): the flag and the handles must
   // not outlive the call then.
@@ -444,7 +462,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   const std::unique_ptr<CURL, void (*)(CURL*)> owned(curl_easy_init(), &curl_easy_cleanup);
   CURL* handle = owned.get();
   Transfer transfer(this, handle);
-  transfer.mode = isUnicode_;
+  transfer.mode = asBytes ? kBytes : isUnicode_;
   const std::unique_ptr<curl_slist, void (*)(curl_slist*)> lines(
       HeaderLines(headers, body != nullptr), &curl_slist_free_all);
   // The object goes on the request line byte for byte, in the 8-bit code page; through a proxy
@@ -509,11 +527,12 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   if (transfer.limit)
     RaiseError(2, "Failed to open Request. (" + std::to_string(transfer.limit) + ")");
+  std::string text = asBytes ? std::move(transfer.body) : transfer.TakeText();
   if (!acceptEncoding_.empty() && Events.CustomResponseDecoding) {
     const std::string encoding = transfer.ContentEncoding();
-    if (!encoding.empty()) Events.CustomResponseDecoding(transfer.body, encoding);
+    if (!encoding.empty()) Events.CustomResponseDecoding(text, encoding);
   }
-  return transfer.body;
+  return text;
 }
 
 curl_slist* vlmHTTP::HeaderLines(const std::string& headers, bool post) const {
@@ -555,6 +574,11 @@ void vlmHTTP::RaiseSendFailure(void* handle, int result, int32_t limit) {
 std::string vlmHTTP::HTTPGET(const std::string& url, const std::string& referer,
                              const std::string& headers, const std::string& verb) {
   return Request(url, verb, headers, referer, nullptr);
+}
+
+Bytes vlmHTTP::HTTPGETBytes(const std::string& url, const std::string& referer,
+                            const std::string& headers, const std::string& verb) {
+  return Request(url, verb, headers, referer, nullptr, true);
 }
 
 std::string vlmHTTP::HTTPPOST(const std::string& url,

@@ -51,6 +51,10 @@ class vlmHTTP {
 
   std::string HTTPGET(const std::string& url, const std::string& referer = "",
                       const std::string& headers = "", const std::string& verb = "GET");
+  // The same for a body wanted as it came, byte for byte (a program, a file, a signature):
+  // never converted to text.
+  Bytes HTTPGETBytes(const std::string& url, const std::string& referer = "",
+                     const std::string& headers = "", const std::string& verb = "GET");
   // `fields` are "name=value" items (nothing: no fields string at all).
   std::string HTTPPOST(const std::string& url,
                        const std::optional<std::vector<std::string>>& fields,
@@ -132,8 +136,9 @@ class vlmHTTP {
   }
   struct Transfer;
 
+  // The answer's body as text, or as its bytes with `asBytes`.
   std::string Request(const std::string& url, const std::string& verb, const std::string& headers,
-                      const std::string& referer, const Bytes* body);
+                      const std::string& referer, const Bytes* body, bool asBytes = false);
   void RaiseError(int32_t number, std::string description);
   // Errors 0 and 1 when no connection could be made in time, else 2 with the limit that ended
   // the request (110 whole time, 12002 idle) or libcurl's code.

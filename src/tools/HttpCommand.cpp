@@ -2,17 +2,32 @@
 
 #include <ostream>
 
+#include "codec/CodePage.h"
 #include "net/vlmHTTP.h"
+#include "platform/files/HostFiles.h"
 
 namespace velmora {
 
+// "-o FILE" anywhere after the verb writes the body to that file instead.
 int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err) const {
-  const std::string verb = arguments.empty() ? "" : arguments[0];
+  std::vector<std::string> words;
+  std::string file;
+  bool usage = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] != "-o") {
+      words.push_back(arguments[i]);
+    } else if (i + 1 < arguments.size() && file.empty()) {
+      file = arguments[++i];
+    } else {
+      usage = true;
+    }
+  }
+  const std::string verb = words.empty() ? "" : words[0];
   const bool post = verb == "post";
-  if ((verb != "get" && verb != "head" && !post) || arguments.size() < 2 ||
-      (!post && arguments.size() != 2)) {
-    err << "Usage: http get|head URL\n       http post URL NAME=VALUE ...\n";
+  if (usage || (verb != "get" && verb != "head" && !post) || words.size() < 2 ||
+      (!post && words.size() != 2)) {
+    err << "Usage: http get|head URL [-o FILE]\n       http post URL NAME=VALUE ... [-o FILE]\n";
     return 1;
   }
   vlmHTTP http("", proxySource_);
@@ -20,13 +35,19 @@ int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& ou
   http.Events.Error = [&err](int32_t& number, std::string& description) {
     err << "Error " << number << ": " << description << "\n";
   };
-  const std::string& url = arguments[1];
-  const std::string body =
-      post ? http.HTTPPOST(url, std::vector<std::string>(arguments.begin() + 2, arguments.end()),
-                           "", "Content-Type: application/x-www-form-urlencoded\r\n")
-           : http.HTTPGET(url, "", "", verb == "head" ? "HEAD" : "GET");
-  out << http.LastResponseCode() << "\n" << body;
-  if (!body.empty() && body.back() != '\n') out << "\n";
+  const std::string& url = words[1];
+  // The body's bytes go out unchanged, as they came.
+  const Bytes body = post ? CodePage::Utf8ToAnsi(http.HTTPPOST(
+                                url, std::vector<std::string>(words.begin() + 2, words.end()), "",
+                                "Content-Type: application/x-www-form-urlencoded\r\n"))
+                          : http.HTTPGETBytes(url, "", "", verb == "head" ? "HEAD" : "GET");
+  err << http.LastResponseCode() << "\n";
+  if (file.empty()) {
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+  } else if (const int error = HostFiles::Replace(file, body); error != 0) {
+    err << "Cannot write " << file << ": " << HostFiles::ErrorText(error) << "\n";
+    return 1;
+  }
   return http.LastResponseCode() == 200 ? 0 : 1;
 }
 

@@ -9,8 +9,9 @@
 namespace velmora {
 
 // "http get|head URL" and "http post URL NAME=VALUE …": one request with exactly the client
-// the tool uses, its defaults and the machine's proxy settings. Prints the status code, then
-// the body; the client's error events go to `err`. Exit code 0 for status 200, else 1.
+// the tool uses, its defaults and the machine's proxy settings. The body's bytes go to `out`
+// unchanged (or to the file of "-o FILE"); the status code and the client's error events go
+// to `err`. Exit code 0 for status 200, else 1.
 class HttpCommand {
  public:
   explicit HttpCommand(vlmHTTP::ProxySource proxySource = {},

@@ -5,6 +5,7 @@
 #include "LocalServer.h"
 #include "RawPeer.h"
 #include "base/TerminateRequest.h"
+#include "base/Utf8Text.h"
 #include "codec/CodePage.h"
 #include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
@@ -276,6 +277,28 @@ TEST_F(WireTest, TheKeepLimitKeepsTheStartOfTheBody) {
   EXPECT_EQ(http_.LastResponseCode(), 200);
   EXPECT_EQ(events_, (std::vector<std::string>{"chunk 1025 at 200", "chunk 1024 at 200",
                                                "chunk 962 at 200"}));
+}
+
+// A body wanted as bytes comes as it was sent; as text it is the Windows-1252 reading of
+// them. The events see text either way, and the keep limit holds for both.
+TEST_F(WireTest, BodiesAsBytesOrAsText) {
+  std::string body;
+  for (int i = 0; i < 3000; ++i) body += static_cast<char>(i % 256);
+  RawPeer peer({{Head(200, body.size()) + body, 0ms}});
+  EXPECT_EQ(http_.HTTPGETBytes(peer.Url("/")), body);
+  EXPECT_EQ(http_.HTTPGET(peer.Url("/")), CodePage::AnsiToUtf8(body));
+  std::vector<std::string> chunks;
+  for (int request = 0; request < 2; ++request) {
+    for (size_t at = 0; at < body.size(); at += 1024) {
+      chunks.push_back("chunk " +
+                       std::to_string(CodePage::AnsiToUtf8(body.substr(at, 1024)).size()) +
+                       " at 200");
+    }
+  }
+  EXPECT_EQ(events_, chunks);
+  http_.SetKeepLimit(200);
+  EXPECT_EQ(http_.HTTPGETBytes(peer.Url("/")), body.substr(0, 200));
+  EXPECT_EQ(http_.HTTPGET(peer.Url("/")), Utf8Text::LeftBytes(CodePage::AnsiToUtf8(body), 200));
 }
 
 // The status and its error first, then the headers, then the body, then the decoding hook.

@@ -167,7 +167,7 @@ TEST(FormDecoder, SharedBudgetsForMemoryAndDisk) {
     EXPECT_EQ(form->Size("testresult"), value.size());
     EXPECT_LE(memory.Used(), 16u << 10);
     EXPECT_GE(disk.Used(), value.size());
-    StreamDigest expected;
+    Md5Stream expected;
     expected.Update(value);
     ASSERT_NE(form->Digest("testresult"), nullptr);
     EXPECT_EQ(form->Digest("testresult")->Bytes(), expected.Bytes());

@@ -10,6 +10,8 @@
 namespace velmora {
 namespace {
 
+using namespace std::string_literals;
+
 class HttpCommandTest : public ::testing::Test {
  protected:
   int Run(const std::vector<std::string>& arguments) {
@@ -24,14 +26,27 @@ class HttpCommandTest : public ::testing::Test {
   std::ostringstream err_;
 };
 
-TEST_F(HttpCommandTest, PrintsTheStatusThenTheBody) {
+// The body's bytes unchanged on standard output, the status and errors on standard error.
+TEST_F(HttpCommandTest, WritesTheBodyAsItCame) {
   EXPECT_EQ(Run({"get", server_.Url("/kr32/post.asp?onlinetest=onlinetest")}), 0);
-  EXPECT_EQ(out_.str(), "200\n<condition>ok</condition>\n");
+  EXPECT_EQ(out_.str(), "<condition>ok</condition>");
+  EXPECT_EQ(err_.str(), "200\n");
+  EXPECT_EQ(Run({"get", server_.Url("/utf16")}), 0);
+  EXPECT_EQ(out_.str(), "H\0i\0\xE4\0"s);
   EXPECT_EQ(Run({"head", server_.Url("/")}), 0);
-  EXPECT_EQ(out_.str(), "200\n");
+  EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(Run({"get", server_.Url("/missing")}), 1);
-  EXPECT_EQ(out_.str(), "404\ngone\n");
-  EXPECT_EQ(err_.str(), "Error 4: Invalid HttpQueryInfo result: 404 (0)\n");
+  EXPECT_EQ(out_.str(), "gone");
+  EXPECT_EQ(err_.str(), "Error 4: Invalid HttpQueryInfo result: 404 (0)\n404\n");
+}
+
+TEST_F(HttpCommandTest, WritesTheBodyToAFile) {
+  const std::string file = folder_.Path() + "/answer.bin";
+  EXPECT_EQ(Run({"get", "-o", file, server_.Url("/utf16")}), 0);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(testing::ReadFile(file), "H\0i\0\xE4\0"s);
+  EXPECT_EQ(Run({"get", server_.Url("/utf16"), "-o", folder_.Path() + "/answer.bin/x"}), 1);
+  EXPECT_NE(err_.str().find("Cannot write "), std::string::npos) << err_.str();
 }
 
 TEST_F(HttpCommandTest, PostsFieldsAsTheReportPostEncodesThem) {
@@ -40,13 +55,18 @@ TEST_F(HttpCommandTest, PostsFieldsAsTheReportPostEncodesThem) {
       Run({"post", server_.Url("/kr32/testresults.asp"), "testresult=" + report, "computername=PC1",
            "signatur=" + server::ServerApp::Signature(report, "VlmST-01")}),
       0);
-  EXPECT_EQ(out_.str(), "200\nOK 1\n");
+  EXPECT_EQ(out_.str(), "OK 1");
   EXPECT_EQ(testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1)), report);
 }
 
 TEST_F(HttpCommandTest, RefusesIncompleteCommands) {
-  for (const auto& arguments : std::vector<std::vector<std::string>>{
-           {}, {"get"}, {"put", "http://x/"}, {"get", "http://x/", "extra"}}) {
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{},
+                                             {"get"},
+                                             {"put", "http://x/"},
+                                             {"get", "http://x/", "extra"},
+                                             {"get", "http://x/", "-o"},
+                                             {"get", "-o", "a", "-o", "b", "http://x/"}}) {
     EXPECT_EQ(Run(arguments), 1);
     EXPECT_EQ(err_.str().rfind("Usage: http", 0), 0u);
     EXPECT_EQ(out_.str(), "");

@@ -1,18 +1,19 @@
 #include "platform/files/modMainHash.h"
 
 #include "codec/CodePage.h"
+#include "codec/Md5Stream.h"
 #include "codec/vlmCodeHex.h"
-#include "codec/vlmHashMD5API.h"
 
 namespace velmora::modMain {
 
+// Read in pieces: a file of any size costs one piece of memory.
 std::string Hash(const vlmFileUtility& files, const std::string& PathName) {
-  int32_t length = -1;
-  int32_t start = 1;
-  const std::string text = files.FileString(PathName, length, start);
-  vlmHashMD5API md5;
-  vlmCodeHex hex;
-  return hex.EnCode(md5.HashBA(CodePage::Utf8ToAnsi(text)), true);
+  Md5Stream md5;
+  files.FilePieces(PathName, [&md5](std::string_view piece) {
+    md5.Update(piece);
+    return true;
+  });
+  return vlmCodeHex().EnCode(CodePage::AnsiToUtf8(md5.Bytes()), true);
 }
 
 }  // namespace velmora::modMain

@@ -7,6 +7,7 @@
 
 #include "codec/CodePage.h"
 #include "platform/files/HostFiles.h"
+#include "platform/files/HostReadFile.h"
 
 namespace velmora {
 namespace {
@@ -156,6 +157,21 @@ bool vlmFileUtility::DirectoryMake(const std::string& Directory) const {
     if (!host || (!fs::create_directory(*host, error) && error)) break;
   }
   return DirectoryExist(path);
+}
+
+bool vlmFileUtility::FilePieces(const std::string& PathName,
+                                const std::function<bool(std::string_view)>& take) const {
+  const auto host = paths_.ToHost(PathName);
+  if (!host || !HostFiles::IsRegular(*host)) return false;
+  const auto file = HostReadFile::Open(*host);
+  if (!file) return false;
+  std::vector<char> piece(1u << 20);
+  for (int64_t offset = 0;;) {
+    const int64_t got = file->ReadAt(offset, piece.data(), piece.size());
+    if (got <= 0 || !take(std::string_view(piece.data(), static_cast<size_t>(got)))) break;
+    offset += got;
+  }
+  return true;
 }
 
 std::string vlmFileUtility::FileString(const std::string& PathName, int32_t& Length, int32_t& Start,

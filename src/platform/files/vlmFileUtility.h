@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Bytes.h"
@@ -34,6 +35,11 @@ class vlmFileUtility {
   bool FileExist(const std::string& PathName) const;
   bool DirectoryExist(const std::string& Directory) const;
   bool DirectoryMake(const std::string& Directory) const;
+
+  // Hands the whole file to `take` in pieces of at most 1 MiB, until it returns false or a
+  // read fails; false when the file cannot be opened (not a regular file among others).
+  bool FilePieces(const std::string& PathName,
+                  const std::function<bool(std::string_view)>& take) const;
 
   std::string FileString(const std::string& PathName, int32_t& Length, int32_t& Start,
                          bool BypassCheck = false) const;

@@ -6,15 +6,15 @@
 
 struct evp_md_ctx_st;
 
-namespace velmora::server {
+namespace velmora {
 
 // MD5 of data that arrives piece by piece; a copy goes on from the same point.
-class StreamDigest {
+class Md5Stream {
  public:
-  StreamDigest();
-  StreamDigest(const StreamDigest& other);
-  StreamDigest& operator=(const StreamDigest&) = delete;
-  ~StreamDigest();
+  Md5Stream();
+  Md5Stream(const Md5Stream& other);
+  Md5Stream& operator=(const Md5Stream&) = delete;
+  ~Md5Stream();
 
   void Update(std::string_view data);
   // The 16 bytes of the digest of everything so far; the digest can go on after it.
@@ -27,4 +27,4 @@ class StreamDigest {
   std::unique_ptr<evp_md_ctx_st, Release> context_;
 };
 
-}  // namespace velmora::server
+}  // namespace velmora
