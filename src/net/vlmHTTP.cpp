@@ -22,6 +22,7 @@ namespace velmora {
 namespace {
 
 constexpr size_t kChunk = 1024;
+constexpr long kReadBuffer = 256L << 10;
 constexpr curl_off_t kMaxReserve = 256 << 20;
 constexpr long kConnectTimeoutMs = 10000;
 constexpr long kIdleMs = 30000;
@@ -76,11 +77,12 @@ struct vlmHTTP::Transfer {
   curl_off_t seenDown = 0;
   curl_off_t seenUp = 0;
   uint64_t received = 0;
-  Bytes pending;         // body bytes not yet making a whole chunk
-  Bytes surrogate;       // UTF-16: a high surrogate waiting for its partner
-  Bytes body;            // as it came (8-bit), or as text (UTF-16), up to the keep limit
-  std::string text;      // the last chunk as text, for the events
-  bool keptAll = false;  // the body holds as much as the owner keeps
+  Bytes pending;               // body bytes not yet making a whole chunk
+  Bytes surrogate;             // UTF-16: a high surrogate waiting for its partner
+  Bytes body;                  // as it came (8-bit), or as text (UTF-16), up to the keep limit
+  std::string text;            // the last chunk as text, for the events
+  const Sink* sink = nullptr;  // takes an 8-bit body's bytes instead of the body
+  bool keptAll = false;        // the body holds as much as the owner keeps
   std::vector<std::string> headers;
   bool answered = false;         // the final answer's head has been taken
   bool resend = false;           // a proxy login was given: the request goes out again
@@ -180,6 +182,12 @@ struct vlmHTTP::Transfer {
       limit = kBodyTooLarge;
     }
     received += incoming.size();
+    // Without the chunk events an 8-bit body goes on as it came, in the pieces libcurl reads.
+    const bool events = owner->downloadEvents_ && owner->Events.PackageArrived;
+    if (!events && mode == kBytes && pending.empty()) {
+      if (!incoming.empty() && !Deliver(incoming, false)) return Stop();
+      return limit ? 0 : bytes;
+    }
     if (!pending.empty()) {
       const size_t missing = std::min(kChunk - pending.size(), incoming.size());
       pending.append(incoming.substr(0, missing));
@@ -202,7 +210,9 @@ struct vlmHTTP::Transfer {
     if (events || mode == kUtf16) Text(chunk, last, text);
     bool doNotAdd = false;
     if (events) owner->Events.PackageArrived(text, doNotAdd);
-    if (!doNotAdd && !keptAll) {
+    if (!doNotAdd && sink && mode != kUtf16) {
+      (*sink)(chunk);
+    } else if (!doNotAdd && !keptAll) {
       const std::string_view kept = mode == kUtf16 ? std::string_view(text) : chunk;
       const size_t room = static_cast<size_t>(std::min<uint64_t>(
           owner->keepLimit_ - std::min<uint64_t>(owner->keepLimit_, body.size()), kept.size()));
@@ -449,7 +459,7 @@ void vlmHTTP::EnumerateHeaders(const std::string& raw) {
 
 std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
                              const std::string& headers, const std::string& referer,
-                             const Bytes* body, bool asBytes) {
+                             const Bytes* body, bool asBytes, const Sink* sink) {
   busy_ = true;
   // Handlers may throw (a termination request among others): the flag and the handles must
   // not outlive the call then.
@@ -463,6 +473,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   CURL* handle = owned.get();
   Transfer transfer(this, handle);
   transfer.mode = asBytes ? kBytes : isUnicode_;
+  transfer.sink = sink;
   const std::unique_ptr<curl_slist, void (*)(curl_slist*)> lines(
       HeaderLines(headers, body != nullptr), &curl_slist_free_all);
   // The object goes on the request line byte for byte, in the 8-bit code page; through a proxy
@@ -479,6 +490,8 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent_.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, lines.get());
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  // Large reads: a large download takes few calls into the kernel.
+  curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kReadBuffer);
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http");
   if (!referer.empty()) curl_easy_setopt(handle, CURLOPT_REFERER, referer.c_str());
   if (body) {
@@ -579,6 +592,10 @@ std::string vlmHTTP::HTTPGET(const std::string& url, const std::string& referer,
 Bytes vlmHTTP::HTTPGETBytes(const std::string& url, const std::string& referer,
                             const std::string& headers, const std::string& verb) {
   return Request(url, verb, headers, referer, nullptr, true);
+}
+
+void vlmHTTP::HTTPGETInto(const std::string& url, const Sink& sink, const std::string& verb) {
+  Request(url, verb, "", "", nullptr, true, &sink);
 }
 
 std::string vlmHTTP::HTTPPOST(const std::string& url,

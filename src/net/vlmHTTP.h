@@ -55,6 +55,10 @@ class vlmHTTP {
   // never converted to text.
   Bytes HTTPGETBytes(const std::string& url, const std::string& referer = "",
                      const std::string& headers = "", const std::string& verb = "GET");
+  // The same with the bytes handed to `sink` as they come instead of being kept: a download
+  // of any size holds none of its body.
+  using Sink = std::function<void(std::string_view bytes)>;
+  void HTTPGETInto(const std::string& url, const Sink& sink, const std::string& verb = "GET");
   // `fields` are "name=value" items (nothing: no fields string at all).
   std::string HTTPPOST(const std::string& url,
                        const std::optional<std::vector<std::string>>& fields,
@@ -138,7 +142,8 @@ class vlmHTTP {
 
   // The answer's body as text, or as its bytes with `asBytes`.
   std::string Request(const std::string& url, const std::string& verb, const std::string& headers,
-                      const std::string& referer, const Bytes* body, bool asBytes = false);
+                      const std::string& referer, const Bytes* body, bool asBytes = false,
+                      const Sink* sink = nullptr);
   void RaiseError(int32_t number, std::string description);
   // Errors 0 and 1 when no connection could be made in time, else 2 with the limit that ended
   // the request (110 whole time, 12002 idle) or libcurl's code.

@@ -36,11 +36,22 @@ int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& ou
     err << "Error " << number << ": " << description << "\n";
   };
   const std::string& url = words[1];
-  // The body's bytes go out unchanged, as they came.
-  const Bytes body = post ? CodePage::Utf8ToAnsi(http.HTTPPOST(
-                                url, std::vector<std::string>(words.begin() + 2, words.end()), "",
-                                "Content-Type: application/x-www-form-urlencoded\r\n"))
-                          : http.HTTPGETBytes(url, "", "", verb == "head" ? "HEAD" : "GET");
+  // The body's bytes go out unchanged, as they came; to standard output as they arrive.
+  Bytes body;
+  if (post) {
+    body = CodePage::Utf8ToAnsi(
+        http.HTTPPOST(url, std::vector<std::string>(words.begin() + 2, words.end()), "",
+                      "Content-Type: application/x-www-form-urlencoded\r\n"));
+  } else if (file.empty()) {
+    http.HTTPGETInto(
+        url,
+        [&out](std::string_view bytes) {
+          out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        },
+        verb == "head" ? "HEAD" : "GET");
+  } else {
+    body = http.HTTPGETBytes(url, "", "", verb == "head" ? "HEAD" : "GET");
+  }
   err << http.LastResponseCode() << "\n";
   if (file.empty()) {
     out.write(body.data(), static_cast<std::streamsize>(body.size()));

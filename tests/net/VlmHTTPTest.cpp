@@ -280,25 +280,36 @@ TEST_F(WireTest, TheKeepLimitKeepsTheStartOfTheBody) {
 }
 
 // A body wanted as bytes comes as it was sent; as text it is the Windows-1252 reading of
-// them. The events see text either way, and the keep limit holds for both.
+// them; handed on as it comes, it is all there whatever the keep limit. The events see the
+// same text chunks every time, and the keep limit holds for what is kept.
 TEST_F(WireTest, BodiesAsBytesOrAsText) {
   std::string body;
   for (int i = 0; i < 3000; ++i) body += static_cast<char>(i % 256);
   RawPeer peer({{Head(200, body.size()) + body, 0ms}});
-  EXPECT_EQ(http_.HTTPGETBytes(peer.Url("/")), body);
-  EXPECT_EQ(http_.HTTPGET(peer.Url("/")), CodePage::AnsiToUtf8(body));
   std::vector<std::string> chunks;
-  for (int request = 0; request < 2; ++request) {
-    for (size_t at = 0; at < body.size(); at += 1024) {
-      chunks.push_back("chunk " +
-                       std::to_string(CodePage::AnsiToUtf8(body.substr(at, 1024)).size()) +
-                       " at 200");
-    }
+  for (size_t at = 0; at < body.size(); at += 1024) {
+    chunks.push_back("chunk " + std::to_string(CodePage::AnsiToUtf8(body.substr(at, 1024)).size()) +
+                     " at 200");
   }
+  EXPECT_EQ(http_.HTTPGETBytes(peer.Url("/")), body);
   EXPECT_EQ(events_, chunks);
+  events_.clear();
+  EXPECT_EQ(http_.HTTPGET(peer.Url("/")), CodePage::AnsiToUtf8(body));
+  EXPECT_EQ(events_, chunks);
+  events_.clear();
   http_.SetKeepLimit(200);
+  std::string handed;
+  http_.HTTPGETInto(peer.Url("/"), [&handed](std::string_view bytes) { handed += bytes; });
+  EXPECT_EQ(handed, body);
+  EXPECT_EQ(events_, chunks);
   EXPECT_EQ(http_.HTTPGETBytes(peer.Url("/")), body.substr(0, 200));
   EXPECT_EQ(http_.HTTPGET(peer.Url("/")), Utf8Text::LeftBytes(CodePage::AnsiToUtf8(body), 200));
+  // Without the events the pieces are libcurl's: the same bytes.
+  http_.SetDownloadEvents(false);
+  handed.clear();
+  http_.HTTPGETInto(peer.Url("/"), [&handed](std::string_view bytes) { handed += bytes; });
+  EXPECT_EQ(handed, body);
+  EXPECT_EQ(http_.HTTPGETBytes(peer.Url("/")), body.substr(0, 200));
 }
 
 // The status and its error first, then the headers, then the body, then the decoding hook.
