@@ -1,15 +1,21 @@
-// The 64 MiB speed-test download from the maker's server on 127.0.0.1, once through the tool's
-// HTTP client and once through plain libcurl into a buffer, against the same server in the same
-// run. Prints our rate as a share of libcurl's; the goal is at least 0.8.
+// The 64 MiB speed-test download from the maker's server on 127.0.0.1: through plain libcurl
+// (its bytes counted and dropped, as "curl -o /dev/null" does), through the tool's HTTP client
+// the same way, and as the tool's download speed test receives it (1 KiB text chunks counted
+// by characters, none kept). Run with --benchmark_repetitions=9
+// --benchmark_enable_random_interleaving=true so that the cases alternate; prints the ratios
+// of the median rates: the client's goal is at least 0.8 of libcurl's, the speed test's 0.9.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <thread>
 
 #include "ServerApp.h"
 #include "TimesReporter.h"
+#include "base/SteadyClock.h"
+#include "base/Utf8Text.h"
 #include "net/vlmHTTP.h"
 #include "platform/linux/LinuxProcess.h"
 
@@ -45,32 +51,53 @@ void VlmHttpDownload(benchmark::State& state) {
   velmora::vlmHTTP http;
   const std::string url = Server().Url();
   for (auto _ : state) {
-    const std::string body = http.HTTPGET(url);
-    if (body.size() != kBytes) state.SkipWithError("short download");
-    benchmark::DoNotOptimize(body.data());
+    size_t received = 0;
+    http.HTTPGETInto(url, [&received](std::string_view bytes) { received += bytes.size(); });
+    if (received != kBytes) state.SkipWithError("short download");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
 BENCHMARK(VlmHttpDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-size_t Append(char* data, size_t size, size_t count, void* target) {
-  static_cast<std::string*>(target)->append(data, size * count);
+// What the tool's download speed test asks of the client.
+void SpeedTestDownload(benchmark::State& state) {
+  velmora::vlmHTTP http;
+  http.SetDownloadEvents(true);
+  size_t characters = 0;
+  const int64_t start = velmora::SteadyMilliseconds();
+  http.Events.PackageArrived = [&](const std::string& chunk, bool& doNotAdd) {
+    characters += velmora::Utf8Text::Length(chunk);
+    doNotAdd = true;
+    if (velmora::SteadyMilliseconds() - start > INT32_MAX) http.Cancel();
+  };
+  const std::string url = Server().Url();
+  for (auto _ : state) {
+    characters = 0;
+    http.HTTPGET(url);
+    if (characters != kBytes) state.SkipWithError("short download");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
+}
+BENCHMARK(SpeedTestDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+size_t Count(char*, size_t size, size_t count, void* target) {
+  *static_cast<size_t*>(target) += size * count;
   return size * count;
 }
 
 void CurlDownload(benchmark::State& state) {
   const std::string url = Server().Url();
   for (auto _ : state) {
-    std::string body;
+    size_t received = 0;
     CURL* handle = curl_easy_init();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROXY, "");
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Count);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L << 10);  // as large as the client's
     curl_easy_perform(handle);
     curl_easy_cleanup(handle);
-    if (body.size() != kBytes) state.SkipWithError("short download");
-    benchmark::DoNotOptimize(body.data());
+    if (received != kBytes) state.SkipWithError("short download");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
@@ -84,9 +111,14 @@ int main(int argc, char** argv) {
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ours = reporter.Time("VlmHttpDownload/real_time");
+  const auto speedTest = reporter.Time("SpeedTestDownload/real_time");
   const auto peer = reporter.Time("CurlDownload/real_time");
   if (ours && peer) {
     std::printf("\nRate of vlmHTTP / rate of libcurl (goal >= 0.8): %.2f\n", *peer / *ours);
+  }
+  if (speedTest && peer) {
+    std::printf("Rate of the speed test / rate of libcurl (goal >= 0.9): %.2f\n",
+                *peer / *speedTest);
   }
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,8 @@
 #include "base/Utf8Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace velmora {
 
 size_t Utf8Text::CharacterAt(std::string_view text, size_t at) {
@@ -16,9 +19,27 @@ size_t Utf8Text::CharacterAt(std::string_view text, size_t at) {
   return length;
 }
 
+// Eight bytes at a time while none has its high bit set.
+size_t Utf8Text::AsciiEnd(std::string_view text, size_t at) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (word & kHighBits) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 size_t Utf8Text::Length(std::string_view text) {
   size_t count = 0;
-  for (size_t at = 0; at < text.size(); at += CharacterAt(text, at)) ++count;
+  for (size_t at = 0; at < text.size();) {
+    const size_t ascii = AsciiEnd(text, at);
+    count += ascii - at;
+    at = ascii;
+    if (at == text.size()) break;
+    at += CharacterAt(text, at);
+    ++count;
+  }
   return count;
 }
 

@@ -11,6 +11,8 @@ namespace velmora {
 class Utf8Text {
  public:
   static size_t Length(std::string_view text);
+  // Where the run of ASCII bytes that starts at `at` ends (at most the text's size).
+  static size_t AsciiEnd(std::string_view text, size_t at);
   // The first `count` characters, never half of one.
   static std::string Left(std::string_view text, size_t count);
   // The longest start of the text of at most `bytes` bytes that ends between two characters.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/Utf8Text.h"
+
 namespace velmora {
 namespace {
 
@@ -93,17 +95,21 @@ bool IsLowSurrogate(uint16_t unit) {
 
 std::string CodePage::AnsiToUtf8(std::string_view bytes) {
   std::string text;
+  AnsiToUtf8(bytes, text);
+  return text;
+}
+
+void CodePage::AnsiToUtf8(std::string_view bytes, std::string& text) {
+  text.clear();
   text.reserve(bytes.size());
   // Downloads are mostly ASCII, which needs no conversion: copy such runs whole.
   for (size_t position = 0; position < bytes.size();) {
-    size_t ascii = position;
-    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+    const size_t ascii = Utf8Text::AsciiEnd(bytes, position);
     text.append(bytes.substr(position, ascii - position));
     if (ascii == bytes.size()) break;
     AppendUtf8(text, AnsiToCodePoint(static_cast<unsigned char>(bytes[ascii])));
     position = ascii + 1;
   }
-  return text;
 }
 
 Bytes CodePage::Utf8ToAnsi(std::string_view text, char replacement) {

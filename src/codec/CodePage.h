@@ -14,6 +14,8 @@ class CodePage {
   // Windows-1252 bytes as UTF-8; the five unassigned bytes become U+0081, U+008D, U+008F,
   // U+0090 and U+009D, as Windows maps them.
   static std::string AnsiToUtf8(std::string_view bytes);
+  // The same into `text`, which keeps its memory for the next call.
+  static void AnsiToUtf8(std::string_view bytes, std::string& text);
 
   // UTF-8 as Windows-1252 bytes; a character the code page lacks, or a byte that is no valid
   // UTF-8, becomes `replacement`.

@@ -226,7 +226,7 @@ struct vlmHTTP::Transfer {
   // for the next chunk, so that a pair split between chunks is one character.
   void Text(std::string_view chunk, bool last, std::string& out) {
     if (mode != kUtf16) {
-      out = CodePage::AnsiToUtf8(chunk);
+      CodePage::AnsiToUtf8(chunk, out);
       return;
     }
     Bytes units = surrogate + std::string(chunk.substr(0, chunk.size() & ~size_t{1}));
