@@ -1,5 +1,7 @@
-// Codec throughput next to its peers: OpenSSL's Base64 and memcpy of the same bytes.
-// After the runs, prints the ratios the encoder is held to.
+// Codec throughput next to its peers: OpenSSL's Base64 and memcpy of the same bytes, each peer
+// writing into a buffer made before the runs. After the runs, prints the ratios the encoder
+// and the decoder are held to (encode at most 3.5 times memcpy's time, decode at most 1.2 times
+// OpenSSL's, at 1 MiB).
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -48,23 +50,26 @@ BENCHMARK(Base64Encode)->Apply(Sizes);
 
 void OpenSslEncodeBlock(benchmark::State& state) {
   const Bytes& data = Data(state.range(0));
+  std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
   for (auto _ : state) {
-    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
     EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                     reinterpret_cast<const unsigned char*>(data.data()),
                     static_cast<int>(data.size()));
-    benchmark::DoNotOptimize(out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(OpenSslEncodeBlock)->Apply(Sizes);
 
+// Into a buffer that is ready before the runs: the copy alone.
 void Memcpy(benchmark::State& state) {
   const Bytes& data = Data(state.range(0));
+  std::string out(data.size(), '\0');
   for (auto _ : state) {
-    std::string out(data.size(), '\0');
     std::memcpy(out.data(), data.data(), data.size());
-    benchmark::DoNotOptimize(out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -85,12 +90,13 @@ void OpenSslDecodeBlock(benchmark::State& state) {
                   reinterpret_cast<const unsigned char*>(data.data()),
                   static_cast<int>(data.size()));
   text.pop_back();
+  Bytes out(text.size() / 4 * 3, '\0');
   for (auto _ : state) {
-    Bytes out(text.size() / 4 * 3, '\0');
     EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                     reinterpret_cast<const unsigned char*>(text.data()),
                     static_cast<int>(text.size()));
-    benchmark::DoNotOptimize(out);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmora {
 
 size_t Utf8Text::CharacterAt(std::string_view text, size_t at) {
@@ -19,14 +23,26 @@ size_t Utf8Text::CharacterAt(std::string_view text, size_t at) {
   return length;
 }
 
-// Eight bytes at a time while none has its high bit set.
+// Whole blocks first while none of their bytes has its high bit set, then eight bytes at a
+// time: downloads are long runs of ASCII.
 size_t Utf8Text::AsciiEnd(std::string_view text, size_t at) {
+  const char* data = text.data();
+#if defined(__SSE2__)
+  for (; at + 64 <= text.size(); at += 64) {
+    const auto load = [&](size_t offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(16)),
+                                     _mm_or_si128(load(32), load(48)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+#endif
   constexpr uint64_t kHighBits = 0x8080808080808080ull;
   for (uint64_t word = 0; at + sizeof word <= text.size(); at += sizeof word) {
-    std::memcpy(&word, text.data() + at, sizeof word);
+    std::memcpy(&word, data + at, sizeof word);
     if (word & kHighBits) break;
   }
-  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  while (at < text.size() && static_cast<unsigned char>(data[at]) < 0x80) ++at;
   return at;
 }
 

@@ -1,5 +1,10 @@
 #include "codec/Base64Kernel.h"
 
+// GCC 12 warns of the "undefined" vectors inside its own AVX-512 VBMI intrinsics.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 #include <immintrin.h>
 
 #include <cstring>
@@ -85,6 +90,39 @@ __attribute__((target("avx2"))) void EncodeLines(const unsigned char* in, char* 
   std::memcpy(out + 150, "\r\n", 2);
 }
 
+// Spreads 48 bytes into 16 words of (b0 | b1 << 8 | b2 << 16), picks the four 6-bit fields of
+// each word into its bytes, lowest first, and looks them up in the alphabet: 64 characters.
+// The loads are masked, so that nothing past the block is read.
+#define VELMORA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+VELMORA_AVX512 __m512i Encode48(const unsigned char* in, __mmask64 loaded, __m512i alphabet) {
+  alignas(64) static constexpr uint8_t kSpread[64] = {
+      0,  1,  2,  2,  3,  4,  5,  5,  6,  7,  8,  8,  9,  10, 11, 11, 12, 13, 14, 14, 15, 16,
+      17, 17, 18, 19, 20, 20, 21, 22, 23, 23, 24, 25, 26, 26, 27, 28, 29, 29, 30, 31, 32, 32,
+      33, 34, 35, 35, 36, 37, 38, 38, 39, 40, 41, 41, 42, 43, 44, 44, 45, 46, 47, 47};
+  const __m512i bytes = _mm512_maskz_loadu_epi8(loaded, in);
+  const __m512i words = _mm512_permutexvar_epi8(_mm512_load_si512(kSpread), bytes);
+  // Bit offsets of the fields in each 64-bit pair of words; the two bits above a field are
+  // ignored by the lookup, which reads six bits of each index.
+  const __m512i fields = _mm512_multishift_epi64_epi8(_mm512_set1_epi64(0x322C2620120C0600), words);
+  return _mm512_permutexvar_epi8(fields, alphabet);
+}
+
+VELMORA_AVX512 void EncodeLinesAvx512(const unsigned char* in, char* out, __m512i alphabet) {
+  constexpr __mmask64 k48Bytes = (__mmask64{1} << 48) - 1;
+  _mm512_storeu_si512(out, Encode48(in, k48Bytes, alphabet));
+  // Characters 64 to 127: those of the second line two places on, behind the first line's
+  // CR LF, then the first line's last ten put back in front of it.
+  const __m512i middle = Encode48(in + 48, k48Bytes, alphabet);
+  _mm512_storeu_si512(out + 66, middle);
+  _mm512_mask_storeu_epi8(out + 64, (__mmask64{1} << 10) - 1, middle);
+  std::memcpy(out + 74, "\r\n", 2);
+  // The last 15 bytes make characters 128 to 147.
+  const __m512i last = Encode48(in + 96, (__mmask64{1} << 15) - 1, alphabet);
+  _mm512_mask_storeu_epi8(out + 130, (__mmask64{1} << 20) - 1, last);
+  std::memcpy(out + 150, "\r\n", 2);
+}
+
 }  // namespace
 
 void EncodeBlockScalar(const PairTable& pairs, const unsigned char* in, char* out) {
@@ -102,6 +140,19 @@ __attribute__((target("avx2"))) void EncodeBlocksAvx2(const Alphabet& alphabet,
   for (size_t block = 0; block < blocks; ++block) {
     EncodeLines(in + kBlockBytes * block, out + kBlockLines * block, tables, alphabet);
   }
+}
+
+VELMORA_AVX512 void EncodeBlocksAvx512(const Alphabet& alphabet, const unsigned char* in,
+                                       size_t blocks, char* out) {
+  const __m512i letters = _mm512_loadu_si512(alphabet.data());
+  for (size_t block = 0; block < blocks; ++block) {
+    EncodeLinesAvx512(in + kBlockBytes * block, out + kBlockLines * block, letters);
+  }
+}
+
+bool HaveAvx512Vbmi() {
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
 }
 
 bool HaveAvx2() {

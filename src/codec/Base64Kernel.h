@@ -26,4 +26,10 @@ void EncodeBlockScalar(const PairTable& pairs, const unsigned char* in, char* ou
 void EncodeBlocksAvx2(const Alphabet& alphabet, const unsigned char* in, size_t blocks, char* out);
 bool HaveAvx2();
 
+// The same with AVX-512 VBMI (a byte permute across the whole alphabet); reads nothing past
+// the last block.
+void EncodeBlocksAvx512(const Alphabet& alphabet, const unsigned char* in, size_t blocks,
+                        char* out);
+bool HaveAvx512Vbmi();
+
 }  // namespace velmora::base64

@@ -1,9 +1,11 @@
 #include "codec/vlmCodeBase64.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "base/Guard.h"
+#include "base/Utf8Text.h"
 #include "base/VbError.h"
 #include "codec/Base64Kernel.h"
 #include "codec/CodePage.h"
@@ -20,9 +22,16 @@ size_t EncodedLength(size_t bytes) {
   return characters + 2 * breaks;
 }
 
+// The widest kernel this processor runs, if any.
+vlmCodeBase64::BlockKernel VectorKernel() {
+  if (base64::HaveAvx512Vbmi()) return base64::EncodeBlocksAvx512;
+  if (base64::HaveAvx2()) return base64::EncodeBlocksAvx2;
+  return nullptr;
+}
+
 }  // namespace
 
-vlmCodeBase64::vlmCodeBase64() : useAvx2_(base64::HaveAvx2()) {
+vlmCodeBase64::vlmCodeBase64() : vectorKernel_(VectorKernel()) {
   InitRadixTable(std::string(kStandardAlphabet));
 }
 
@@ -39,6 +48,12 @@ void vlmCodeBase64::InitRadixTable(const std::string& Alphabet) {
   for (size_t i = 0; i < encode_.size(); ++i) {
     encode_[i] = letters[i];
     decode_[static_cast<unsigned char>(letters[i])] = static_cast<uint8_t>(i);
+  }
+  for (size_t k = 0; k < fields_.size(); ++k) {
+    for (size_t c = 0; c < 256; ++c) {
+      const bool special = c <= kLastDropped || c == '=';
+      fields_[k][c] = decode_[c] << (6 * k) | (special ? Decoder::kSpecial : 0);
+    }
   }
   for (uint32_t value = 0; value < pairs_.size(); ++value) {
     pairs_[value] = static_cast<uint16_t>(static_cast<unsigned char>(encode_[value & 63]) |
@@ -58,8 +73,8 @@ std::string vlmCodeBase64::EnCodeB2S(const Bytes& Data) {
   // Whole blocks, each followed by more output and so by a line break after both lines.
   const size_t blocks = Data.empty() ? 0 : (Data.size() - 1) / base64::kBlockBytes;
   char block[base64::kBlockCharacters];
-  if (useAvx2_) {
-    base64::EncodeBlocksAvx2(encode_, in, blocks, out);
+  if (vectorKernel_) {
+    vectorKernel_(encode_, in, blocks, out);
     out += blocks * base64::kBlockLines;
     in += blocks * base64::kBlockBytes;
   } else {
@@ -101,7 +116,7 @@ Bytes vlmCodeBase64::DeCodeS2B(const std::string& Text) {
 void vlmCodeBase64::Base64DeCodeFASTBA(const std::string& Text, Bytes& Data) {
   // Characters beyond ASCII count by their ANSI byte; those the code page lacks become 0,
   // which is dropped with the control characters.
-  const bool ascii = std::all_of(Text.begin(), Text.end(), [](char c) { return (c & 0x80) == 0; });
+  const bool ascii = Utf8Text::AsciiEnd(Text, 0) == Text.size();
   const Bytes converted = ascii ? Bytes() : CodePage::Utf8ToAnsi(Text, '\0');
   Data.clear();
   Decoder decoder(*this);
@@ -110,43 +125,61 @@ void vlmCodeBase64::Base64DeCodeFASTBA(const std::string& Text, Bytes& Data) {
 }
 
 // The 24 bits of four characters, the first character's in the lowest bits.
-void vlmCodeBase64::Decoder::Emit(const unsigned char* group, char* out) const {
-  const uint32_t value = decode_[group[0]] | decode_[group[1]] << 6 | decode_[group[2]] << 12 |
-                         decode_[group[3]] << 18;
-  out[0] = static_cast<char>(value);
-  out[1] = static_cast<char>(value >> 8);
-  out[2] = static_cast<char>(value >> 16);
+uint32_t vlmCodeBase64::Decoder::Value(const unsigned char* group) const {
+  return (fields_[0][group[0]] | fields_[1][group[1]] | fields_[2][group[2]] |
+          fields_[3][group[3]]) &
+         kValueBits;
 }
 
 void vlmCodeBase64::Decoder::Add(std::string_view text, Bytes& out) {
-  const auto ordinary = [](unsigned char c) { return c > kLastDropped && c != '='; };
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const size_t size = text.size();
   const size_t start = out.size();
-  // Every four characters give three bytes at most.
-  out.resize(start + size / 4 * 3 + 6);
+  // Every four characters give three bytes at most; one more, as each group stores four.
+  out.resize(start + size / 4 * 3 + 7);
   char* at = out.data() + start;
-  const auto take = [&](const unsigned char* group, size_t padding) {
+  const auto put = [&](uint32_t value) {
+    if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+    std::memcpy(at, &value, sizeof value);
+    at += 3;
+  };
+  const auto take = [&](uint32_t value, size_t padding) {
+    if (holding_) put(held_);
+    holding_ = padding != 0;
     if (holding_) {
-      std::memcpy(at, held_, 3);
-      at += 3;
+      held_ = value;
+      heldPadding_ = padding;
+    } else {
+      put(value);
     }
-    Emit(group, held_);
-    holding_ = true;
-    heldPadding_ = padding;
   };
   for (size_t i = 0; i < size;) {
-    if (kept_ == 0 && i + 4 <= size && ordinary(in[i]) && ordinary(in[i + 1]) &&
-        ordinary(in[i + 2]) && ordinary(in[i + 3])) {
-      take(in + i, 0);
-      i += 4;
-      continue;
+    // Runs of ordinary characters (no control character and no "="), two groups at a time.
+    while (kept_ == 0 && !holding_ && i + 8 <= size) {
+      const uint32_t first =
+          fields_[0][in[i]] | fields_[1][in[i + 1]] | fields_[2][in[i + 2]] | fields_[3][in[i + 3]];
+      const uint32_t second = fields_[0][in[i + 4]] | fields_[1][in[i + 5]] |
+                              fields_[2][in[i + 6]] | fields_[3][in[i + 7]];
+      if ((first | second) & kSpecial) break;
+      put(first);
+      put(second);
+      i += 8;
+    }
+    if (i == size) break;
+    if (kept_ == 0 && i + 4 <= size) {
+      const uint32_t value =
+          fields_[0][in[i]] | fields_[1][in[i + 1]] | fields_[2][in[i + 2]] | fields_[3][in[i + 3]];
+      if ((value & kSpecial) == 0) {
+        take(value, 0);
+        i += 4;
+        continue;
+      }
     }
     const unsigned char c = in[i++];
     if (c <= kLastDropped) continue;
     group_[kept_++] = c;
     if (kept_ == 4) {
-      take(group_, group_[2] == '=' ? 2 : group_[3] == '=' ? 1 : 0);
+      take(Value(group_), group_[2] == '=' ? 2 : group_[3] == '=' ? 1 : 0);
       kept_ = 0;
     }
   }
@@ -154,15 +187,18 @@ void vlmCodeBase64::Decoder::Add(std::string_view text, Bytes& out) {
 }
 
 void vlmCodeBase64::Decoder::Finish(Bytes& out) {
-  if (holding_) out.append(held_, kept_ == 0 ? 3 - heldPadding_ : 3);
+  const auto append = [&out](uint32_t value, size_t count) {
+    const char bytes[3] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16)};
+    out.append(bytes, count);
+  };
+  if (holding_) append(held_, kept_ == 0 ? 3 - heldPadding_ : 3);
   holding_ = false;
   if (kept_ > 1) {
     // A short last group (the encoder never writes one) gives the bytes its characters fill.
     uint32_t value = 0;
-    for (size_t k = 0; k < kept_; ++k) value |= decode_[group_[k]] << (6 * k);
-    const char bytes[3] = {static_cast<char>(value), static_cast<char>(value >> 8),
-                           static_cast<char>(value >> 16)};
-    out.append(bytes, kept_ == 3 && group_[2] == '=' ? 1 : kept_ - 1);
+    for (size_t k = 0; k < kept_; ++k) value |= fields_[k][group_[k]] & kValueBits;
+    append(value, kept_ == 3 && group_[2] == '=' ? 1 : kept_ - 1);
   }
   kept_ = 0;
 }

@@ -28,6 +28,10 @@ class vlmCodeBase64 : public IVLMCode {
   // counts as its first character; "=" in the last group shortens it.
   Bytes DeCodeS2B(const std::string& Text) override;
 
+  // Encodes whole blocks of 111 bytes as their two lines.
+  using BlockKernel = void (*)(const std::array<char, 64>& alphabet, const unsigned char* in,
+                               size_t blocks, char* out);
+
   // Installs another alphabet of 64 single-byte characters.
   void InitRadixTable(const std::string& Alphabet);
   void Base64DeCodeFASTBA(const std::string& Text, Bytes& Data);
@@ -37,26 +41,32 @@ class vlmCodeBase64 : public IVLMCode {
   // The result is the same for any cut of the text. Uses the codec's alphabet as it is now.
   class Decoder {
    public:
-    explicit Decoder(const vlmCodeBase64& codec) : decode_(codec.decode_) {}
+    explicit Decoder(const vlmCodeBase64& codec) : fields_(codec.fields_) {}
     // Appends the bytes known so far to `out`.
     void Add(std::string_view text, Bytes& out);
     void Finish(Bytes& out);
 
+    // Set in a character's field for control characters and "=", which break a group's run.
+    static constexpr uint32_t kSpecial = 1u << 31;
+
    private:
-    void Emit(const unsigned char* group, char* out) const;
-    const std::array<uint8_t, 256>& decode_;
+    static constexpr uint32_t kValueBits = 0xFFFFFF;
+    uint32_t Value(const unsigned char* group) const;
+    const std::array<std::array<uint32_t, 256>, 4>& fields_;
     unsigned char group_[4] = {};
     size_t kept_ = 0;
-    // The last whole group waits: "=" in it shortens it only when it is the last.
-    char held_[3] = {};
+    // A group with "=" waits: it is shortened only when it is the last.
+    uint32_t held_ = 0;
     bool holding_ = false;
     size_t heldPadding_ = 0;
   };
 
  private:
-  const bool useAvx2_;
+  const BlockKernel vectorKernel_;
   std::array<char, 64> encode_{};
   std::array<uint8_t, 256> decode_{};
+  // Each character's six bits at the place of the group's first to fourth character.
+  std::array<std::array<uint32_t, 256>, 4> fields_{};
   // Two output characters for each 12-bit value, the first in the low byte.
   std::array<uint16_t, 4096> pairs_{};
 };

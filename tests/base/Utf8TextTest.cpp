@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -31,6 +33,26 @@ TEST(Utf8Text, CountsCutsAndPadsCharacters) {
   EXPECT_EQ(Utf8Text::LeftBytes("Größe", 4), "Grö");
   EXPECT_EQ(Utf8Text::LeftBytes("a😀", 4), "a");
   EXPECT_EQ(Utf8Text::LeftBytes("abc", 10), "abc");
+}
+
+// Long ASCII runs are skipped a block at a time: the first other byte must be found wherever it
+// stands, in a block, in its last word or in the tail.
+TEST(Utf8Text, FindsTheEndOfAnAsciiRunAnywhere) {
+  for (const size_t size : {0, 7, 8, 63, 64, 65, 200}) {
+    const std::string ascii(size, 'a');
+    EXPECT_EQ(Utf8Text::AsciiEnd(ascii, 0), size);
+    for (size_t start = 0; start < std::min<size_t>(size, 9); start += 4) {
+      for (size_t other = start; other < size; ++other) {
+        std::string text = ascii;
+        text[other] = '\xC3';
+        ASSERT_EQ(Utf8Text::AsciiEnd(text, start), other) << size << " " << start;
+      }
+    }
+  }
+  // Counting characters goes through the same scan.
+  std::string text(130, 'x');
+  text.replace(100, 1, "\xC3\xA4");
+  EXPECT_EQ(Utf8Text::Length(text), 130u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -34,7 +35,14 @@ std::string Expected(const Alphabet& alphabet, const unsigned char* in) {
   return text;
 }
 
-TEST(Base64Kernel, BothKernelsEncodeEveryBlockAlike) {
+// Every kernel this processor runs writes what the scalar one writes, as two lines.
+TEST(Base64Kernel, EveryKernelEncodesEveryBlockAlike) {
+  const struct {
+    const char* name;
+    bool present;
+    void (*encode)(const Alphabet&, const unsigned char*, size_t, char*);
+  } kernels[] = {{"AVX2", HaveAvx2(), EncodeBlocksAvx2},
+                 {"AVX-512 VBMI", HaveAvx512Vbmi(), EncodeBlocksAvx512}};
   std::string shuffled(vlmCodeBase64::kStandardAlphabet);
   std::mt19937 random(9);
   std::shuffle(shuffled.begin(), shuffled.end(), random);
@@ -42,20 +50,31 @@ TEST(Base64Kernel, BothKernelsEncodeEveryBlockAlike) {
        {vlmCodeBase64::kStandardAlphabet, std::string_view(shuffled)}) {
     const Tables tables = TablesFor(letters);
     for (int round = 0; round < 200; ++round) {
-      unsigned char in[kBlockBytes + 1];  // the vector kernel reads one byte past the block
+      // Three blocks; the AVX2 kernel reads one byte past the last.
+      constexpr size_t kBlocks = 3;
+      unsigned char in[kBlocks * kBlockBytes + 1];
       for (auto& byte : in) byte = static_cast<unsigned char>(random());
-      const std::string expected = Expected(tables.alphabet, in);
-      char out[kBlockCharacters];
-      EncodeBlockScalar(tables.pairs, in, out);
-      ASSERT_EQ(std::string(out, kBlockCharacters), expected);
-      if (!HaveAvx2()) continue;
-      char lines[kBlockLines];
-      EncodeBlocksAvx2(tables.alphabet, in, 1, lines);
-      ASSERT_EQ(std::string(lines, kBlockLines),
-                expected.substr(0, kLineLength) + "\r\n" + expected.substr(kLineLength) + "\r\n");
+      std::string expected;
+      for (size_t b = 0; b < kBlocks; ++b) {
+        const std::string text = Expected(tables.alphabet, in + b * kBlockBytes);
+        char out[kBlockCharacters];
+        EncodeBlockScalar(tables.pairs, in + b * kBlockBytes, out);
+        ASSERT_EQ(std::string(out, kBlockCharacters), text);
+        expected += text.substr(0, kLineLength) + "\r\n" + text.substr(kLineLength) + "\r\n";
+      }
+      for (const auto& kernel : kernels) {
+        if (!kernel.present) continue;
+        std::string lines(kBlocks * kBlockLines + 64, '#');
+        kernel.encode(tables.alphabet, in, kBlocks, lines.data());
+        ASSERT_EQ(lines.substr(0, kBlocks * kBlockLines), expected) << kernel.name;
+        ASSERT_EQ(lines.substr(kBlocks * kBlockLines), std::string(64, '#')) << kernel.name;
+      }
     }
   }
-  if (!HaveAvx2()) GTEST_SKIP() << "no AVX2 on this processor: only the scalar kernel ran";
+  for (const auto& kernel : kernels) {
+    if (!kernel.present)
+      std::printf("no %s on this processor: that kernel did not run\n", kernel.name);
+  }
 }
 
 }  // namespace
