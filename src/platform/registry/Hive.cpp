@@ -1,6 +1,7 @@
 #include "platform/registry/Hive.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -72,6 +73,19 @@ void AppendUtf8(std::string_view text, size_t& at, std::u16string& out) {
 std::optional<std::u16string> ParseString(std::string_view text, size_t& at, char end) {
   std::u16string out;
   while (at < text.size() && text[at] != end) {
+    // A run of plain ASCII characters is widened as a whole.
+    size_t plain = at;
+    while (plain < text.size() && text[plain] != end && text[plain] != '\\' &&
+           static_cast<unsigned char>(text[plain]) < 0x80) {
+      ++plain;
+    }
+    if (plain > at) {
+      const size_t start = out.size();
+      out.resize(start + plain - at);
+      std::copy(text.begin() + at, text.begin() + plain, out.begin() + start);
+      at = plain;
+      continue;
+    }
     if (text[at] == '\\' && at + 1 < text.size()) {
       const char c = text[++at];
       static constexpr std::string_view kLetters = "abefnrtv";
@@ -143,8 +157,30 @@ uint32_t ParseDword(std::string_view text) {
 }
 
 // Comma-separated hex bytes, continued on the next line after a trailing backslash.
+// Hexadecimal digit values by byte, -1 for any other byte.
+constexpr std::array<int8_t, 256> kHexValues = [] {
+  std::array<int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c) values[c] = static_cast<int8_t>(HexDigitValue(c));
+  return values;
+}();
+
+// The usual form "xx,xx,...": two digits and a comma at a time; stops at anything else.
+void ParsePlainHex(std::string_view& text, Bytes& out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  size_t at = 0;
+  for (; at + 3 <= text.size() && in[at + 2] == ','; at += 3) {
+    const int high = kHexValues[in[at]];
+    const int low = kHexValues[in[at + 1]];
+    if ((high | low) < 0) break;
+    out += static_cast<char>(high << 4 | low);
+  }
+  text.remove_prefix(at);
+}
+
 bool ParseHex(std::string_view text, Lines& lines, Bytes& out) {
   while (true) {
+    out.reserve(out.size() + text.size() / 3 + 1);
+    ParsePlainHex(text, out);
     while (!text.empty() && IsHexDigit(text[0])) {
       unsigned value = 0;
       while (!text.empty() && IsHexDigit(text[0])) {
@@ -310,8 +346,22 @@ bool LoadKeyOption(HiveKey& key, const Chain& chain, std::string_view line) {
 // Writes a string with the escapes of the file format; `quote` is escaped besides "\".
 void DumpString(std::u16string_view text, std::string_view quotes, std::string& out) {
   static constexpr std::string_view kEscapes = ".......abtnvfr.............e....";
+  const auto plain = [&quotes](char16_t c) {
+    return c >= 32 && c < 128 && c != u'\\' &&
+           quotes.find(static_cast<char>(c)) == std::string_view::npos;
+  };
   char buffer[16];
   for (size_t i = 0; i < text.size(); ++i) {
+    // Runs of characters that need no escape go out as a whole.
+    size_t run = i;
+    while (run < text.size() && plain(text[run])) ++run;
+    if (run > i) {
+      const size_t start = out.size();
+      out.resize(start + run - i);
+      std::copy(text.begin() + i, text.begin() + run, out.begin() + start);
+      i = run - 1;
+      continue;
+    }
     const char16_t c = text[i];
     const bool hasNext = i + 1 < text.size();
     if (c > 127) {
@@ -335,13 +385,12 @@ void DumpString(std::u16string_view text, std::string_view quotes, std::string& 
   }
 }
 
-std::u16string Utf16Units(const Bytes& bytes) {
-  std::u16string units(bytes.size() / 2, u'\0');
+void Utf16Units(const Bytes& bytes, std::u16string& units) {
+  units.resize(bytes.size() / 2);
   for (size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                      static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
-  return units;
 }
 
 bool DumpAsString(const HiveValue& value, std::string& out) {
@@ -360,7 +409,9 @@ bool DumpAsString(const HiveValue& value, std::string& out) {
     out += buffer;
   }
   out += '"';
-  const std::u16string units = Utf16Units(data);
+  // One buffer for all the strings of a save.
+  thread_local std::u16string units;
+  Utf16Units(data, units);
   DumpString(std::u16string_view(units).substr(0, units.size() - 1), "\"", out);
   out += "\"\n";
   return true;
@@ -379,12 +430,15 @@ void DumpValue(const HiveValue& value, std::string& out) {
   if (DumpAsString(value, out)) return;
   char buffer[32];
   if (value.type == regType::Dword && value.data.size() == 4) {
-    uint32_t dword = 0;
+    // "dword:" and eight digits, the most significant byte (the last) first.
+    char dword[15] = "dword:";
     for (int i = 0; i < 4; ++i) {
-      dword |= static_cast<uint32_t>(static_cast<unsigned char>(value.data[i])) << (8 * i);
+      const auto byte = static_cast<unsigned char>(value.data[3 - i]);
+      dword[6 + 2 * i] = kLowerHexDigits[byte >> 4];
+      dword[7 + 2 * i] = kLowerHexDigits[byte & 0x0F];
     }
-    std::snprintf(buffer, sizeof buffer, "dword:%08x\n", dword);
-    out += buffer;
+    dword[14] = '\n';
+    out.append(dword, sizeof dword);
     return;
   }
   const int tag = value.type == regType::Binary
@@ -392,20 +446,26 @@ void DumpValue(const HiveValue& value, std::string& out) {
                       : std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
   out += buffer;
   count += tag;
-  for (size_t i = 0; i < value.data.size(); ++i) {
+  // Written in place: three characters a byte, and a line break of four after at most 25.
+  const size_t size = value.data.size();
+  const size_t written = out.size();
+  out.resize(written + 3 * size + 4 * (size / 25 + 2) + 1);
+  char* at = out.data() + written;
+  for (size_t i = 0; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(value.data[i]);
-    out += kLowerHexDigits[byte >> 4];
-    out += kLowerHexDigits[byte & 0x0F];
+    *at++ = kLowerHexDigits[byte >> 4];
+    *at++ = kLowerHexDigits[byte & 0x0F];
     count += 2;
-    if (i + 1 < value.data.size()) {
-      out += ',';
+    if (i + 1 < size) {
+      *at++ = ',';
       if (++count > 76) {
-        out += "\\\n  ";
+        at = std::copy_n("\\\n  ", 4, at);
         count = 2;
       }
     }
   }
-  out += '\n';
+  *at++ = '\n';
+  out.resize(static_cast<size_t>(at - out.data()));
 }
 
 void DumpValues(const HiveKey& key, std::string& out) {
@@ -490,8 +550,8 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
 
   Hive hive;
   hive.crlf_ = crlf;
+  hive.loadedBytes_ = text.size();
   hive.root_ = std::make_unique<HiveKey>(u"");
-  hive.preamble_ = std::string(text);
   HiveKey* key = nullptr;
   // Where a line the loader does not understand is kept: after the last value read in the
   // last key that loaded, at the end of that key when it follows an unreadable key line, or
@@ -547,12 +607,17 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
     keep(*next);
   }
   if (key) UpdateTime(chain, modified);
+  // A file without keys is all preamble.
+  if (!anyKey) hive.preamble_ = std::string(text);
   if (hive.root_->modified == 0) hive.root_->modified = now;
   return hive;
 }
 
 std::string Hive::Serialize() const {
-  std::string out = preamble_;
+  std::string out;
+  // Saves mostly follow small changes of a loaded hive.
+  out.reserve(loadedBytes_ + loadedBytes_ / 8 + preamble_.size() + 1);
+  out = preamble_;
   if (!out.empty() && out.back() != '\n') out += '\n';
   std::string path;
   DumpKey(*root_, path, out);

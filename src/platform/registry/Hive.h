@@ -40,6 +40,8 @@ class Hive {
   std::string preamble_;  // the lines before the first key, kept as they were
   std::unique_ptr<HiveKey> root_;
   bool crlf_ = false;
+  // The size of the text the hive was read from: what a save reserves first.
+  size_t loadedBytes_ = 0;
 };
 
 }  // namespace velmora

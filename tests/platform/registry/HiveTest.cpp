@@ -278,5 +278,50 @@ TEST(Hive, NewHiveHasTheHeaderWineWrites) {
   EXPECT_EQ(At(*reloaded, {"environment"}).FindValue(u"temp")->data, Sz("%USERPROFILE%\\Temp"));
 }
 
+// Binary data is written in lines of at most 25 bytes, the first shortened by the value's name;
+// strings are escaped between runs of plain characters. Whatever the lengths, a save loads back
+// to the same values and saves again to the same text.
+TEST(Hive, LongDataAndNamesSaveAndLoadBack) {
+  Hive hive("\\\\Machine", kNow);
+  HiveKey& key = hive.Root().Add(u"Data");
+  key.modified = kNow;
+  Bytes data;
+  for (int i = 0; i < 300; ++i) data += static_cast<char>(i * 37);
+  for (const size_t nameLength : {0, 1, 60, 73, 74, 75, 90, 200}) {
+    for (const size_t dataLength : {0, 1, 24, 25, 26, 50, 51, 300}) {
+      const std::u16string name = std::u16string(nameLength, u'n') + u"_" +
+                                  std::u16string(1, u'a' + dataLength % 26) +
+                                  std::u16string(dataLength / 26, u'z');
+      key.SetValue(name, regType::Binary, data.substr(0, dataLength));
+    }
+  }
+  key.SetValue(u"Mixed \"quoted\" \\ \tü€", regType::Sz,
+               Sz("plain \"quoted\"\\back\x01\x7f ü€ 0123 end"));
+  const std::string saved = hive.Serialize();
+  const auto reloaded = Hive::Parse(saved, kNow);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(reloaded->Serialize(), saved);
+  const HiveKey& loaded = At(*reloaded, {"Data"});
+  ASSERT_EQ(loaded.Values().size(), key.Values().size());
+  for (size_t i = 0; i < key.Values().size(); ++i) {
+    EXPECT_EQ(loaded.Values()[i].name, key.Values()[i].name);
+    EXPECT_EQ(loaded.Values()[i].data, key.Values()[i].data);
+  }
+  for (size_t line = 0, next = 0; line < saved.size(); line = next + 1) {
+    next = saved.find('\n', line);
+    if (saved.compare(line, 2, "  ") == 0) {
+      EXPECT_LE(next - line, 80u) << saved.substr(line, 90);
+    }
+  }
+}
+
+// A file of only its header lines keeps them.
+TEST(Hive, AHiveWithoutKeysIsAllHeader) {
+  const std::string text = "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n";
+  const auto hive = Hive::Parse(text, kNow);
+  ASSERT_TRUE(hive);
+  EXPECT_EQ(hive->Serialize().substr(0, text.size()), text);
+}
+
 }  // namespace
 }  // namespace velmora
