@@ -1,11 +1,17 @@
-// Loading and saving a 20 MB hive in Wine's format.
+// Loading and saving a 20 MB hive in Wine's format: parsing and serialising in memory, and as
+// the machine's hive files do it, read from disk and saved with a temporary file, fsync and
+// rename (in $TMPDIR, else /tmp).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
 #include "platform/registry/Hive.h"
+#include "platform/registry/HiveFile.h"
 
 namespace {
 
@@ -70,5 +76,53 @@ void SaveHive(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(GeneratedHive().size()));
 }
 BENCHMARK(SaveHive)->Unit(benchmark::kMillisecond);
+
+// A folder with the generated hive as a file, removed at the end of the run.
+class HiveFolder {
+ public:
+  HiveFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-bench-hive-XXXXXX";
+    if (!mkdtemp(pattern.data())) std::abort();
+    folder_ = pattern;
+    std::ofstream(Hive(), std::ios::binary) << GeneratedHive();
+  }
+  ~HiveFolder() { std::filesystem::remove_all(folder_); }
+  std::string Hive() const { return folder_ + "/system.reg"; }
+  std::string Lock() const { return folder_ + "/.lock"; }
+
+ private:
+  std::string folder_;
+};
+
+void LoadHiveFile(benchmark::State& state) {
+  const HiveFolder folder;
+  for (auto _ : state) {
+    velmora::HiveFile file(folder.Hive(), "\\\\Machine", folder.Lock());
+    if (file.LoadError() != 0) state.SkipWithError("the hive does not load");
+    benchmark::DoNotOptimize(&file.Current());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(GeneratedHive().size()));
+}
+BENCHMARK(LoadHiveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One value changed and the whole hive saved, as every registry write does.
+void SaveHiveFile(benchmark::State& state) {
+  const HiveFolder folder;
+  velmora::HiveFile file(folder.Hive(), "\\\\Machine", folder.Lock());
+  if (file.LoadError() != 0) state.SkipWithError("the hive does not load");
+  uint32_t round = 0;
+  for (auto _ : state) {
+    const int32_t error = file.Modify([&round](velmora::Hive& hive) {
+      velmora::Bytes dword(4, '\0');
+      dword[0] = static_cast<char>(++round);
+      hive.Root().Add(u"Software").SetValue(u"Round", velmora::regType::Dword, dword);
+      return 0;
+    });
+    if (error != 0) state.SkipWithError("the hive was not saved");
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(GeneratedHive().size()));
+}
+BENCHMARK(SaveHiveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -12,6 +12,8 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kFirstLine = "WINE REGISTRY Version 2";
+// The string buffers of loads and saves keep their memory up to this many units.
+constexpr size_t kKeptUnits = 1 << 16;
 
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -70,8 +72,8 @@ void AppendUtf8(std::string_view text, size_t& at, std::u16string& out) {
 
 // Reads an escaped string up to `end`; the position moves past the delimiter. Nothing when the
 // delimiter is missing.
-std::optional<std::u16string> ParseString(std::string_view text, size_t& at, char end) {
-  std::u16string out;
+bool ParseStringInto(std::string_view text, size_t& at, char end, std::u16string& out) {
+  out.clear();
   while (at < text.size() && text[at] != end) {
     // A run of plain ASCII characters is widened as a whole.
     size_t plain = at;
@@ -123,18 +125,24 @@ std::optional<std::u16string> ParseString(std::string_view text, size_t& at, cha
       AppendUtf8(text, at, out);
     }
   }
-  if (at >= text.size()) return {};
+  if (at >= text.size()) return false;
   ++at;
+  return true;
+}
+
+std::optional<std::u16string> ParseString(std::string_view text, size_t& at, char end) {
+  std::u16string out;
+  if (!ParseStringInto(text, at, end, out)) return {};
   return out;
 }
 
-Bytes Utf16Bytes(const std::u16string& units) {
-  Bytes bytes(units.size() * 2, '\0');
+// The units as UTF-16LE with a null unit at the end.
+void Utf16BytesWithNull(const std::u16string& units, Bytes& bytes) {
+  bytes.assign(units.size() * 2 + 2, '\0');
   for (size_t i = 0; i < units.size(); ++i) {
     bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
     bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
   }
-  return bytes;
 }
 
 // strtoul(text, 16) as the value loader uses it: blanks, a sign, "0x", then digits.
@@ -226,11 +234,12 @@ bool ParseData(std::string_view data, Lines& lines, uint32_t& type, Bytes& bytes
     data.remove_prefix(candidate.tag.size());
     if (candidate.isString) {
       size_t at = 0;
-      auto text = ParseString(data, at, '"');
-      if (!text) return false;
-      *text += u'\0';
-      bytes = Utf16Bytes(*text);
-      return true;
+      // One buffer for all the strings of a load.
+      thread_local std::u16string text;
+      const bool read = ParseStringInto(data, at, '"', text);
+      if (read) Utf16BytesWithNull(text, bytes);
+      if (text.capacity() > kKeptUnits) text = {};
+      return read;
     }
     if (type == regType::Dword) {
       const uint32_t value = ParseDword(data);
@@ -413,6 +422,7 @@ bool DumpAsString(const HiveValue& value, std::string& out) {
   thread_local std::u16string units;
   Utf16Units(data, units);
   DumpString(std::u16string_view(units).substr(0, units.size() - 1), "\"", out);
+  if (units.capacity() > kKeptUnits) units = {};
   out += "\"\n";
   return true;
 }
