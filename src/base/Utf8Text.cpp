@@ -32,8 +32,8 @@ size_t Utf8Text::AsciiEnd(std::string_view text, size_t at) {
     const auto load = [&](size_t offset) {
       return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
     };
-    const __m128i any = _mm_or_si128(_mm_or_si128(load(0), load(16)),
-                                     _mm_or_si128(load(32), load(48)));
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(load(0), load(16)), _mm_or_si128(load(32), load(48)));
     if (_mm_movemask_epi8(any) != 0) break;
   }
 #endif
