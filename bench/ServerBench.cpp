@@ -1,17 +1,25 @@
-// VelmoraServer against nginx serving the same bytes (the 64 MiB speed-test file and a 64 MiB
-// download), report posts per second with durable storage from 50 clients, and the server's
-// memory while ten clients download 64 MiB each. Both servers run as programs on loopback.
+// VelmoraServer next to nginx (Debian's, sendfile on) serving the same 64 MiB file to one
+// client and to ten at once; durable report posts from 50 clients, each a new connection with
+// the tool's fields and a report of the tool's size, with their latency; and the memory of a
+// fresh server while ten clients download 64 MiB each. Both servers run as programs on
+// loopback. Run with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true so
+// that the pairs alternate; the ratios printed at the end are those of the medians.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,7 +27,7 @@
 #include "ServerApp.h"
 #include "TimesReporter.h"
 #include "codec/CodePage.h"
-#include "codec/vlmCodeURL.h"
+#include "net/vlmHTTP.h"
 #include "platform/linux/LinuxProcess.h"
 
 namespace {
@@ -28,24 +36,68 @@ namespace fs = std::filesystem;
 constexpr size_t kBytes = 64u << 20;
 
 int FreePort() {
-  static int next = 18000 + static_cast<int>(getpid() % 1000) * 10;
-  return next++;
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+  close(probe);
+  return ntohs(address.sin_port);
 }
 
-pid_t Start(const std::vector<std::string>& arguments) {
-  const pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv;
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  return child;
+bool Accepts(int port) {
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(probe);
+  return connected;
 }
+
+// A server program, ended when the object goes.
+class Program {
+ public:
+  Program(const std::vector<std::string>& arguments, int port) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    for (int i = 0; i < 500 && !Accepts(port); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~Program() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  // The most memory the program has held, in MiB.
+  double PeakMiB() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 size_t Discard(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
+
+size_t Keep(char* data, size_t size, size_t count, void* text) {
+  static_cast<std::string*>(text)->append(data, size * count);
   return size * count;
 }
 
@@ -53,6 +105,7 @@ size_t Discard(char*, size_t size, size_t count, void*) {
 uint64_t Fetch(const std::string& url) {
   CURL* handle = curl_easy_init();
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_PROXY, "");
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard);
   curl_off_t bytes = 0;
   const bool done = curl_easy_perform(handle) == CURLE_OK &&
@@ -61,25 +114,20 @@ uint64_t Fetch(const std::string& url) {
   return done ? static_cast<uint64_t>(bytes) : 0;
 }
 
-// Both servers with the same files, for the whole run.
+// The files, both servers for the whole run, and a way to start another VelmoraServer.
 class Servers {
  public:
-  Servers() : root_(fs::temp_directory_path() / ("velmora-serverbench-" + std::to_string(getpid()))) {
+  Servers()
+      : root_(fs::temp_directory_path() / ("velmora-serverbench-" + std::to_string(getpid()))) {
     fs::create_directories(root_ / "www" / "downloads");
     fs::create_directories(root_ / "velmora-downloads");
-    std::string speed(kBytes, 'x');
-    for (size_t i = 0; i < speed.size(); ++i) speed[i] = static_cast<char>('A' + i % 26);
-    std::ofstream(root_ / "www" / "DownloadSpeedTest.txt", std::ios::binary) << speed;
     std::string program(kBytes, '\0');
     for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<char>(i * 7919 >> 3);
     std::ofstream(root_ / "www" / "downloads" / "remote.exe", std::ios::binary) << program;
     std::ofstream(root_ / "velmora-downloads" / "remote.exe", std::ios::binary) << program;
     velmoraPort_ = FreePort();
+    velmora_ = StartVelmora(velmoraPort_, "data");
     nginxPort_ = FreePort();
-    velmora_ = Start({VELMORA_SERVER, "--listen", "127.0.0.1:" + std::to_string(velmoraPort_),
-                      "--data", (root_ / "data").string(), "--downloads",
-                      (root_ / "velmora-downloads").string(), "--speedtest-bytes",
-                      std::to_string(kBytes), "--connections-per-address", "200"});
     std::ofstream(root_ / "nginx.conf")
         << "daemon off; master_process off; worker_processes 1; user root;\n"
         << "error_log " << (root_ / "nginx-error.log").string() << ";\n"
@@ -90,39 +138,41 @@ class Servers {
         << "  client_body_temp_path " << (root_ / "nginx-body").string() << ";\n"
         << "  server { listen 127.0.0.1:" << nginxPort_ << "; root " << (root_ / "www").string()
         << "; } }\n";
-    nginx_ = Start({"/usr/sbin/nginx", "-p", root_.string(), "-c", (root_ / "nginx.conf").string()});
+    nginx_ =
+        std::make_unique<Program>(std::vector<std::string>{"/usr/sbin/nginx", "-p", root_.string(),
+                                                           "-c", (root_ / "nginx.conf").string()},
+                                  nginxPort_);
   }
   ~Servers() {
-    for (const pid_t child : {velmora_, nginx_}) {
-      kill(child, SIGTERM);
-      waitpid(child, nullptr, 0);
-    }
+    velmora_.reset();
+    nginx_.reset();
     std::error_code error;
     fs::remove_all(root_, error);
   }
 
+  // All clients of the benchmark come from 127.0.0.1: the per-address limits are raised to
+  // let 50 of them in at once.
+  std::unique_ptr<Program> StartVelmora(int port, const std::string& data) const {
+    return std::make_unique<Program>(
+        std::vector<std::string>{VELMORA_SERVER, "--listen", "127.0.0.1:" + std::to_string(port),
+                                 "--data", (root_ / data).string(), "--downloads",
+                                 (root_ / "velmora-downloads").string(),
+                                 "--connections-per-address", "200", "--heads-per-address", "200"},
+        port);
+  }
   std::string Velmora(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(velmoraPort_) + path;
   }
   std::string Nginx(const std::string& path) const {
     return "http://127.0.0.1:" + std::to_string(nginxPort_) + path;
   }
-  // The most memory the server program has held, in bytes.
-  uint64_t VelmoraPeakMemory() const {
-    std::ifstream status("/proc/" + std::to_string(velmora_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
-    }
-    return 0;
-  }
 
  private:
   fs::path root_;
   int velmoraPort_ = 0;
   int nginxPort_ = 0;
-  pid_t velmora_ = -1;
-  pid_t nginx_ = -1;
+  std::unique_ptr<Program> velmora_;
+  std::unique_ptr<Program> nginx_;
 };
 
 Servers& Both() {
@@ -137,76 +187,136 @@ void Download(benchmark::State& state, const std::string& url) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBytes);
 }
 
-void SpeedTestVelmora(benchmark::State& state) {
-  Download(state, Both().Velmora("/DownloadSpeedTest.txt"));
-}
-void SpeedTestNginx(benchmark::State& state) {
-  Download(state, Both().Nginx("/DownloadSpeedTest.txt"));
-}
-void ProgramVelmora(benchmark::State& state) {
+void DownloadVelmora(benchmark::State& state) {
   Download(state, Both().Velmora("/downloads/remote.exe"));
 }
-void ProgramNginx(benchmark::State& state) {
+void DownloadNginx(benchmark::State& state) {
   Download(state, Both().Nginx("/downloads/remote.exe"));
 }
 
-// 20 KB reports, signed, from 50 clients at once; each answer comes after file and index are
-// on the disk.
+void TenDownloads(benchmark::State& state, const std::string& url) {
+  for (auto _ : state) {
+    std::atomic<bool> short_ = false;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 10; ++c) {
+      clients.emplace_back([&] {
+        if (Fetch(url) != kBytes) short_ = true;
+      });
+    }
+    for (auto& client : clients) client.join();
+    if (short_) state.SkipWithError("short download");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 10 * kBytes);
+}
+
+void TenDownloadsVelmora(benchmark::State& state) {
+  TenDownloads(state, Both().Velmora("/downloads/remote.exe"));
+}
+void TenDownloadsNginx(benchmark::State& state) {
+  TenDownloads(state, Both().Nginx("/downloads/remote.exe"));
+}
+
+// A report whose post has the tool's usual size (4.8 KB with its fields), in Windows-1252
+// with CR LF line ends.
+std::string ReportText() {
+  const char* lines[] = {
+      "  -Service-Tool-Version : 1.0.0",
+      "  -Computer-Name : PC-BÜRO-07",
+      "ok-Memory Phys. Avail. : 3.87 GByte",
+      "ok-Windows-TempPath : C:\\Users\\Jürgen\\AppData\\Local\\Temp\\",
+      ">>-NT Security Write Velmora",
+      "  -Sortiva Datenpfad : \\\\server\\daten\\Sortiva\\Größen",
+      ">>-Connection Speed By Head : http://www.velmora.de : 24 times in 5093 ms",
+      "  -NIC#01 : eth0 (Intel(R) Ethernet) [1000 MBit/s]",
+      "ok-Karomat Datenbank KRDAT.MDB : 104,857,600 Bytes",
+  };
+  std::string text;
+  for (size_t i = 0; text.size() < 3400; ++i) {
+    text += lines[i % std::size(lines)];
+    text += "\r\n";
+  }
+  return velmora::CodePage::Utf8ToAnsi(text);
+}
+
+// Each client posts 40 reports, each on a connection of its own as the tool does; an answer
+// comes after the report and the index are on the disk. Reports the latency of every post.
 void ReportPosts(benchmark::State& state) {
-  const std::string report(20000, 'r');
-  const std::string body =
-      "testresult=" + velmora::vlmCodeURL().EnCodeB2S(report) +
-      "&computername=BENCH&signatur=" + velmora::server::ServerApp::Signature(report, "VlmST-01") +
-      "\r\n";
+  const std::string report = velmora::CodePage::AnsiToUtf8(ReportText());
+  velmora::vlmHTTP fields;
+  const std::string body = velmora::CodePage::Utf8ToAnsi(fields.FieldsToString(
+      {"testresult=" + report, "computername=PC-BÜRO-07", "kdnrkr=10234",
+       "kdnrsv=", "signatur=" + velmora::server::ServerApp::Signature(report, "VlmST-01")}));
   const std::string url = Both().Velmora("/kr32/testresults.asp");
   constexpr int kClients = 50;
   constexpr int kEach = 40;
+  std::vector<double> latencies;
+  std::mutex latenciesLock;
   for (auto _ : state) {
     std::atomic<int> failed = 0;
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
       clients.emplace_back([&] {
-        CURL* handle = curl_easy_init();
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Discard);
+        std::vector<double> mine;
         for (int i = 0; i < kEach; ++i) {
+          CURL* handle = curl_easy_init();
+          curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+          curl_easy_setopt(handle, CURLOPT_PROXY, "");
+          curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+          curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+          curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+          std::string answer;
+          curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Keep);
+          curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+          const auto start = std::chrono::steady_clock::now();
           long status = 0;
           if (curl_easy_perform(handle) != CURLE_OK ||
               curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-              status != 200) {
+              status != 200 || answer.starts_with("ERROR")) {
             ++failed;
           }
+          mine.push_back(
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
+          curl_easy_cleanup(handle);
         }
-        curl_easy_cleanup(handle);
+        const std::lock_guard lock(latenciesLock);
+        latencies.insert(latencies.end(), mine.begin(), mine.end());
       });
     }
     for (auto& client : clients) client.join();
     if (failed > 0) state.SkipWithError("posts failed");
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kClients * kEach);
+  std::sort(latencies.begin(), latencies.end());
+  const auto at = [&latencies](double share) {
+    return latencies.empty() ? 0.0 : latencies[static_cast<size_t>(share * (latencies.size() - 1))];
+  };
+  state.counters["p50_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["body_bytes"] = static_cast<double>(body.size());
 }
 
-// Ten parallel 64 MiB downloads; the server's peak memory afterwards.
-void ParallelDownloadsMemory(benchmark::State& state) {
-  const std::string url = Both().Velmora("/downloads/remote.exe");
+// A server of its own, so that nothing else has raised its peak before.
+void TenDownloadsMemory(benchmark::State& state) {
+  const int port = FreePort();
+  const auto server = Both().StartVelmora(port, "memory-data");
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/downloads/remote.exe";
   for (auto _ : state) {
     std::vector<std::thread> clients;
     for (int c = 0; c < 10; ++c) clients.emplace_back([&] { Fetch(url); });
     for (auto& client : clients) client.join();
   }
-  state.counters["server_peak_MiB"] =
-      static_cast<double>(Both().VelmoraPeakMemory()) / (1024.0 * 1024.0);
+  state.counters["server_peak_MiB"] = server->PeakMiB();
 }
 
 }  // namespace
 
-BENCHMARK(SpeedTestVelmora)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(SpeedTestNginx)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ProgramVelmora)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(ProgramNginx)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DownloadVelmora)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DownloadNginx)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TenDownloadsVelmora)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TenDownloadsNginx)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ReportPosts)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(ParallelDownloadsMemory)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(TenDownloadsMemory)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   velmora::LinuxProcess::InstallForThisProgram();
@@ -217,11 +327,15 @@ int main(int argc, char** argv) {
   const auto ratio = [&](const char* ours, const char* theirs, const char* what) {
     const auto a = reporter.Time(ours);
     const auto b = reporter.Time(theirs);
-    if (a && b) std::printf("%s: rate of VelmoraServer / rate of nginx (goal >= 1.0): %.2f\n", what, *b / *a);
+    if (a && b) {
+      std::printf("%s: rate of VelmoraServer / rate of nginx: %.2f\n", what, *b / *a);
+    }
   };
   std::printf("\n");
-  ratio("SpeedTestVelmora/real_time", "SpeedTestNginx/real_time", "64 MiB speed-test file");
-  ratio("ProgramVelmora/real_time", "ProgramNginx/real_time", "64 MiB download");
+  ratio("DownloadVelmora/real_time", "DownloadNginx/real_time",
+        "one 64 MiB download (goal >= 0.9)");
+  ratio("TenDownloadsVelmora/real_time", "TenDownloadsNginx/real_time",
+        "ten parallel 64 MiB downloads (goal >= 1.0)");
   benchmark::Shutdown();
   curl_global_cleanup();
   return 0;

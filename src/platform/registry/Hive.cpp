@@ -343,7 +343,7 @@ bool LoadKeyOption(HiveKey& key, const Chain& chain, std::string_view line) {
     UpdateTime(chain, modified);
   } else if (line.starts_with("#class=\"")) {
     size_t at = 8;
-    if (auto parsed = ParseString(line, at, '"')) key.className = std::move(*parsed);
+    if (auto parsed = ParseString(line, at, '"')) key.SetClassName(std::move(*parsed));
   } else if (line.starts_with("#link")) {
     key.isLink = true;
   } else {
@@ -481,13 +481,13 @@ void DumpValue(const HiveValue& value, std::string& out) {
 void DumpValues(const HiveKey& key, std::string& out) {
   out += key.LeadingLines();
   for (const auto& value : key.Values()) {
-    if (value.original.empty()) {
+    if (value.Original().empty()) {
       DumpValue(value, out);
     } else {
-      out += value.original;
+      out += value.Original();
       out += '\n';
     }
-    out += value.trailing;
+    out += value.Trailing();
   }
   out += key.TailLines();
 }
@@ -495,7 +495,7 @@ void DumpValues(const HiveKey& key, std::string& out) {
 // `path` is the key's path; it is extended for the sub-keys and restored before returning.
 void DumpKey(const HiveKey& key, std::string& path, std::string& out) {
   const bool hasLines = !key.LeadingLines().empty() || !key.TailLines().empty();
-  if (!key.Values().empty() || key.Subkeys().empty() || key.className || key.isLink || hasLines) {
+  if (!key.Values().empty() || key.Subkeys().empty() || key.ClassName() || key.isLink || hasLines) {
     char buffer[64];
     const auto seconds =
         static_cast<uint32_t>(static_cast<int64_t>(key.modified - Hive::kTicks1970) /
@@ -505,9 +505,9 @@ void DumpKey(const HiveKey& key, std::string& path, std::string& out) {
     out += "\n[";
     out += path;
     out += buffer;
-    if (key.className) {
+    if (key.ClassName()) {
       out += "#class=\"";
-      DumpString(*key.className, "\"", out);
+      DumpString(*key.ClassName(), "\"", out);
       out += "\"\n";
     }
     if (key.isLink) out += "#link\n";

@@ -92,38 +92,43 @@ void HiveKey::SetValue(std::u16string_view name, uint32_t type, Bytes data) {
   if (at != values_.end() && CompareNames(at->name, name) == 0) {
     at->type = type;
     at->data = std::move(data);
-    at->original.clear();
+    if (at->kept) at->kept->original.clear();
     return;
   }
-  values_.insert(at, HiveValue{std::u16string(name), type, std::move(data), {}, {}});
+  values_.insert(at, HiveValue{std::u16string(name), type, std::move(data), {}});
 }
 
 void HiveKey::SetUnreadValue(std::u16string_view name, std::string original) {
   SetValue(name, regType::None, {});
   const auto at = LowerBound(values_, name, ValueName);
-  at->original = std::move(original);
+  at->Kept().original = std::move(original);
 }
 
 bool HiveKey::RemoveValue(std::u16string_view name) {
   const auto at = LowerBound(values_, name, ValueName);
   if (at == values_.end() || CompareNames(at->name, name) != 0) return false;
   // Lines kept after the value stay where they were: after the value before it.
-  (at == values_.begin() ? leading_ : std::prev(at)->trailing) += at->trailing;
+  if (!at->Trailing().empty()) {
+    (at == values_.begin() ? Extras().leading : std::prev(at)->Kept().trailing) += at->Trailing();
+  }
   values_.erase(at);
   return true;
 }
 
 void HiveKey::KeepTailLine(std::string_view line) {
-  tail_ += line;
-  tail_ += '\n';
+  Extras().tail += line;
+  Extras().tail += '\n';
 }
 
 void HiveKey::KeepLine(const std::u16string* afterValue, std::string_view line) {
-  std::string* lines = &leading_;
+  std::string* lines = nullptr;
   if (afterValue) {
     const auto at = LowerBound(values_, *afterValue, ValueName);
-    if (at != values_.end() && CompareNames(at->name, *afterValue) == 0) lines = &at->trailing;
+    if (at != values_.end() && CompareNames(at->name, *afterValue) == 0) {
+      lines = &at->Kept().trailing;
+    }
   }
+  if (!lines) lines = &Extras().leading;
   *lines += line;
   *lines += '\n';
 }

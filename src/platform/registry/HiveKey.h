@@ -17,11 +17,24 @@ struct HiveValue {
   std::u16string name;
   uint32_t type = regType::None;
   Bytes data;
-  // The file's line(s) for a value whose data the loader could not read: it reads as an empty
-  // REG_NONE value, as Wine reads it, and is saved as it was until a write replaces it.
-  std::string original;
-  // Lines the loader did not understand (comments, garbage) that followed this value.
-  std::string trailing;
+
+  // Lines that few values have, kept apart so that the others stay small.
+  struct KeptLines {
+    // The file's line(s) for a value whose data the loader could not read: it reads as an
+    // empty REG_NONE value, as Wine reads it, and is saved as it was until a write replaces it.
+    std::string original;
+    // Lines the loader did not understand (comments, garbage) that followed this value.
+    std::string trailing;
+  };
+  std::unique_ptr<KeptLines> kept;
+
+  const std::string& Original() const { return kept ? kept->original : kNoLines; }
+  const std::string& Trailing() const { return kept ? kept->trailing : kNoLines; }
+  KeptLines& Kept() {
+    if (!kept) kept = std::make_unique<KeptLines>();
+    return *kept;
+  }
+  inline static const std::string kNoLines;
 };
 
 // One key of a hive. Sub-keys and values are kept sorted by name without regard to case, the
@@ -50,23 +63,41 @@ class HiveKey {
   // Keeps a line that followed a key line the loader could not read; such lines are saved
   // after all values, so that the unreadable key line cannot take the values with it.
   void KeepTailLine(std::string_view line);
-  const std::string& LeadingLines() const { return leading_; }
-  const std::string& TailLines() const { return tail_; }
+  const std::string& LeadingLines() const {
+    return extras_ ? extras_->leading : HiveValue::kNoLines;
+  }
+  const std::string& TailLines() const { return extras_ ? extras_->tail : HiveValue::kNoLines; }
+
+  // The key's class, which few keys have.
+  const std::optional<std::u16string>& ClassName() const {
+    return extras_ ? extras_->className : kNoClass;
+  }
+  void SetClassName(std::u16string name) { Extras().className = std::move(name); }
 
   // Modification time in 100-nanosecond ticks since 1601 (a FILETIME), 0 when not yet known.
   uint64_t modified = 0;
-  std::optional<std::u16string> className;
   bool isLink = false;
 
   // Names compare as their lower-case forms, code unit by code unit, then by length.
   static int CompareNames(std::u16string_view left, std::u16string_view right);
 
  private:
+  // What few keys have, kept apart so that the others stay small.
+  struct KeyExtras {
+    std::string leading;
+    std::string tail;
+    std::optional<std::u16string> className;
+  };
+  KeyExtras& Extras() {
+    if (!extras_) extras_ = std::make_unique<KeyExtras>();
+    return *extras_;
+  }
+  inline static const std::optional<std::u16string> kNoClass;
+
   std::u16string name_;
   std::vector<std::unique_ptr<HiveKey>> subkeys_;
   std::vector<HiveValue> values_;
-  std::string leading_;
-  std::string tail_;
+  std::unique_ptr<KeyExtras> extras_;
 };
 
 }  // namespace velmora

@@ -104,7 +104,7 @@ TEST(Hive, ValuesLoadWithTheirTypesAndData) {
     EXPECT_EQ(value->type, c.type) << c.name;
     EXPECT_EQ(value->data, c.data) << c.name;
   }
-  EXPECT_EQ(sortiva.className, U16("Velmora \"Klasse\""));
+  EXPECT_EQ(sortiva.ClassName(), U16("Velmora \"Klasse\""));
   EXPECT_EQ(sortiva.modified, 0x1da1747c8499a07ull);
   EXPECT_TRUE(At(*hive, {"System", "CurrentControlSet"}).isLink);
   EXPECT_NE(At(*hive, {"Software"}).Find(U16("Odd[name]")), nullptr);
