@@ -1,6 +1,7 @@
 // The tool as a newcomer meets it: "/report" of a fresh machine with the maker's server and
-// every site on loopback and the speed tests limited to 300 ms (goal: at most 10 s), and the
-// start of the program to its main window shown, offscreen (goal: at most 0.5 s).
+// every site on loopback and the speed tests limited to 300 ms (goal: at most 10 s), as a whole
+// process. The start of the program to its window is measured as a whole process on a real X
+// server by bench/start/run.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 
@@ -12,8 +13,6 @@
 
 #include "ServerApp.h"
 #include "app/ProgramServices.h"
-#include "app/QtApplication.h"
-#include "app/formMain.h"
 #include "platform/linux/LinuxProcess.h"
 
 namespace {
@@ -69,28 +68,6 @@ void ReportOfThisMachine(benchmark::State& state) {
   }
 }
 BENCHMARK(ReportOfThisMachine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-void StartToMainWindow(benchmark::State& state) {
-  const std::string root = TheStage().Root();
-  Machine::Environment environment;
-  environment.Variable = [root](const char* name) {
-    return std::string(name) == "WINEPREFIX" ? root : std::string();
-  };
-  environment.login = "bench";
-  for (auto _ : state) {
-    int argc = 1;
-    char name[] = "VelmoraST";
-    char* argv[] = {name, nullptr};
-    ProgramServices services(environment);
-    const auto application = QtApplication::Start(argc, argv, false);
-    formMain window(services.Run());
-    window.Load();
-    window.show();
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(window.isVisible());
-  }
-}
-BENCHMARK(StartToMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

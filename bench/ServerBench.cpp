@@ -257,16 +257,20 @@ void ReportPosts(benchmark::State& state) {
     for (int c = 0; c < kClients; ++c) {
       clients.emplace_back([&] {
         std::vector<double> mine;
+        // One handle, but a new connection for every post.
+        CURL* handle = curl_easy_init();
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(handle, CURLOPT_PROXY, "");
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+        curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Keep);
+        std::string answer;
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
         for (int i = 0; i < kEach; ++i) {
-          CURL* handle = curl_easy_init();
-          curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-          curl_easy_setopt(handle, CURLOPT_PROXY, "");
-          curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-          curl_easy_setopt(handle, CURLOPT_POSTFIELDS, body.data());
-          curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-          std::string answer;
-          curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Keep);
-          curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
+          answer.clear();
           const auto start = std::chrono::steady_clock::now();
           long status = 0;
           if (curl_easy_perform(handle) != CURLE_OK ||
@@ -277,8 +281,8 @@ void ReportPosts(benchmark::State& state) {
           mine.push_back(
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                   .count());
-          curl_easy_cleanup(handle);
         }
+        curl_easy_cleanup(handle);
         const std::lock_guard lock(latenciesLock);
         latencies.insert(latencies.end(), mine.begin(), mine.end());
       });
