@@ -309,17 +309,33 @@ bool TooDeep(std::u16string_view path) {
 
 enum class KeyLine { Loaded, Malformed, TooDeep };
 
+// The seconds after a key's name, read as " %u" reads them; the usual form, a few digits, is
+// read here, anything else by sscanf.
+std::optional<unsigned> KeyLineSeconds(std::string_view rest) {
+  const size_t first = rest.find_first_not_of(" \t\n\v\f\r");
+  if (first != std::string_view::npos) {
+    size_t end = first;
+    unsigned value = 0;
+    while (end < rest.size() && end - first < 9 && rest[end] >= '0' && rest[end] <= '9') {
+      value = value * 10 + static_cast<unsigned>(rest[end++] - '0');
+    }
+    const bool digitFollows = end < rest.size() && rest[end] >= '0' && rest[end] <= '9';
+    if (end > first && !digitFollows) return value;
+  }
+  unsigned seconds = 0;
+  const std::string text(rest);
+  if (std::sscanf(text.c_str(), " %u", &seconds) == 1) return seconds;
+  return std::nullopt;
+}
+
 KeyLine LoadKey(HiveKey& root, std::string_view line, Chain& chain, uint64_t& modified,
                 uint64_t now) {
   size_t at = 1;
   const auto path = ParseString(line, at, ']');
   if (!path || (!path->empty() && (*path)[0] == u'\\')) return KeyLine::Malformed;
   if (TooDeep(*path)) return KeyLine::TooDeep;
-  unsigned seconds = 0;
-  const std::string rest(line.substr(at));
-  modified = std::sscanf(rest.c_str(), " %u", &seconds) == 1
-                 ? seconds * Hive::kTicksPerSecond + Hive::kTicks1970
-                 : now;
+  const auto seconds = KeyLineSeconds(line.substr(at));
+  modified = seconds ? *seconds * Hive::kTicksPerSecond + Hive::kTicks1970 : now;
   chain.assign(1, &root);
   size_t start = 0;
   while (start < path->size()) {

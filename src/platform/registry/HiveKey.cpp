@@ -49,6 +49,7 @@ HiveKey::HiveKey(std::u16string name) : name_(std::move(name)) {}
 int HiveKey::CompareNames(std::u16string_view left, std::u16string_view right) {
   const size_t common = std::min(left.size(), right.size());
   for (size_t i = 0; i < common; ++i) {
+    if (left[i] == right[i]) continue;
     const int difference = Lower(left[i]) - Lower(right[i]);
     if (difference != 0) return difference;
   }

@@ -258,6 +258,31 @@ TEST(Hive, TimesComeFromTheTimeLineOrTheKeyLine) {
   EXPECT_EQ(At(*hive, {"C"}).modified, kNow);
 }
 
+// The seconds after a key's name are read as the C library's " %u" reads them.
+TEST(Hive, KeyLineSecondsAreReadAsScanfReadsThem) {
+  const auto ticks = [](uint64_t seconds) {
+    return seconds * Hive::kTicksPerSecond + Hive::kTicks1970;
+  };
+  const struct {
+    std::string rest;
+    uint64_t modified;
+  } cases[] = {
+      {" 1700000000", ticks(1700000000)},
+      {"\t42", ticks(42)},
+      {"  0042abc", ticks(42)},
+      {" 4294967295", ticks(4294967295)},
+      {" +7", ticks(7)},
+      {" x", kNow},
+      {"", kNow},
+      {" 123456789", ticks(123456789)},
+  };
+  for (const auto& c : cases) {
+    const auto hive = Hive::Parse("WINE REGISTRY Version 2\n\n[K]" + c.rest + "\n", kNow);
+    ASSERT_TRUE(hive) << c.rest;
+    EXPECT_EQ(At(*hive, {"K"}).modified, c.modified) << c.rest;
+  }
+}
+
 TEST(Hive, RefusesTextThatIsNoHive) {
   EXPECT_FALSE(Hive::Parse("", kNow));
   EXPECT_FALSE(Hive::Parse("REGEDIT4\n[HKEY_LOCAL_MACHINE\\x]\n", kNow));
