@@ -164,7 +164,6 @@ uint32_t ParseDword(std::string_view text) {
   return static_cast<uint32_t>(negative ? 0 - value : value);
 }
 
-// Comma-separated hex bytes, continued on the next line after a trailing backslash.
 // Hexadecimal digit values by byte, -1 for any other byte.
 constexpr std::array<int8_t, 256> kHexValues = [] {
   std::array<int8_t, 256> values{};
@@ -185,6 +184,7 @@ void ParsePlainHex(std::string_view& text, Bytes& out) {
   text.remove_prefix(at);
 }
 
+// Comma-separated hex bytes, continued on the next line after a trailing backslash.
 bool ParseHex(std::string_view text, Lines& lines, Bytes& out) {
   while (true) {
     out.reserve(out.size() + text.size() / 3 + 1);
