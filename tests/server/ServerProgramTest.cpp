@@ -235,8 +235,11 @@ TEST(ServerProgram, ALargeDownloadIsSignedOnce) {
   const auto keys = Ed25519::Generate();
   ASSERT_TRUE(keys);
   std::ofstream(folder.Path() + "/server.key") << keys->privateKeyHex << "\n";
+  // All ten clients come from one address at once: more than the heads one address may have
+  // under way by default.
   RunningServer server(folder.Path() + "/data",
-                       {"--downloads", downloads, "--key", folder.Path() + "/server.key"});
+                       {"--downloads", downloads, "--key", folder.Path() + "/server.key",
+                        "--heads-per-address", "20"});
   std::vector<std::string> signatures(10);
   std::vector<std::thread> clients;
   for (auto& signature : signatures) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -261,30 +262,26 @@ bool ParseData(std::string_view data, Lines& lines, uint32_t& type, Bytes& bytes
   return ParseHex(data.substr(digits + 2), lines, bytes);
 }
 
-// The name of the value the line sets, or nothing when the line sets none. `original` is the
-// line as the file has it, continuation lines included, when its data could not be read.
-std::optional<std::u16string> LoadValue(HiveKey& key, std::string_view text, size_t lineStart,
-                                        std::string_view line, Lines& lines) {
-  std::u16string name;
+// Sets the value that the line names into `name`; false when the line sets none. `original` is
+// the line as the file has it, continuation lines included, when its data could not be read.
+bool LoadValue(HiveKey& key, std::string_view text, size_t lineStart, std::string_view line,
+               Lines& lines, std::u16string& name) {
+  name.clear();
   size_t at = 1;
-  if (line[0] == '"') {
-    auto parsed = ParseString(line, at, '"');
-    if (!parsed) return {};
-    name = std::move(*parsed);
-  }
+  if (line[0] == '"' && !ParseStringInto(line, at, '"', name)) return false;
   std::string_view rest = SkipSpaces(line.substr(at));
-  if (rest.empty() || rest[0] != '=') return {};
+  if (rest.empty() || rest[0] != '=') return false;
   rest = SkipSpaces(rest.substr(1));
   uint32_t type = regType::None;
   Bytes data;
   if (ParseData(rest, lines, type, data)) {
     key.SetValue(name, type, std::move(data));
-    return name;
+    return true;
   }
   std::string_view original = text.substr(lineStart, lines.Position() - lineStart);
   if (original.ends_with('\n')) original.remove_suffix(1);
   key.SetUnreadValue(name, std::string(original));
-  return name;
+  return true;
 }
 
 // The keys of the current key line, from the hive's root down; times not yet known are 0.
@@ -309,18 +306,18 @@ bool TooDeep(std::u16string_view path) {
 
 enum class KeyLine { Loaded, Malformed, TooDeep };
 
-// The seconds after a key's name, read as " %u" reads them; the usual form, a few digits, is
-// read here, anything else by sscanf.
+// The seconds after a key's name, read as " %u" reads them; the usual form, up to ten digits
+// that fit, is read here, anything else by sscanf.
 std::optional<unsigned> KeyLineSeconds(std::string_view rest) {
   const size_t first = rest.find_first_not_of(" \t\n\v\f\r");
   if (first != std::string_view::npos) {
     size_t end = first;
-    unsigned value = 0;
-    while (end < rest.size() && end - first < 9 && rest[end] >= '0' && rest[end] <= '9') {
+    uint64_t value = 0;
+    while (end < rest.size() && end - first < 10 && rest[end] >= '0' && rest[end] <= '9') {
       value = value * 10 + static_cast<unsigned>(rest[end++] - '0');
     }
     const bool digitFollows = end < rest.size() && rest[end] >= '0' && rest[end] <= '9';
-    if (end > first && !digitFollows) return value;
+    if (end > first && !digitFollows && value <= UINT32_MAX) return static_cast<unsigned>(value);
   }
   unsigned seconds = 0;
   const std::string text(rest);
@@ -328,21 +325,23 @@ std::optional<unsigned> KeyLineSeconds(std::string_view rest) {
   return std::nullopt;
 }
 
+// `path` is a buffer for the key's path.
 KeyLine LoadKey(HiveKey& root, std::string_view line, Chain& chain, uint64_t& modified,
-                uint64_t now) {
+                uint64_t now, std::u16string& path) {
   size_t at = 1;
-  const auto path = ParseString(line, at, ']');
-  if (!path || (!path->empty() && (*path)[0] == u'\\')) return KeyLine::Malformed;
-  if (TooDeep(*path)) return KeyLine::TooDeep;
+  if (!ParseStringInto(line, at, ']', path) || (!path.empty() && path[0] == u'\\')) {
+    return KeyLine::Malformed;
+  }
+  if (TooDeep(path)) return KeyLine::TooDeep;
   const auto seconds = KeyLineSeconds(line.substr(at));
   modified = seconds ? *seconds * Hive::kTicksPerSecond + Hive::kTicks1970 : now;
   chain.assign(1, &root);
   size_t start = 0;
-  while (start < path->size()) {
-    size_t stop = path->find(u'\\', start);
-    if (stop == std::u16string::npos) stop = path->size();
+  while (start < path.size()) {
+    size_t stop = path.find(u'\\', start);
+    if (stop == std::u16string::npos) stop = path.size();
     if (stop > start) {
-      chain.push_back(&chain.back()->Add(std::u16string_view(*path).substr(start, stop - start)));
+      chain.push_back(&chain.back()->Add(std::u16string_view(path).substr(start, stop - start)));
     }
     start = stop + 1;
   }
@@ -583,7 +582,11 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
   // last key that loaded, at the end of that key when it follows an unreadable key line, or
   // before the first key.
   HiveKey* keeper = nullptr;
-  std::optional<std::u16string> lastValue;
+  // The name of the last value read in the key, and buffers the lines are read into.
+  std::u16string lastValue;
+  bool haveLastValue = false;
+  std::u16string name;
+  std::u16string path;
   bool anyKey = false;
   Chain chain;
   uint64_t modified = now;
@@ -591,7 +594,7 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
     if (keeper && !key) {
       keeper->KeepTailLine(line);
     } else if (keeper) {
-      keeper->KeepLine(lastValue ? &*lastValue : nullptr, line);
+      keeper->KeepLine(haveLastValue ? &lastValue : nullptr, line);
     } else {
       hive.preamble_ += line;
       hive.preamble_ += '\n';
@@ -610,7 +613,7 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
       } else if (key) {
         UpdateTime(chain, modified);
       }
-      const KeyLine loaded = LoadKey(*hive.root_, line, chain, modified, now);
+      const KeyLine loaded = LoadKey(*hive.root_, line, chain, modified, now, path);
       if (loaded == KeyLine::TooDeep) return {};
       // Saving writes a blank line before every key, so the preamble does without its own.
       if (first && loaded == KeyLine::Loaded && hive.preamble_.ends_with("\n\n")) {
@@ -618,13 +621,14 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
       }
       if (loaded == KeyLine::Loaded) {
         key = keeper = chain.back();
-        lastValue.reset();
+        haveLastValue = false;
         continue;
       }
       key = nullptr;
     } else if (key && (line[0] == '@' || line[0] == '"')) {
-      if (auto name = LoadValue(*key, text, lineStart, line, lines)) {
-        lastValue = std::move(name);
+      if (LoadValue(*key, text, lineStart, line, lines, name)) {
+        lastValue.swap(name);
+        haveLastValue = true;
         continue;
       }
     } else if (key && line[0] == '#' && LoadKeyOption(*key, chain, line)) {
