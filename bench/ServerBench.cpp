@@ -4,12 +4,9 @@
 // fresh server while ten clients download 64 MiB each. Both servers run as programs on
 // loopback. Run with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true so
 // that the pairs alternate; the ratios printed at the end are those of the medians.
-#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,34 +26,14 @@
 #include "codec/CodePage.h"
 #include "net/vlmHTTP.h"
 #include "platform/linux/LinuxProcess.h"
+#include "support/LoopbackListener.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr size_t kBytes = 64u << 20;
 
-int FreePort() {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-  close(probe);
-  return ntohs(address.sin_port);
-}
-
-bool Accepts(int port) {
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool connected = connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(probe);
-  return connected;
-}
+using velmora::testing::LoopbackListener;
 
 // A server program, ended when the object goes.
 class Program {
@@ -70,7 +47,7 @@ class Program {
       execv(argv[0], argv.data());
       _exit(127);
     }
-    for (int i = 0; i < 500 && !Accepts(port); ++i) {
+    for (int i = 0; i < 500 && !LoopbackListener::Accepts(port); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -125,9 +102,9 @@ class Servers {
     for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<char>(i * 7919 >> 3);
     std::ofstream(root_ / "www" / "downloads" / "remote.exe", std::ios::binary) << program;
     std::ofstream(root_ / "velmora-downloads" / "remote.exe", std::ios::binary) << program;
-    velmoraPort_ = FreePort();
+    velmoraPort_ = LoopbackListener::FreePort();
     velmora_ = StartVelmora(velmoraPort_, "data");
-    nginxPort_ = FreePort();
+    nginxPort_ = LoopbackListener::FreePort();
     std::ofstream(root_ / "nginx.conf")
         << "daemon off; master_process off; worker_processes 1; user root;\n"
         << "error_log " << (root_ / "nginx-error.log").string() << ";\n"
@@ -302,7 +279,7 @@ void ReportPosts(benchmark::State& state) {
 
 // A server of its own, so that nothing else has raised its peak before.
 void TenDownloadsMemory(benchmark::State& state) {
-  const int port = FreePort();
+  const int port = LoopbackListener::FreePort();
   const auto server = Both().StartVelmora(port, "memory-data");
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/downloads/remote.exe";
   for (auto _ : state) {

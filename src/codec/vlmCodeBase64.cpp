@@ -124,11 +124,10 @@ void vlmCodeBase64::Base64DeCodeFASTBA(const std::string& Text, Bytes& Data) {
   decoder.Finish(Data);
 }
 
-// The 24 bits of four characters, the first character's in the lowest bits.
-uint32_t vlmCodeBase64::Decoder::Value(const unsigned char* group) const {
-  return (fields_[0][group[0]] | fields_[1][group[1]] | fields_[2][group[2]] |
-          fields_[3][group[3]]) &
-         kValueBits;
+// The 24 bits of four characters, the first character's in the lowest bits, with kSpecial set
+// when one of them is a control character or "=".
+uint32_t vlmCodeBase64::Decoder::Bits(const unsigned char* group) const {
+  return fields_[0][group[0]] | fields_[1][group[1]] | fields_[2][group[2]] | fields_[3][group[3]];
 }
 
 void vlmCodeBase64::Decoder::Add(std::string_view text, Bytes& out) {
@@ -156,10 +155,8 @@ void vlmCodeBase64::Decoder::Add(std::string_view text, Bytes& out) {
   for (size_t i = 0; i < size;) {
     // Runs of ordinary characters (no control character and no "="), two groups at a time.
     while (kept_ == 0 && !holding_ && i + 8 <= size) {
-      const uint32_t first =
-          fields_[0][in[i]] | fields_[1][in[i + 1]] | fields_[2][in[i + 2]] | fields_[3][in[i + 3]];
-      const uint32_t second = fields_[0][in[i + 4]] | fields_[1][in[i + 5]] |
-                              fields_[2][in[i + 6]] | fields_[3][in[i + 7]];
+      const uint32_t first = Bits(in + i);
+      const uint32_t second = Bits(in + i + 4);
       if ((first | second) & kSpecial) break;
       put(first);
       put(second);
@@ -167,8 +164,7 @@ void vlmCodeBase64::Decoder::Add(std::string_view text, Bytes& out) {
     }
     if (i == size) break;
     if (kept_ == 0 && i + 4 <= size) {
-      const uint32_t value =
-          fields_[0][in[i]] | fields_[1][in[i + 1]] | fields_[2][in[i + 2]] | fields_[3][in[i + 3]];
+      const uint32_t value = Bits(in + i);
       if ((value & kSpecial) == 0) {
         take(value, 0);
         i += 4;
@@ -179,7 +175,7 @@ void vlmCodeBase64::Decoder::Add(std::string_view text, Bytes& out) {
     if (c <= kLastDropped) continue;
     group_[kept_++] = c;
     if (kept_ == 4) {
-      take(Value(group_), group_[2] == '=' ? 2 : group_[3] == '=' ? 1 : 0);
+      take(Bits(group_) & kValueBits, group_[2] == '=' ? 2 : group_[3] == '=' ? 1 : 0);
       kept_ = 0;
     }
   }

@@ -51,7 +51,7 @@ class vlmCodeBase64 : public IVLMCode {
 
    private:
     static constexpr uint32_t kValueBits = 0xFFFFFF;
-    uint32_t Value(const unsigned char* group) const;
+    uint32_t Bits(const unsigned char* group) const;
     const std::array<std::array<uint32_t, 256>, 4>& fields_;
     unsigned char group_[4] = {};
     size_t kept_ = 0;
