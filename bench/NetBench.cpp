@@ -15,6 +15,7 @@
 #include "ServerApp.h"
 #include "TimesReporter.h"
 #include "base/SteadyClock.h"
+#include "base/SteadyDeadline.h"
 #include "base/Utf8Text.h"
 #include "net/vlmHTTP.h"
 #include "platform/linux/LinuxProcess.h"
@@ -65,9 +66,11 @@ void SpeedTestDownload(benchmark::State& state) {
   http.SetDownloadEvents(true);
   size_t characters = 0;
   const int64_t start = velmora::SteadyMilliseconds();
-  http.Events.PackageArrived = [&](const std::string& chunk, bool& doNotAdd) {
+  const velmora::SteadyDeadline deadline(start + INT32_MAX);
+  http.Events.PackageArrived = [&](std::string_view chunk, bool& doNotAdd) {
     characters += velmora::Utf8Text::Length(chunk);
     doNotAdd = true;
+    if (deadline.SurelyAhead()) return;
     if (velmora::SteadyMilliseconds() - start > INT32_MAX) http.Cancel();
   };
   const std::string url = Server().Url();

@@ -207,9 +207,11 @@ struct vlmHTTP::Transfer {
   bool Deliver(std::string_view chunk, bool last) {
     if (mode == kDetect) mode = chunk.size() >= 2 && chunk[1] == '\0' ? kUtf16 : kBytes;
     const bool events = owner->downloadEvents_ && owner->Events.PackageArrived;
-    if (events || mode == kUtf16) Text(chunk, last, text);
+    // An ASCII chunk is its own text.
+    const bool ascii = events && mode != kUtf16 && Utf8Text::AsciiEnd(chunk, 0) == chunk.size();
+    if (!ascii && (events || mode == kUtf16)) Text(chunk, last, text);
     bool doNotAdd = false;
-    if (events) owner->Events.PackageArrived(text, doNotAdd);
+    if (events) owner->Events.PackageArrived(ascii ? chunk : std::string_view(text), doNotAdd);
     if (!doNotAdd && sink && mode != kUtf16) {
       (*sink)(chunk);
     } else if (!doNotAdd && !keptAll) {

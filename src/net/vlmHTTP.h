@@ -22,7 +22,7 @@ class vlmHTTP {
  public:
   struct EventList {
     std::function<void()> PleaseTerminate;
-    std::function<void(const std::string& chunk, bool& doNotAdd)> PackageArrived;
+    std::function<void(std::string_view chunk, bool& doNotAdd)> PackageArrived;
     std::function<void(std::string& user, std::string& password, bool& cancelDisplay)> ProxyLogIn;
     std::function<void(int32_t& number, std::string& description)> Error;
     std::function<void(std::string& text)> CustomEncode;

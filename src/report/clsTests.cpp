@@ -69,7 +69,8 @@ struct clsTests::Product {
 };
 
 clsTests::clsTests(Services services) : services_(std::move(services)) {
-  if (!services_.tick) services_.tick = SteadyMilliseconds;
+  steadyTick_ = !services_.tick;
+  if (steadyTick_) services_.tick = SteadyMilliseconds;
   AppObjects& app = AppObjects::Get();
   reg_ = std::make_unique<vlmRegistry>(services_.registry);
   http_ = std::make_unique<vlmHTTP>("", services_.proxy);
@@ -86,12 +87,13 @@ clsTests::clsTests(Services services) : services_(std::move(services)) {
     Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password);
     cancelDisplay = true;
   };
-  http_->Events.PackageArrived = [this](const std::string& chunk, bool& doNotAdd) {
+  http_->Events.PackageArrived = [this](std::string_view chunk, bool& doNotAdd) {
     if (!downloading_) return;
     // One character of the text per byte that arrived.
     downloadBytes_ += static_cast<int32_t>(Utf8Text::Length(chunk));
     // The body of the speed test is never read: it need not be kept.
     doNotAdd = true;
+    if (downloadDeadline_.SurelyAhead()) return;
     if (services_.tick() - downloadStart_ > speedTimeMs_) http_->Cancel();
   };
   enumerationRegistry_ = std::make_unique<vlmRegistry>(services_.registry);
@@ -424,6 +426,8 @@ void clsTests::CheckConnectionSpeedByDownload() {
   http_->SetDownloadEvents(true);
   downloadBytes_ = 0;
   downloadStart_ = services_.tick();
+  downloadDeadline_ =
+      steadyTick_ ? SteadyDeadline(downloadStart_ + speedTimeMs_) : SteadyDeadline();
   downloading_ = true;
   guard.Do([&] {
     std::string site = Site('A');

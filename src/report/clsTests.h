@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SteadyDeadline.h"
 #include "base/vlmCommandLine.h"
 #include "net/vlmHTTP.h"
 #include "platform/host/HostIcmp.h"
@@ -132,6 +133,8 @@ class clsTests {
   // The hosts (folded) whose lookup or connection timed out in this run.
   std::set<std::string> timedOut_;
   int64_t downloadStart_ = 0;
+  SteadyDeadline downloadDeadline_;  // on the steady clock only
+  bool steadyTick_ = false;          // the tick is the host's steady clock
   int32_t downloadBytes_ = 0;
   bool downloading_ = false;
   std::vector<std::string> displayNames_;

@@ -145,7 +145,7 @@ TEST_F(HTTPTest, ChunksAndCancel) {
   http_.SetDownloadEvents(true);
   std::vector<size_t> sizes;
   bool skip = false;
-  http_.Events.PackageArrived = [&](const std::string& chunk, bool& doNotAdd) {
+  http_.Events.PackageArrived = [&](std::string_view chunk, bool& doNotAdd) {
     sizes.push_back(chunk.size());
     doNotAdd = skip;
   };
@@ -159,7 +159,7 @@ TEST_F(HTTPTest, ChunksAndCancel) {
 
   skip = false;
   sizes.clear();
-  http_.Events.PackageArrived = [&](const std::string& chunk, bool&) {
+  http_.Events.PackageArrived = [&](std::string_view chunk, bool&) {
     sizes.push_back(chunk.size());
     http_.Cancel();
   };
@@ -171,7 +171,7 @@ TEST_F(HTTPTest, ChunksAndCancel) {
 // A handler that asks the program to end is heard by the caller, and the client stays usable.
 TEST_F(HTTPTest, ATerminationRequestFromAHandlerReachesTheCaller) {
   http_.SetDownloadEvents(true);
-  http_.Events.PackageArrived = [](const std::string&, bool&) {
+  http_.Events.PackageArrived = [](std::string_view, bool&) {
     throw TerminateRequest("VelmoraST.frmReport");
   };
   EXPECT_THROW(http_.HTTPGET(Url("/DownloadSpeedTest.txt")), TerminateRequest);
@@ -243,7 +243,7 @@ class WireTest : public ::testing::Test {
     http_.Events.Error = [this](int32_t& number, std::string& description) {
       events_.push_back("error " + std::to_string(number) + " " + description);
     };
-    http_.Events.PackageArrived = [this](const std::string& chunk, bool&) {
+    http_.Events.PackageArrived = [this](std::string_view chunk, bool&) {
       events_.push_back("chunk " + std::to_string(chunk.size()) + " at " +
                         std::to_string(http_.LastResponseCode()));
     };
@@ -277,6 +277,19 @@ TEST_F(WireTest, TheKeepLimitKeepsTheStartOfTheBody) {
   EXPECT_EQ(http_.LastResponseCode(), 200);
   EXPECT_EQ(events_, (std::vector<std::string>{"chunk 1025 at 200", "chunk 1024 at 200",
                                                "chunk 962 at 200"}));
+}
+
+// A chunk's event carries the chunk as text: ASCII as it came, other bytes as Windows-1252.
+TEST_F(WireTest, EachChunkArrivesAsItsText) {
+  const std::string body = std::string(1024, 'a') + std::string(1023, 'b') + "\x80" + "c\xFF";
+  RawPeer peer({{Head(200, body.size()) + body, 0ms}});
+  std::vector<std::string> texts;
+  http_.Events.PackageArrived = [&texts](std::string_view chunk, bool&) {
+    texts.emplace_back(chunk);
+  };
+  EXPECT_EQ(http_.HTTPGETBytes(peer.Url("/")), body);
+  EXPECT_EQ(texts, (std::vector<std::string>{std::string(1024, 'a'),
+                                             std::string(1023, 'b') + "\u20AC", "c\u00FF"}));
 }
 
 // A body wanted as bytes comes as it was sent; as text it is the Windows-1252 reading of
@@ -394,7 +407,7 @@ TEST_F(WireTest, LimitsEndTheReadWithWhatCame) {
   RawPeer slow(trickle);
   auto now = std::chrono::steady_clock::time_point{};
   http_.SetClock([&now] { return now; });
-  http_.Events.PackageArrived = [&now](const std::string&, bool&) { now += 25s; };
+  http_.Events.PackageArrived = [&now](std::string_view, bool&) { now += 25s; };
   const std::string trickled = http_.HTTPGET(slow.Url("/"));
   // The limit is looked at between reads: a read may have brought a chunk or two more.
   EXPECT_GE(trickled.size(), 24u * 1024);
@@ -414,7 +427,7 @@ TEST_F(WireTest, LimitsEndTheReadWithWhatCame) {
 
   events_.clear();
   http_.SetClock({});
-  http_.Events.PackageArrived = [this](const std::string& chunk, bool&) {
+  http_.Events.PackageArrived = [this](std::string_view chunk, bool&) {
     events_.push_back("chunk " + std::to_string(chunk.size()) + " at " +
                       std::to_string(http_.LastResponseCode()));
   };

@@ -481,6 +481,30 @@ TEST_F(ClsTestsTest, TheDownloadEndsAtTheBudget) {
   EXPECT_EQ(parts[1], "1024");  // one chunk, then the budget was over
 }
 
+// On the host's own clock too: what arrives after the budget ends the download.
+TEST_F(ClsTestsTest, OnTheHostClockTheDownloadEndsAtTheBudget) {
+  testing::RawPeer site(
+      {{"HTTP/1.0 200 OK\r\nContent-Length: 4096\r\n\r\n" + std::string(2048, 'x'),
+        std::chrono::milliseconds(900)},
+       {std::string(2048, 'y'), {}}});
+  Setting("SiteA", site.Url("/"));
+  Setting("CheckConnectionSpeedTimeMS", "300");
+  clsTests tests({machine_.Registry(),
+                  security_,
+                  icmp_,
+                  network_,
+                  spooler_,
+                  [this] { return proxy_; },
+                  "C:\\windows\\system32",
+                  {},
+                  {}});
+  tests.SetReport(&report_);
+  tests.CheckConnectionSpeedByDownload();
+  ASSERT_EQ(report_.Lines().size(), 1u);
+  EXPECT_EQ(report_.Lines()[0].rfind(">>-Connection Speed By DL : 3072 Bytes in ", 0), 0u)
+      << report_.Lines()[0];
+}
+
 TEST_F(ClsTestsTest, InternetStatusAndNoReportSink) {
   Tests().InternetStatus();
   network_.online = false;
