@@ -56,23 +56,23 @@ auto NthOfMerged(const std::vector<const HiveKey*>& keys, uint32_t index, ListOf
                  NameOf nameOf) -> decltype(&*listOf(keys[0]).begin()) {
   using Item = decltype(&*listOf(keys[0]).begin());
   if (keys.size() == 1) {
-    const auto& list = listOf(keys[0]);
+    const auto list = listOf(keys[0]);
     return index < list.size() ? &list[index] : nullptr;
   }
   std::vector<size_t> at(keys.size(), 0);
   for (uint32_t seen = 0;; ++seen) {
     Item smallest = nullptr;
     for (size_t k = 0; k < keys.size(); ++k) {
-      const auto& list = listOf(keys[k]);
+      const auto list = listOf(keys[k]);
       if (at[k] == list.size()) continue;
       if (!smallest || HiveKey::CompareNames(nameOf(list[at[k]]), nameOf(*smallest)) < 0) {
         smallest = &list[at[k]];
       }
     }
     if (!smallest) return nullptr;
-    const std::u16string& name = nameOf(*smallest);
+    const std::u16string_view name = nameOf(*smallest);
     for (size_t k = 0; k < keys.size(); ++k) {
-      const auto& list = listOf(keys[k]);
+      const auto list = listOf(keys[k]);
       if (at[k] < list.size() && SameName(nameOf(list[at[k]]), name)) ++at[k];
     }
     if (seen == index) return smallest;
@@ -343,8 +343,8 @@ int32_t WineRegistry::EnumKey(int32_t root, std::string_view path, uint32_t inde
   const auto keys = ExistingKeys(resolved);
   if (keys.empty()) return winerror::FileNotFound;
   const auto* found = NthOfMerged(
-      keys, index, [](const HiveKey* key) -> const auto& { return key->Subkeys(); },
-      [](const std::unique_ptr<HiveKey>& key) -> const std::u16string& { return key->Name(); });
+      keys, index, [](const HiveKey* key) { return key->Subkeys(); },
+      [](const HiveKey* key) { return key->Name(); });
   if (!found) return winerror::NoMoreItems;
   name = CodePage::Utf16ToUtf8((*found)->Name());
   return winerror::Success;
@@ -410,8 +410,8 @@ int32_t WineRegistry::EnumValue(int32_t root, std::string_view path, uint32_t in
   if (keys.empty()) return winerror::FileNotFound;
   // Earlier keys win: the user's classes hide the machine's values of the same name.
   const HiveValue* found = NthOfMerged(
-      keys, index, [](const HiveKey* key) -> const auto& { return key->Values(); },
-      [](const HiveValue& value) -> const std::u16string& { return value.name; });
+      keys, index, [](const HiveKey* key) { return key->Values(); },
+      [](const HiveValue& value) { return value.name; });
   if (!found) return winerror::NoMoreItems;
   name = CodePage::Utf16ToUtf8(found->name);
   type = found->type;

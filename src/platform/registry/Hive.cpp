@@ -273,11 +273,13 @@ bool LoadValue(HiveKey& key, std::string_view text, size_t lineStart, std::strin
   if (rest.empty() || rest[0] != '=') return false;
   rest = SkipSpaces(rest.substr(1));
   uint32_t type = regType::None;
-  Bytes data;
-  if (ParseData(rest, lines, type, data)) {
-    key.SetValue(name, type, std::move(data));
-    return true;
-  }
+  // One buffer for the data of all values of a load.
+  thread_local Bytes data;
+  data.clear();
+  const bool read = ParseData(rest, lines, type, data);
+  if (read) key.SetValue(name, type, data);
+  if (data.capacity() > kKeptUnits) data = {};
+  if (read) return true;
   std::string_view original = text.substr(lineStart, lines.Position() - lineStart);
   if (original.ends_with('\n')) original.remove_suffix(1);
   key.SetUnreadValue(name, std::string(original));
@@ -409,7 +411,7 @@ void DumpString(std::u16string_view text, std::string_view quotes, std::string& 
   }
 }
 
-void Utf16Units(const Bytes& bytes, std::u16string& units) {
+void Utf16Units(std::string_view bytes, std::u16string& units) {
   units.resize(bytes.size() / 2);
   for (size_t i = 0; i < units.size(); ++i) {
     units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -422,7 +424,7 @@ bool DumpAsString(const HiveValue& value, std::string& out) {
       value.type != regType::MultiSz) {
     return false;
   }
-  const Bytes& data = value.data;
+  const std::string_view data = value.data;
   if (data.size() < 2 || data.size() % 2 != 0 || data[data.size() - 1] != 0 ||
       data[data.size() - 2] != 0) {
     return false;
@@ -552,10 +554,11 @@ std::string_view LineFeedsOnly(std::string_view text, std::string& buffer, bool&
 
 }  // namespace
 
-Hive::Hive(std::string_view relativeTo, uint64_t now)
-    : preamble_(std::string(kFirstLine) + "\n;; All keys relative to " + std::string(relativeTo) +
-                "\n\n#arch=win64\n"),
-      root_(std::make_unique<HiveKey>(u"")) {
+Hive::Hive() : store_(std::make_unique<HiveStore>()), root_(store_->Make<HiveKey>(*store_, u"")) {}
+
+Hive::Hive(std::string_view relativeTo, uint64_t now) : Hive() {
+  preamble_ = std::string(kFirstLine) + "\n;; All keys relative to " + std::string(relativeTo) +
+              "\n\n#arch=win64\n";
   root_->modified = now;
 }
 
@@ -576,7 +579,6 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
   Hive hive;
   hive.crlf_ = crlf;
   hive.loadedBytes_ = text.size();
-  hive.root_ = std::make_unique<HiveKey>(u"");
   HiveKey* key = nullptr;
   // Where a line the loader does not understand is kept: after the last value read in the
   // last key that loaded, at the end of that key when it follows an unreadable key line, or

@@ -25,6 +25,8 @@ class Hive {
 
   HiveKey& Root() { return *root_; }
   const HiveKey& Root() const { return *root_; }
+  // The memory the hive's keys and values take.
+  const HiveStore& Store() const { return *store_; }
 
   // FILETIME ticks of 1970-01-01, and of the current moment.
   static constexpr uint64_t kTicks1970 = 116444736000000000ull;
@@ -35,10 +37,15 @@ class Hive {
   static constexpr size_t kMaxDepth = 512;
 
  private:
-  Hive() = default;
+  Hive();
+
+  struct EndTree {
+    void operator()(HiveKey* root) const { root->~HiveKey(); }
+  };
 
   std::string preamble_;  // the lines before the first key, kept as they were
-  std::unique_ptr<HiveKey> root_;
+  std::unique_ptr<HiveStore> store_;
+  std::unique_ptr<HiveKey, EndTree> root_;  // in the store, so it ends before it
   bool crlf_ = false;
   // The size of the text the hive was read from: what a save reserves first.
   size_t loadedBytes_ = 0;

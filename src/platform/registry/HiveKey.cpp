@@ -1,8 +1,8 @@
 #include "platform/registry/HiveKey.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
-#include <type_traits>
 
 namespace velmora {
 namespace {
@@ -26,25 +26,57 @@ char16_t Lower(char16_t c) {
   return c;
 }
 
-template <class Items, class NameOf>
-auto LowerBound(Items& items, std::u16string_view name, NameOf nameOf) {
-  using Item = typename std::remove_const_t<Items>::value_type;
-  return std::lower_bound(items.begin(), items.end(), name,
+std::u16string_view KeyName(const HiveKey* key) {
+  return key->Name();
+}
+std::u16string_view ValueName(const HiveValue& value) {
+  return value.name;
+}
+
+template <class Item, class NameOf>
+Item* LowerBound(Item* items, uint32_t count, std::u16string_view name, NameOf nameOf) {
+  return std::lower_bound(items, items + count, name,
                           [&](const Item& item, std::u16string_view wanted) {
                             return HiveKey::CompareNames(nameOf(item), wanted) < 0;
                           });
 }
 
-const std::u16string& KeyName(const std::unique_ptr<HiveKey>& key) {
-  return key->Name();
+// Room for one more item at `at`. A list lives in the store with room for `first` items (a
+// power of two), later for the next power of two of its count, so a full list moves to one
+// twice its size.
+template <uint32_t first, class Item>
+Item* Insert(HiveStore& store, Item*& items, uint32_t& count, Item* at) {
+  static_assert((first & (first - 1)) == 0);
+  const size_t index = static_cast<size_t>(at - items);
+  if (count == 0 || (count >= first && (count & (count - 1)) == 0)) {
+    Item* grown = store.Array<Item>(count == 0 ? first : 2 * size_t{count});
+    if (count > 0) std::memcpy(static_cast<void*>(grown), items, count * sizeof(Item));
+    items = grown;
+  }
+  std::memmove(static_cast<void*>(items + index + 1), items + index,
+               (count - index) * sizeof(Item));
+  ++count;
+  return items + index;
 }
-const std::u16string& ValueName(const HiveValue& value) {
-  return value.name;
+
+template <class Item>
+void Erase(Item* items, uint32_t& count, Item* at) {
+  std::memmove(static_cast<void*>(at), at + 1,
+               static_cast<size_t>(items + count - at - 1) * sizeof(Item));
+  --count;
 }
 
 }  // namespace
 
-HiveKey::HiveKey(std::u16string name) : name_(std::move(name)) {}
+HiveKey::HiveKey(HiveStore& store, std::u16string_view name)
+    : nameSize_(static_cast<uint32_t>(name.size())), store_(&store) {
+  name_ = store.Keep(name).data();
+}
+
+HiveKey::~HiveKey() {
+  for (HiveKey* subkey : Subkeys()) subkey->~HiveKey();
+  for (const HiveValue& value : Values()) delete value.kept;
+}
 
 int HiveKey::CompareNames(std::u16string_view left, std::u16string_view right) {
   const size_t common = std::min(left.size(), right.size());
@@ -57,62 +89,80 @@ int HiveKey::CompareNames(std::u16string_view left, std::u16string_view right) {
 }
 
 HiveKey* HiveKey::Find(std::u16string_view name) const {
-  const auto at = LowerBound(subkeys_, name, KeyName);
-  return at != subkeys_.end() && CompareNames((*at)->Name(), name) == 0 ? at->get() : nullptr;
+  HiveKey* const* at = LowerBound(subkeys_, subkeyCount_, name, KeyName);
+  return at != subkeys_ + subkeyCount_ && CompareNames((*at)->Name(), name) == 0 ? *at : nullptr;
 }
 
 HiveKey& HiveKey::Add(std::u16string_view name, bool* created) {
+  HiveKey** end = subkeys_ + subkeyCount_;
   // Hive files list keys in order, so the new key usually belongs at the end.
-  auto at = subkeys_.end();
-  if (!subkeys_.empty() && CompareNames(subkeys_.back()->Name(), name) >= 0) {
-    at = LowerBound(subkeys_, name, KeyName);
+  HiveKey** at = end;
+  if (subkeyCount_ > 0 && CompareNames(end[-1]->Name(), name) >= 0) {
+    at = LowerBound(subkeys_, subkeyCount_, name, KeyName);
   }
-  const bool exists = at != subkeys_.end() && CompareNames((*at)->Name(), name) == 0;
+  const bool exists = at != end && CompareNames((*at)->Name(), name) == 0;
   if (created) *created = !exists;
   if (exists) return **at;
-  return **subkeys_.insert(at, std::make_unique<HiveKey>(std::u16string(name)));
+  HiveKey* key = store_->Make<HiveKey>(*store_, name);
+  *Insert<1>(*store_, subkeys_, subkeyCount_, at) = key;
+  return *key;
 }
 
 bool HiveKey::Remove(std::u16string_view name) {
-  const auto at = LowerBound(subkeys_, name, KeyName);
-  if (at == subkeys_.end() || CompareNames((*at)->Name(), name) != 0) return false;
-  subkeys_.erase(at);
+  HiveKey** at = LowerBound(subkeys_, subkeyCount_, name, KeyName);
+  if (at == subkeys_ + subkeyCount_ || CompareNames((*at)->Name(), name) != 0) return false;
+  (*at)->~HiveKey();
+  Erase(subkeys_, subkeyCount_, at);
   return true;
 }
 
-const HiveValue* HiveKey::FindValue(std::u16string_view name) const {
-  const auto at = LowerBound(values_, name, ValueName);
-  return at != values_.end() && CompareNames(at->name, name) == 0 ? &*at : nullptr;
+HiveValue* HiveKey::ValueAt(std::u16string_view name) {
+  HiveValue* at = LowerBound(values_, valueCount_, name, ValueName);
+  return at != values_ + valueCount_ && CompareNames(at->name, name) == 0 ? at : nullptr;
 }
 
-void HiveKey::SetValue(std::u16string_view name, uint32_t type, Bytes data) {
-  auto at = values_.end();
-  if (!values_.empty() && CompareNames(values_.back().name, name) >= 0) {
-    at = LowerBound(values_, name, ValueName);
+const HiveValue* HiveKey::FindValue(std::u16string_view name) const {
+  return const_cast<HiveKey*>(this)->ValueAt(name);
+}
+
+HiveValue::KeptLines& HiveKey::Kept(HiveValue& value) {
+  if (!value.kept) value.kept = new HiveValue::KeptLines();
+  return *value.kept;
+}
+
+void HiveKey::SetValue(std::u16string_view name, uint32_t type, std::string_view data) {
+  HiveValue* end = values_ + valueCount_;
+  HiveValue* at = end;
+  if (valueCount_ > 0 && CompareNames(end[-1].name, name) >= 0) {
+    at = LowerBound(values_, valueCount_, name, ValueName);
   }
-  if (at != values_.end() && CompareNames(at->name, name) == 0) {
+  if (at != end && CompareNames(at->name, name) == 0) {
     at->type = type;
-    at->data = std::move(data);
+    at->data = store_->Keep(data);
     if (at->kept) at->kept->original.clear();
     return;
   }
-  values_.insert(at, HiveValue{std::u16string(name), type, std::move(data), {}});
+  // Kept before the list may move, in case `name` or `data` point into the store.
+  const std::u16string_view keptName = store_->Keep(name);
+  const std::string_view keptData = store_->Keep(data);
+  // Keys rarely have a single value.
+  *Insert<2>(*store_, values_, valueCount_, at) = HiveValue{keptName, type, keptData, nullptr};
 }
 
 void HiveKey::SetUnreadValue(std::u16string_view name, std::string original) {
   SetValue(name, regType::None, {});
-  const auto at = LowerBound(values_, name, ValueName);
-  at->Kept().original = std::move(original);
+  Kept(*ValueAt(name)).original = std::move(original);
 }
 
 bool HiveKey::RemoveValue(std::u16string_view name) {
-  const auto at = LowerBound(values_, name, ValueName);
-  if (at == values_.end() || CompareNames(at->name, name) != 0) return false;
+  HiveValue* at = ValueAt(name);
+  if (!at) return false;
   // Lines kept after the value stay where they were: after the value before it.
   if (!at->Trailing().empty()) {
-    (at == values_.begin() ? Extras().leading : std::prev(at)->Kept().trailing) += at->Trailing();
+    (at == values_ ? Extras().leading : Kept(at[-1]).trailing) += at->Trailing();
   }
-  values_.erase(at);
+  delete at->kept;
+  Erase(values_, valueCount_, at);
   return true;
 }
 
@@ -124,10 +174,7 @@ void HiveKey::KeepTailLine(std::string_view line) {
 void HiveKey::KeepLine(const std::u16string* afterValue, std::string_view line) {
   std::string* lines = nullptr;
   if (afterValue) {
-    const auto at = LowerBound(values_, *afterValue, ValueName);
-    if (at != values_.end() && CompareNames(at->name, *afterValue) == 0) {
-      lines = &at->Kept().trailing;
-    }
+    if (HiveValue* value = ValueAt(*afterValue)) lines = &Kept(*value).trailing;
   }
   if (!lines) lines = &Extras().leading;
   *lines += line;

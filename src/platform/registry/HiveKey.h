@@ -3,20 +3,21 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "base/Bytes.h"
+#include "platform/registry/HiveStore.h"
 #include "platform/registry/Registry.h"
 
 namespace velmora {
 
 // One value: its name and type, and its data as stored (strings as UTF-16LE with their null).
+// Name and data live in the hive's store.
 struct HiveValue {
-  std::u16string name;
+  std::u16string_view name;
   uint32_t type = regType::None;
-  Bytes data;
+  std::string_view data;
 
   // Lines that few values have, kept apart so that the others stay small.
   struct KeptLines {
@@ -26,26 +27,27 @@ struct HiveValue {
     // Lines the loader did not understand (comments, garbage) that followed this value.
     std::string trailing;
   };
-  std::unique_ptr<KeptLines> kept;
+  KeptLines* kept = nullptr;  // owned by the key
 
   const std::string& Original() const { return kept ? kept->original : kNoLines; }
   const std::string& Trailing() const { return kept ? kept->trailing : kNoLines; }
-  KeptLines& Kept() {
-    if (!kept) kept = std::make_unique<KeptLines>();
-    return *kept;
-  }
   inline static const std::string kNoLines;
 };
 
-// One key of a hive. Sub-keys and values are kept sorted by name without regard to case, the
-// order in which the hive file lists them; names keep the case they were created with.
+// One key of a hive, made in the hive's store. Sub-keys and values are kept sorted by name
+// without regard to case, the order in which the hive file lists them; names keep the case
+// they were created with.
 class HiveKey {
  public:
-  explicit HiveKey(std::u16string name);
+  HiveKey(HiveStore& store, std::u16string_view name);
+  // Ends the sub-keys too; the store keeps the memory.
+  ~HiveKey();
+  HiveKey(const HiveKey&) = delete;
+  HiveKey& operator=(const HiveKey&) = delete;
 
-  const std::u16string& Name() const { return name_; }
-  const std::vector<std::unique_ptr<HiveKey>>& Subkeys() const { return subkeys_; }
-  const std::vector<HiveValue>& Values() const { return values_; }
+  std::u16string_view Name() const { return {name_, nameSize_}; }
+  std::span<HiveKey* const> Subkeys() const { return {subkeys_, subkeyCount_}; }
+  std::span<const HiveValue> Values() const { return {values_, valueCount_}; }
 
   HiveKey* Find(std::u16string_view name) const;
   // The sub-key of that name, created when missing; `created` tells which.
@@ -53,7 +55,7 @@ class HiveKey {
   bool Remove(std::u16string_view name);
 
   const HiveValue* FindValue(std::u16string_view name) const;
-  void SetValue(std::u16string_view name, uint32_t type, Bytes data);
+  void SetValue(std::u16string_view name, uint32_t type, std::string_view data);
   // A value whose data the loader could not read, kept with its line(s) as the file has them.
   void SetUnreadValue(std::u16string_view name, std::string original);
   bool RemoveValue(std::u16string_view name);
@@ -92,11 +94,18 @@ class HiveKey {
     if (!extras_) extras_ = std::make_unique<KeyExtras>();
     return *extras_;
   }
+  static HiveValue::KeptLines& Kept(HiveValue& value);
+  HiveValue* ValueAt(std::u16string_view name);
   inline static const std::optional<std::u16string> kNoClass;
 
-  std::u16string name_;
-  std::vector<std::unique_ptr<HiveKey>> subkeys_;
-  std::vector<HiveValue> values_;
+  // The counts first: they fill the room after isLink.
+  uint32_t nameSize_;
+  uint32_t subkeyCount_ = 0;
+  uint32_t valueCount_ = 0;
+  HiveStore* store_;
+  const char16_t* name_;
+  HiveKey** subkeys_ = nullptr;
+  HiveValue* values_ = nullptr;
   std::unique_ptr<KeyExtras> extras_;
 };
 

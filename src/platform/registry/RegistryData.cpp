@@ -20,8 +20,8 @@ Bytes RegistryData::Number(uint64_t value, size_t bytes) {
   return data;
 }
 
-std::string RegistryData::Text(const Bytes& data) {
-  std::string text = CodePage::Utf16LeToUtf8(std::string_view(data).substr(0, data.size() & ~1u));
+std::string RegistryData::Text(std::string_view data) {
+  std::string text = CodePage::Utf16LeToUtf8(data.substr(0, data.size() & ~size_t{1}));
   while (!text.empty() && text.back() == '\0') text.pop_back();
   return text;
 }

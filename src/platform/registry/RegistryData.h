@@ -19,7 +19,7 @@ class RegistryData {
   static Bytes Dword(uint32_t value) { return Number(value, 4); }
 
   // The text of string data without the nulls at its end (an odd last byte is ignored).
-  static std::string Text(const Bytes& data);
+  static std::string Text(std::string_view data);
   // The items of multi-string data; the final empty item that ends the list is not one.
   static std::vector<std::string> Items(const Bytes& data);
   // The little-endian number in the first `bytes` bytes (missing bytes count as zero).

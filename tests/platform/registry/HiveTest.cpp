@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+
 #include "codec/CodePage.h"
 
 namespace velmora {
@@ -337,6 +340,63 @@ TEST(Hive, LongDataAndNamesSaveAndLoadBack) {
     if (saved.compare(line, 2, "  ") == 0) {
       EXPECT_LE(next - line, 80u) << saved.substr(line, 90);
     }
+  }
+}
+
+// Sub-keys and values added, replaced and removed in any order stay sorted and whole, however
+// often their lists grow and move; a hive moved elsewhere keeps them.
+TEST(Hive, KeysAndValuesSurviveAnyOrderOfChanges) {
+  std::optional<Hive> hive(std::in_place, "\\\\Machine", kNow);
+  HiveKey& key = hive->Root().Add(u"Lists");
+  std::map<std::u16string, std::pair<std::u16string, Bytes>> values;  // by lower-case name
+  std::map<std::u16string, std::u16string> subkeys;
+  std::mt19937 random(7);
+  for (int step = 0; step < 5000; ++step) {
+    const int number = static_cast<int>(random() % 300);
+    std::u16string name = U16("Name" + std::to_string(number));
+    std::u16string lower = name;
+    if (random() % 2) name[0] = u'n';
+    lower[0] = u'n';
+    switch (random() % 4) {
+      case 0: {
+        const Bytes data(random() % 40, static_cast<char>('a' + step % 26));
+        key.SetValue(name, regType::Binary, data);
+        values.try_emplace(lower, name, Bytes()).first->second.second = data;
+        break;
+      }
+      case 1:
+        EXPECT_EQ(key.RemoveValue(name), values.erase(lower) == 1);
+        break;
+      case 2: {
+        bool created = false;
+        key.Add(name, &created).SetValue(u"inner", regType::Dword, "\x01\x02\x03\x04");
+        EXPECT_EQ(created, subkeys.emplace(lower, name).second);
+        break;
+      }
+      default:
+        EXPECT_EQ(key.Remove(name), subkeys.erase(lower) == 1);
+    }
+  }
+  // The data of one value given as another's: both are kept.
+  const auto first = values.begin();
+  key.SetValue(u"copy", regType::Binary, key.FindValue(first->second.first)->data);
+  values.try_emplace(u"copy", u"copy", first->second.second);
+
+  const std::optional<Hive> moved = std::move(hive);
+  const HiveKey& lists = At(*moved, {"Lists"});
+  ASSERT_EQ(lists.Values().size(), values.size());
+  auto expected = values.begin();
+  for (const HiveValue& value : lists.Values()) {
+    EXPECT_EQ(value.name, expected->second.first);
+    EXPECT_EQ(value.data, expected->second.second);
+    ++expected;
+  }
+  ASSERT_EQ(lists.Subkeys().size(), subkeys.size());
+  auto expectedKey = subkeys.begin();
+  for (const HiveKey* subkey : lists.Subkeys()) {
+    EXPECT_EQ(subkey->Name(), expectedKey->second);
+    EXPECT_EQ(subkey->FindValue(u"inner")->data, "\x01\x02\x03\x04");
+    ++expectedKey;
   }
 }
 
