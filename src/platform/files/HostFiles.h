@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,12 @@ class HostFiles {
   // under the umask. On failure nothing changed. With an `offset`, the new file holds that many
   // zero bytes before the data.
   static int Replace(const std::string& path, std::string_view data, int64_t offset = 0);
+  // As Replace, with data that `pieces` hands to its writer piece by piece, so that a large
+  // file needs no buffer of its size. The writer answers false once a write failed; the
+  // rest is not written then, and the answer is that write's error.
+  using Writer = std::function<bool(std::string_view piece)>;
+  using Pieces = std::function<void(const Writer& write)>;
+  static int ReplaceWith(const std::string& path, const Pieces& pieces);
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise, and the
   // existing file is left as it is. With `deferSync` neither the file nor its name is waited
   // for: the caller makes them durable with SyncFileSystem, once for many files.

@@ -37,6 +37,11 @@ FileDescriptor CreateTemporary(const std::string& path, std::string& temporary, 
   return FileDescriptor();
 }
 
+// 0 when all of `data` was written, else the error number.
+int WriteError(const FileDescriptor& fd, std::string_view data) {
+  return fd.WriteAll(data) ? 0 : (errno ? errno : EIO);
+}
+
 // Makes the new name of a file as durable as its contents. A folder that cannot be opened for
 // reading is left to the file system's own timing: the file is in place all the same.
 int SyncFolderOf(const std::string& path) {
@@ -49,10 +54,10 @@ int SyncFolderOf(const std::string& path) {
   return 0;
 }
 
-// Writes the temporary file and puts it in place with `publish`; removes it on any failure.
-template <class Publish>
-int WriteThenPublish(const std::string& path, std::string_view data, int64_t offset, bool sync,
-                     Publish publish) {
+// Writes the temporary file with `write` (which answers 0 or an error number) and puts it in
+// place with `publish`; removes it on any failure.
+template <class Write, class Publish>
+int WriteThenPublish(const std::string& path, Write write, bool sync, Publish publish) {
   std::string temporary;
   int error = 0;
   FileDescriptor fd = CreateTemporary(path, temporary, error);
@@ -65,14 +70,28 @@ int WriteThenPublish(const std::string& path, std::string_view data, int64_t off
       fchmod(fd.Get(), old.st_mode & 0777);
     }
   }
-  // Past the end of an empty file the skipped bytes read as zeros.
-  if (offset > 0 && lseek(fd.Get(), offset, SEEK_SET) != offset) error = errno;
-  if (error == 0 && !fd.WriteAll(data)) error = errno ? errno : EIO;
+  error = write(fd);
   if (error == 0 && sync && fsync(fd.Get()) != 0) error = errno;
   fd.Reset();
   if (error == 0) error = publish(temporary);
   unlink(temporary.c_str());
   return error;
+}
+
+// Replace with the file's data written by `write`.
+template <class Write>
+int ReplaceWriting(const std::string& path, Write write) {
+  // A link stays a link: the file it leads to is replaced, from beside it.
+  std::string target = path;
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code error;
+    target = std::filesystem::weakly_canonical(path, error).string();
+    if (error) return error.value();
+  }
+  return WriteThenPublish(target, write, true, [&](const std::string& temporary) {
+    return rename(temporary.c_str(), target.c_str()) == 0 ? SyncFolderOf(target) : errno;
+  });
 }
 
 }  // namespace
@@ -84,16 +103,21 @@ std::string HostFiles::ErrorText(int error) {
 }
 
 int HostFiles::Replace(const std::string& path, std::string_view data, int64_t offset) {
-  // A link stays a link: the file it leads to is replaced, from beside it.
-  std::string target = path;
-  struct stat link {};
-  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    std::error_code error;
-    target = std::filesystem::weakly_canonical(path, error).string();
-    if (error) return error.value();
-  }
-  return WriteThenPublish(target, data, offset, true, [&](const std::string& temporary) {
-    return rename(temporary.c_str(), target.c_str()) == 0 ? SyncFolderOf(target) : errno;
+  return ReplaceWriting(path, [&](const FileDescriptor& fd) {
+    // Past the end of an empty file the skipped bytes read as zeros.
+    if (offset > 0 && lseek(fd.Get(), offset, SEEK_SET) != offset) return errno;
+    return WriteError(fd, data);
+  });
+}
+
+int HostFiles::ReplaceWith(const std::string& path, const Pieces& pieces) {
+  return ReplaceWriting(path, [&](const FileDescriptor& fd) {
+    int error = 0;
+    pieces([&](std::string_view piece) {
+      if (error == 0) error = WriteError(fd, piece);
+      return error == 0;
+    });
+    return error;
   });
 }
 
@@ -104,7 +128,8 @@ bool HostFiles::IsRegular(const std::string& path) {
 
 int HostFiles::CreateOnce(const std::string& path, std::string_view data, bool deferSync) {
   // link() never replaces an existing name, so a file that appeared meanwhile is kept.
-  return WriteThenPublish(path, data, 0, !deferSync, [&](const std::string& temporary) {
+  const auto write = [&](const FileDescriptor& fd) { return WriteError(fd, data); };
+  return WriteThenPublish(path, write, !deferSync, [&](const std::string& temporary) {
     if (link(temporary.c_str(), path.c_str()) != 0) return errno;
     return deferSync ? 0 : SyncFolderOf(path);
   });
@@ -142,7 +167,7 @@ int HostFiles::WriteAt(const std::string& path, int64_t offset, std::string_view
   FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   if (!fd.Valid()) return errno;
   if (lseek(fd.Get(), offset, SEEK_SET) != offset) return errno;
-  return fd.WriteAll(data) ? 0 : (errno ? errno : EIO);
+  return WriteError(fd, data);
 }
 
 int HostFiles::Truncate(const std::string& path, int64_t length) {

@@ -31,10 +31,21 @@ class LinuxReadFile : public HostReadFile {
 
 }  // namespace
 
-std::unique_ptr<HostReadFile> HostReadFile::Open(const std::string& hostPath) {
-  FileDescriptor fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+std::unique_ptr<HostReadFile> HostReadFile::Open(const std::string& hostPath, int* error) {
+  int ignored = 0;
+  int& failure = error ? *error : ignored;
+  // Not blocking: opening a FIFO would wait for a writer.
+  FileDescriptor fd(open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   struct stat info {};
-  if (!fd.Valid() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+  if (!fd.Valid() || fstat(fd.Get(), &info) != 0) {
+    failure = errno;
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    failure = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  failure = 0;
   return std::make_unique<LinuxReadFile>(std::move(fd), info.st_size);
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "base/HexDigit.h"
@@ -25,28 +26,100 @@ std::string_view SkipSpaces(std::string_view text) {
   return text;
 }
 
-// The lines of a text, without their line feeds.
+// The lines of a text read in pieces, without their line feeds. Positions count from the
+// start of the text. CR LF line ends become line feeds when the first line ends with one.
+// What lies before the released position may be dropped, so that a large file is never
+// held whole; a line's view lasts until the next line is read.
 class Lines {
  public:
-  explicit Lines(std::string_view text) : text_(text) {}
+  explicit Lines(const Hive::Source& read) : read_(read) {}
 
   std::optional<std::string_view> Next() {
-    if (position_ >= text_.size()) return {};
-    const size_t end = text_.find('\n', position_);
-    const size_t stop = end == std::string_view::npos ? text_.size() : end;
-    const std::string_view line = text_.substr(position_, stop - position_);
+    size_t stop = std::string::npos;
+    while ((stop = buffer_.find('\n', position_ - base_)) == std::string::npos && Fill()) {
+    }
+    const size_t from = position_ - base_;
+    if (from >= buffer_.size()) return {};
+    if (stop == std::string::npos) stop = buffer_.size();
     lineStart_ = position_;
-    position_ = stop + 1;
-    return line;
+    position_ = base_ + stop + 1;
+    return std::string_view(buffer_).substr(from, stop - from);
   }
   size_t LineStart() const { return lineStart_; }
   // Where the next line starts: the end of what has been read.
-  size_t Position() const { return std::min(position_, text_.size()); }
+  size_t Position() const { return std::min(position_, base_ + buffer_.size()); }
+  // The text from `from` (not released) to `to`.
+  std::string_view Text(size_t from, size_t to) const {
+    return std::string_view(buffer_).substr(from - base_, to - from);
+  }
+  void Release(size_t upTo) { released_ = upTo; }
+  bool Crlf() const { return crlf_; }
+  bool ReadFailed() const { return failed_; }
 
  private:
-  std::string_view text_;
+  bool Fill() {
+    if (ended_) return false;
+    // What was released goes once it is most of what is held.
+    const size_t drop = released_ - base_;
+    if (drop > 0 && drop >= buffer_.size() / 2) {
+      buffer_.erase(0, drop);
+      base_ = released_;
+    }
+    const size_t start = buffer_.size();
+    buffer_.resize(start + kPiece);
+    const int64_t got = read_(buffer_.data() + start, kPiece);
+    buffer_.resize(start + static_cast<size_t>(std::max<int64_t>(got, 0)));
+    if (got <= 0) {
+      ended_ = true;
+      failed_ = got < 0;
+      const bool held = std::exchange(heldReturn_, false);
+      if (held) buffer_ += '\r';
+      return held;
+    }
+    Convert(start);
+    return true;
+  }
+
+  // Decides the line ends at the first line feed, then turns CR LF into LF from `start` on. A
+  // carriage return at the end waits for the next piece.
+  void Convert(size_t start) {
+    if (heldReturn_) {
+      buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(start), '\r');
+      heldReturn_ = false;
+    }
+    if (!decided_) {
+      const size_t firstEnd = buffer_.find('\n');
+      if (firstEnd == std::string::npos) return;
+      decided_ = true;
+      crlf_ = firstEnd > 0 && buffer_[firstEnd - 1] == '\r';
+      start = 0;
+    }
+    if (!crlf_) return;
+    size_t out = start;
+    for (size_t in = start; in < buffer_.size(); ++in) {
+      if (buffer_[in] == '\r' && in + 1 < buffer_.size() && buffer_[in + 1] == '\n') continue;
+      buffer_[out++] = buffer_[in];
+    }
+    buffer_.resize(out);
+    if (out > start && buffer_.back() == '\r') {
+      buffer_.pop_back();
+      heldReturn_ = true;
+    }
+  }
+
+  static constexpr size_t kPiece = 256 << 10;
+
+  const Hive::Source& read_;
+  std::string buffer_;
+  size_t base_ = 0;  // the position of the buffer's first byte
   size_t position_ = 0;
   size_t lineStart_ = 0;
+  size_t released_ = 0;
+  bool decided_ = false;
+  bool crlf_ = false;
+  bool heldReturn_ = false;
+  bool ended_ = false;
+  bool failed_ = false;
 };
 
 // Decodes one UTF-8 character at `at`; an invalid byte is dropped, as Wine drops it.
@@ -264,8 +337,8 @@ bool ParseData(std::string_view data, Lines& lines, uint32_t& type, Bytes& bytes
 
 // Sets the value that the line names into `name`; false when the line sets none. `original` is
 // the line as the file has it, continuation lines included, when its data could not be read.
-bool LoadValue(HiveKey& key, std::string_view text, size_t lineStart, std::string_view line,
-               Lines& lines, std::u16string& name) {
+bool LoadValue(HiveKey& key, size_t lineStart, std::string_view line, Lines& lines,
+               std::u16string& name) {
   name.clear();
   size_t at = 1;
   if (line[0] == '"' && !ParseStringInto(line, at, '"', name)) return false;
@@ -280,7 +353,7 @@ bool LoadValue(HiveKey& key, std::string_view text, size_t lineStart, std::strin
   if (read) key.SetValue(name, type, data);
   if (data.capacity() > kKeptUnits) data = {};
   if (read) return true;
-  std::string_view original = text.substr(lineStart, lines.Position() - lineStart);
+  std::string_view original = lines.Text(lineStart, lines.Position());
   if (original.ends_with('\n')) original.remove_suffix(1);
   key.SetUnreadValue(name, std::string(original));
   return true;
@@ -369,13 +442,25 @@ bool LoadKeyOption(HiveKey& key, const Chain& chain, std::string_view line) {
   return true;
 }
 
-// Writes a string with the escapes of the file format; `quote` is escaped besides "\".
-void DumpString(std::u16string_view text, std::string_view quotes, std::string& out) {
+// Which characters go out as they are: printable ASCII except "\" and the quotes of the place.
+using PlainCharacters = std::array<bool, 128>;
+
+constexpr PlainCharacters PlainExcept(std::string_view quotes) {
+  PlainCharacters plain{};
+  for (int c = 32; c < 128; ++c) {
+    plain[c] = c != '\\' && quotes.find(static_cast<char>(c)) == std::string_view::npos;
+  }
+  return plain;
+}
+
+constexpr PlainCharacters kPlainInStrings = PlainExcept("\"");
+constexpr PlainCharacters kPlainInKeyNames = PlainExcept("[]");
+
+// Writes a string with the escapes of the file format: "\" and the quotes get a backslash.
+void DumpString(std::u16string_view text, const PlainCharacters& plainCharacters,
+                std::string& out) {
   static constexpr std::string_view kEscapes = ".......abtnvfr.............e....";
-  const auto plain = [&quotes](char16_t c) {
-    return c >= 32 && c < 128 && c != u'\\' &&
-           quotes.find(static_cast<char>(c)) == std::string_view::npos;
-  };
+  const auto plain = [&plainCharacters](char16_t c) { return c < 128 && plainCharacters[c]; };
   char buffer[16];
   for (size_t i = 0; i < text.size(); ++i) {
     // Runs of characters that need no escape go out as a whole.
@@ -405,7 +490,8 @@ void DumpString(std::u16string_view text, std::string_view quotes, std::string& 
         out += buffer;
       }
     } else {
-      if (c == u'\\' || quotes.find(static_cast<char>(c)) != std::string_view::npos) out += '\\';
+      // A backslash or a quote.
+      out += '\\';
       out += static_cast<char>(c);
     }
   }
@@ -438,7 +524,7 @@ bool DumpAsString(const HiveValue& value, std::string& out) {
   // One buffer for all the strings of a save.
   thread_local std::u16string units;
   Utf16Units(data, units);
-  DumpString(std::u16string_view(units).substr(0, units.size() - 1), "\"", out);
+  DumpString(std::u16string_view(units).substr(0, units.size() - 1), kPlainInStrings, out);
   if (units.capacity() > kKeptUnits) units = {};
   out += "\"\n";
   return true;
@@ -450,7 +536,7 @@ void DumpValue(const HiveValue& value, std::string& out) {
     out += "@=";
   } else {
     out += '"';
-    DumpString(value.name, "\"", out);
+    DumpString(value.name, kPlainInStrings, out);
     out += "\"=";
   }
   size_t count = out.size() - start;
@@ -509,47 +595,89 @@ void DumpValues(const HiveKey& key, std::string& out) {
   out += key.TailLines();
 }
 
+// "] seconds" and the "#time=" line of a key line: the seconds since 1970 in decimal, the
+// FILETIME in hexadecimal with its low half in eight digits.
+void AppendKeyTimes(uint64_t modified, std::string& out) {
+  const auto seconds = static_cast<uint32_t>(static_cast<int64_t>(modified - Hive::kTicks1970) /
+                                             static_cast<int64_t>(Hive::kTicksPerSecond));
+  char buffer[48];
+  char* at = std::end(buffer);
+  const auto hex = [&at](uint32_t value, int minimum) {
+    for (int digits = 0; digits < minimum || value != 0; ++digits, value >>= 4) {
+      *--at = kLowerHexDigits[value & 0x0F];
+    }
+  };
+  *--at = '\n';
+  hex(static_cast<uint32_t>(modified), 8);
+  hex(static_cast<uint32_t>(modified >> 32), 1);
+  at -= 7;
+  std::copy_n("\n#time=", 7, at);
+  uint32_t rest = seconds;
+  do {
+    *--at = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  *--at = ' ';
+  *--at = ']';
+  out.append(at, std::end(buffer));
+}
+
+// The saved text on its way out: collected in pieces of about kPiece bytes, each handed on
+// once full, with CR LF line ends when the hive was read with them.
+class Output {
+ public:
+  Output(const Hive::Writer& write, bool crlf) : write_(write), crlf_(crlf) {}
+
+  std::string& Text() { return text_; }
+  bool Failed() const { return failed_; }
+  void PieceDone(bool last) {
+    if (failed_ || (!last && text_.size() < kPiece)) return;
+    if (crlf_) {
+      withCarriageReturns_.clear();
+      for (const char c : text_) {
+        if (c == '\n') withCarriageReturns_ += '\r';
+        withCarriageReturns_ += c;
+      }
+    }
+    failed_ = !write_(crlf_ ? withCarriageReturns_ : text_);
+    text_.clear();
+  }
+
+  static constexpr size_t kPiece = 256 << 10;
+
+ private:
+  const Hive::Writer& write_;
+  bool crlf_;
+  bool failed_ = false;
+  std::string text_;
+  std::string withCarriageReturns_;
+};
+
 // `path` is the key's path; it is extended for the sub-keys and restored before returning.
-void DumpKey(const HiveKey& key, std::string& path, std::string& out) {
+void DumpKey(const HiveKey& key, std::string& path, Output& output) {
+  if (output.Failed()) return;
+  std::string& out = output.Text();
   const bool hasLines = !key.LeadingLines().empty() || !key.TailLines().empty();
   if (!key.Values().empty() || key.Subkeys().empty() || key.ClassName() || key.isLink || hasLines) {
-    char buffer[64];
-    const auto seconds =
-        static_cast<uint32_t>(static_cast<int64_t>(key.modified - Hive::kTicks1970) /
-                              static_cast<int64_t>(Hive::kTicksPerSecond));
-    std::snprintf(buffer, sizeof buffer, "] %u\n#time=%x%08x\n", seconds,
-                  static_cast<uint32_t>(key.modified >> 32), static_cast<uint32_t>(key.modified));
     out += "\n[";
     out += path;
-    out += buffer;
+    AppendKeyTimes(key.modified, out);
     if (key.ClassName()) {
       out += "#class=\"";
-      DumpString(*key.ClassName(), "\"", out);
+      DumpString(*key.ClassName(), kPlainInStrings, out);
       out += "\"\n";
     }
     if (key.isLink) out += "#link\n";
     DumpValues(key, out);
+    output.PieceDone(false);
   }
   const size_t length = path.size();
   for (const auto& subkey : key.Subkeys()) {
     if (length > 0) path += "\\\\";
-    DumpString(subkey->Name(), "[]", path);
-    DumpKey(*subkey, path, out);
+    DumpString(subkey->Name(), kPlainInKeyNames, path);
+    DumpKey(*subkey, path, output);
     path.resize(length);
   }
-}
-
-// CR LF line ends become line feeds; `crlf` tells whether the text used them.
-std::string_view LineFeedsOnly(std::string_view text, std::string& buffer, bool& crlf) {
-  const size_t firstEnd = text.find('\n');
-  crlf = firstEnd != std::string_view::npos && firstEnd > 0 && text[firstEnd - 1] == '\r';
-  if (!crlf) return text;
-  buffer.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    buffer += text[i];
-  }
-  return buffer;
 }
 
 }  // namespace
@@ -568,17 +696,25 @@ uint64_t Hive::Now() {
   return kTicks1970 + static_cast<uint64_t>(since1970.count()) * 10;
 }
 
-std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
-  std::string buffer;
-  bool crlf = false;
-  const std::string_view text = LineFeedsOnly(fileText, buffer, crlf);
-  Lines lines(text);
+std::optional<Hive> Hive::Parse(std::string_view text, uint64_t now) {
+  const Source read = [text](char* buffer, size_t size) mutable -> int64_t {
+    const size_t count = std::min(size, text.size());
+    std::copy_n(text.data(), count, buffer);
+    text.remove_prefix(count);
+    return static_cast<int64_t>(count);
+  };
+  bool readFailed = false;
+  return Parse(read, now, readFailed);
+}
+
+std::optional<Hive> Hive::Parse(const Source& read, uint64_t now, bool& readFailed) {
+  Lines lines(read);
   const auto first = lines.Next();
+  readFailed = lines.ReadFailed();
   if (!first || *first != kFirstLine) return {};
 
   Hive hive;
-  hive.crlf_ = crlf;
-  hive.loadedBytes_ = text.size();
+  hive.crlf_ = lines.Crlf();
   HiveKey* key = nullptr;
   // Where a line the loader does not understand is kept: after the last value read in the
   // last key that loaded, at the end of that key when it follows an unreadable key line, or
@@ -604,13 +740,15 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
   };
   while (const auto next = lines.Next()) {
     const size_t lineStart = lines.LineStart();
+    // Lines before this one are done with; the preamble's until the first key.
+    if (anyKey) lines.Release(lineStart);
     const std::string_view line = SkipSpaces(*next);
     if (line.empty() || (!anyKey && line[0] != '[')) continue;  // the preamble holds it
     if (line[0] == '[') {
       const bool first = !anyKey;
       if (first) {
         // Everything before the first key line is kept as it was.
-        hive.preamble_ = std::string(text.substr(0, lineStart));
+        hive.preamble_ = std::string(lines.Text(0, lineStart));
         anyKey = true;
       } else if (key) {
         UpdateTime(chain, modified);
@@ -628,7 +766,7 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
       }
       key = nullptr;
     } else if (key && (line[0] == '@' || line[0] == '"')) {
-      if (LoadValue(*key, text, lineStart, line, lines, name)) {
+      if (LoadValue(*key, lineStart, line, lines, name)) {
         lastValue.swap(name);
         haveLastValue = true;
         continue;
@@ -638,29 +776,36 @@ std::optional<Hive> Hive::Parse(std::string_view fileText, uint64_t now) {
     }
     keep(*next);
   }
+  readFailed = lines.ReadFailed();
+  if (readFailed) return {};
   if (key) UpdateTime(chain, modified);
   // A file without keys is all preamble.
-  if (!anyKey) hive.preamble_ = std::string(text);
+  if (!anyKey) hive.preamble_ = std::string(lines.Text(0, lines.Position()));
   if (hive.root_->modified == 0) hive.root_->modified = now;
+  hive.loadedBytes_ = lines.Position();
   return hive;
+}
+
+bool Hive::Serialize(const Writer& write) const {
+  Output output(write, crlf_);
+  output.Text().reserve(Output::kPiece + Output::kPiece / 4);
+  output.Text() = preamble_;
+  if (!preamble_.empty() && preamble_.back() != '\n') output.Text() += '\n';
+  std::string path;
+  DumpKey(*root_, path, output);
+  output.PieceDone(true);
+  return !output.Failed();
 }
 
 std::string Hive::Serialize() const {
   std::string out;
   // Saves mostly follow small changes of a loaded hive.
   out.reserve(loadedBytes_ + loadedBytes_ / 8 + preamble_.size() + 1);
-  out = preamble_;
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  std::string path;
-  DumpKey(*root_, path, out);
-  if (!crlf_) return out;
-  std::string withCarriageReturns;
-  withCarriageReturns.reserve(out.size() + out.size() / 16);
-  for (const char c : out) {
-    if (c == '\n') withCarriageReturns += '\r';
-    withCarriageReturns += c;
-  }
-  return withCarriageReturns;
+  Serialize([&out](std::string_view piece) {
+    out += piece;
+    return true;
+  });
+  return out;
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,16 @@ class Hive {
   // REG_NONE value; that line and any other line the loader does not understand are saved
   // again as they were. CR LF line ends are read as line ends and written back as such.
   static std::optional<Hive> Parse(std::string_view text, uint64_t now);
+  // The same for a text that `read` delivers in pieces: it fills the buffer with up to `size`
+  // bytes and answers their count, 0 at the end, -1 when reading failed. Only a few lines are
+  // held at a time. Nothing, with `readFailed` set, when reading failed.
+  using Source = std::function<int64_t(char* buffer, size_t size)>;
+  static std::optional<Hive> Parse(const Source& read, uint64_t now, bool& readFailed);
   std::string Serialize() const;
+  // The same text handed to `write` in pieces, so that saving a large hive needs no buffer of
+  // its size; false once `write` answered false (the rest is not written then).
+  using Writer = std::function<bool(std::string_view piece)>;
+  bool Serialize(const Writer& write) const;
 
   HiveKey& Root() { return *root_; }
   const HiveKey& Root() const { return *root_; }

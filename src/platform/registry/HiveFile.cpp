@@ -22,20 +22,38 @@ HiveFile::HiveFile(std::string path, std::string relativeTo, std::string lockPat
 void HiveFile::Reload() {
   const auto stamp = HostFiles::Stamp(path_);
   if (hive_ && stamp == loaded_) return;
-  Bytes text;
-  const int readError = HostFiles::Read(path_, text, kMaxFileBytes);
   loadError_ = winerror::Success;
   hive_.reset();
-  if (readError == 0 && !text.empty()) {
-    hive_ = Hive::Parse(text, Hive::Now());
-    if (!hive_) loadError_ = winerror::RegistryCorrupt;
-  } else if (readError == EFBIG || readError == EINVAL) {
+  int openError = 0;
+  if (const auto file = HostReadFile::Open(path_, &openError)) {
+    Parse(*file);
+  } else if (openError == EINVAL) {
     loadError_ = winerror::RegistryCorrupt;
-  } else if (readError != 0 && readError != ENOENT) {
+  } else if (openError != ENOENT) {
     loadError_ = winerror::AccessDenied;
   }
   if (!hive_) hive_.emplace(relativeTo_, Hive::Now());
   loaded_ = stamp;
+}
+
+// Reads the hive in pieces: a large hive is never held whole as text.
+void HiveFile::Parse(const HostReadFile& file) {
+  int64_t offset = 0;
+  bool tooLarge = false;
+  const Hive::Source read = [&](char* buffer, size_t size) -> int64_t {
+    const int64_t count = file.ReadAt(offset, buffer, size);
+    if (count < 0) return -1;
+    offset += count;
+    tooLarge = static_cast<uint64_t>(offset) > kMaxFileBytes;
+    return tooLarge ? -1 : count;
+  };
+  bool readFailed = false;
+  hive_ = Hive::Parse(read, Hive::Now(), readFailed);
+  if (tooLarge || (!hive_ && !readFailed && offset > 0)) {
+    loadError_ = winerror::RegistryCorrupt;
+  } else if (readFailed) {
+    loadError_ = winerror::AccessDenied;
+  }
 }
 
 int32_t HiveFile::LoadError() {
@@ -59,7 +77,9 @@ int32_t HiveFile::Modify(const std::function<int32_t(Hive&)>& change) {
     loaded_.reset();  // the change may have been half applied in memory
     return result;
   }
-  if (const int error = HostFiles::Replace(path_, hive_->Serialize())) {
+  const int error = HostFiles::ReplaceWith(
+      path_, [this](const HostFiles::Writer& write) { hive_->Serialize(write); });
+  if (error) {
     loaded_.reset();  // the next access reads the file as it really is
     return WriteError(error);
   }

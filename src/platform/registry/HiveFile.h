@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files/HostFiles.h"
+#include "platform/files/HostReadFile.h"
 #include "platform/registry/Hive.h"
 
 namespace velmora {
@@ -37,6 +38,7 @@ class HiveFile {
 
  private:
   void Reload();
+  void Parse(const HostReadFile& file);
 
   std::string path_;
   std::string relativeTo_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 
@@ -398,6 +400,93 @@ TEST(Hive, KeysAndValuesSurviveAnyOrderOfChanges) {
     EXPECT_EQ(subkey->FindValue(u"inner")->data, "\x01\x02\x03\x04");
     ++expectedKey;
   }
+}
+
+// A hive file of many keys, as Wine writes it.
+std::string ManyKeys(int count) {
+  std::string text =
+      "WINE REGISTRY Version 2\n;; All keys relative to \\\\Machine\n\n#arch=win64\n";
+  char key[200];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(key, sizeof key,
+                  "\n[Software\\\\Bench\\\\Key%06d\\\\Settings] 1700000000\n#time=1da1747c67fd687\n"
+                  "\"Flags\"=dword:%08x\n\"Path\"=\"C:\\\\Programme\\\\Velmora\\\\%d\"\n",
+                  i, i, i);
+    text += key;
+  }
+  return text;
+}
+
+// Text that arrives in pieces of any size loads as the whole text does: lines, CR LF pairs
+// and continuations split anywhere, and a file larger than what is held at a time.
+TEST(Hive, AHiveReadInPiecesLoadsAsAWholeOne) {
+  std::string crlf;
+  for (const char c : kWineHive) crlf += c == '\n' ? "\r\n"s : std::string(1, c);
+  const std::string unreadable =
+      "WINE REGISTRY Version 2\r\n\r\n[K] 1700000000\r\n\"Long\"=hex:01,02,\\\r\n  03,zz\r\n"
+      "garbage\rline\r\n\"A\"=\"x\ry\"\r\n\r";
+  const std::string texts[] = {kWineHive, crlf, unreadable,
+                               "WINE REGISTRY Version 2\n;; only a header\n", ManyKeys(3000)};
+  for (const std::string& text : texts) {
+    const auto whole = Hive::Parse(text, kNow);
+    ASSERT_TRUE(whole) << text.substr(0, 200);
+    const std::string saved = whole->Serialize();
+    for (const size_t piece : {1, 2, 3, 7, 64, 100000}) {
+      std::string_view rest = text;
+      const Hive::Source read = [&](char* buffer, size_t size) -> int64_t {
+        const size_t count = std::min({size, piece, rest.size()});
+        std::copy_n(rest.data(), count, buffer);
+        rest.remove_prefix(count);
+        return static_cast<int64_t>(count);
+      };
+      bool readFailed = true;
+      const auto pieces = Hive::Parse(read, kNow, readFailed);
+      EXPECT_FALSE(readFailed);
+      ASSERT_TRUE(pieces) << piece;
+      EXPECT_EQ(pieces->Serialize(), saved) << piece << " " << text.substr(0, 200);
+    }
+  }
+  EXPECT_EQ(Hive::Parse(texts[0], kNow)->Serialize(), texts[0]);
+  EXPECT_EQ(Hive::Parse(texts[1], kNow)->Serialize(), texts[1]);
+  EXPECT_EQ(Hive::Parse(texts[4], kNow)->Serialize(), texts[4]);
+}
+
+// A read that fails, at the start or later, loads nothing.
+TEST(Hive, AFailedReadLoadsNothing) {
+  for (const size_t goodBytes : {0, 10, 5000}) {
+    const std::string text = ManyKeys(100);
+    size_t at = 0;
+    const Hive::Source read = [&](char* buffer, size_t size) -> int64_t {
+      if (at >= goodBytes) return -1;
+      const size_t count = std::min(size, goodBytes - at);
+      std::copy_n(text.data() + at, count, buffer);
+      at += count;
+      return static_cast<int64_t>(count);
+    };
+    bool readFailed = false;
+    EXPECT_FALSE(Hive::Parse(read, kNow, readFailed)) << goodBytes;
+    EXPECT_TRUE(readFailed) << goodBytes;
+  }
+}
+
+// Saving hands the text on in pieces, and stops at the first piece that could not be written.
+TEST(Hive, SavingHandsTheTextOnInPieces) {
+  const std::string text = ManyKeys(5000);
+  const auto hive = Hive::Parse(text, kNow);
+  ASSERT_TRUE(hive);
+  std::vector<std::string> pieces;
+  EXPECT_TRUE(hive->Serialize([&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return true;
+  }));
+  EXPECT_GT(pieces.size(), 1u);
+  std::string joined;
+  for (const auto& piece : pieces) joined += piece;
+  EXPECT_EQ(joined, text);
+
+  int calls = 0;
+  EXPECT_FALSE(hive->Serialize([&](std::string_view) { return ++calls > 1; }));
+  EXPECT_EQ(calls, 1);
 }
 
 // A file of only its header lines keeps them.

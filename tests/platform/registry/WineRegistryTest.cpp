@@ -295,6 +295,27 @@ TEST_F(WineRegistryTest, AHiveThatIsNoRegularFileIsCorrupt) {
   EXPECT_TRUE(fs::is_symlink(path));
 }
 
+// A hive larger than what is read or written at a time loads and saves whole.
+TEST_F(WineRegistryTest, ALargeHiveLoadsAndSavesWhole) {
+  {
+    std::ofstream hive(root_ + "/system.reg", std::ios::app);
+    for (int i = 0; i < 4000; ++i) {
+      hive << "\n[Software\\\\Bench\\\\Key" << i << "] 1700000000\n#time=1da1747c67fd687\n"
+           << "\"Path\"=\"C:\\\\Programme\\\\" << std::string(100, 'x') << i << "\"\n";
+    }
+  }
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Bench\\Key3999", "Run", "1"), 0);
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Bench\\Key0", "Path"),
+            "C:\\Programme\\" + std::string(100, 'x') + "0");
+  const std::string text = testing::ReadFile(root_ + "/system.reg");
+  EXPECT_GT(text.size(), 600000u);
+  const auto hive = Hive::Parse(text, 0);
+  ASSERT_TRUE(hive);
+  EXPECT_EQ(hive->Serialize(), text);
+  EXPECT_EQ(Subkeys(hkey::LocalMachine, "Software\\Bench").size(), 4000u);
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Bench\\Key3999", "Run"), "1");
+}
+
 // A hive that is a link to a hive elsewhere is changed there; the link stays a link.
 TEST_F(WineRegistryTest, AHiveLinkIsWrittenThrough) {
   const std::string path = root_ + "/user.reg";
