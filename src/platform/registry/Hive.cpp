@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,82 +37,94 @@ class Lines {
   explicit Lines(const Hive::Source& read) : read_(read) {}
 
   std::optional<std::string_view> Next() {
-    size_t stop = std::string::npos;
-    while ((stop = buffer_.find('\n', position_ - base_)) == std::string::npos && Fill()) {
+    size_t stop = std::string_view::npos;
+    while ((stop = Held().find('\n', position_ - base_)) == std::string_view::npos && Fill()) {
     }
+    const std::string_view held = Held();
     const size_t from = position_ - base_;
-    if (from >= buffer_.size()) return {};
-    if (stop == std::string::npos) stop = buffer_.size();
+    if (from >= held.size()) return {};
+    if (stop == std::string_view::npos) stop = held.size();
     lineStart_ = position_;
     position_ = base_ + stop + 1;
-    return std::string_view(buffer_).substr(from, stop - from);
+    return held.substr(from, stop - from);
   }
   size_t LineStart() const { return lineStart_; }
   // Where the next line starts: the end of what has been read.
-  size_t Position() const { return std::min(position_, base_ + buffer_.size()); }
+  size_t Position() const { return std::min(position_, base_ + size_); }
   // The text from `from` (not released) to `to`.
   std::string_view Text(size_t from, size_t to) const {
-    return std::string_view(buffer_).substr(from - base_, to - from);
+    return Held().substr(from - base_, to - from);
   }
   void Release(size_t upTo) { released_ = upTo; }
   bool Crlf() const { return crlf_; }
   bool ReadFailed() const { return failed_; }
 
  private:
+  std::string_view Held() const { return {buffer_.get(), size_}; }
+
+  // Reads the next piece behind what is held; false at the end.
   bool Fill() {
     if (ended_) return false;
     // What was released goes once it is most of what is held.
     const size_t drop = released_ - base_;
-    if (drop > 0 && drop >= buffer_.size() / 2) {
-      buffer_.erase(0, drop);
+    if (drop > 0 && drop >= size_ / 2) {
+      std::memmove(buffer_.get(), buffer_.get() + drop, size_ - drop);
+      size_ -= drop;
       base_ = released_;
     }
-    const size_t start = buffer_.size();
-    buffer_.resize(start + kPiece);
-    const int64_t got = read_(buffer_.data() + start, kPiece);
-    buffer_.resize(start + static_cast<size_t>(std::max<int64_t>(got, 0)));
+    // A carriage return held back from the last piece goes before this one.
+    const size_t start = size_;
+    if (std::exchange(heldReturn_, false)) buffer_[size_++] = '\r';
+    // Small files are read with a small buffer; large ones with pieces of kPiece bytes.
+    if (capacity_ - size_ < kSmallestRead) Grow(std::max(2 * capacity_, kSmallestRead * 2));
+    const int64_t got = read_(buffer_.get() + size_, std::min(capacity_ - size_, kPiece));
     if (got <= 0) {
       ended_ = true;
       failed_ = got < 0;
-      const bool held = std::exchange(heldReturn_, false);
-      if (held) buffer_ += '\r';
-      return held;
+      return size_ > start;
     }
+    size_ += static_cast<size_t>(got);
     Convert(start);
     return true;
+  }
+
+  void Grow(size_t capacity) {
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), buffer_.get(), size_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
   }
 
   // Decides the line ends at the first line feed, then turns CR LF into LF from `start` on. A
   // carriage return at the end waits for the next piece.
   void Convert(size_t start) {
-    if (heldReturn_) {
-      buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(start), '\r');
-      heldReturn_ = false;
-    }
     if (!decided_) {
-      const size_t firstEnd = buffer_.find('\n');
-      if (firstEnd == std::string::npos) return;
+      const size_t firstEnd = Held().find('\n');
+      if (firstEnd == std::string_view::npos) return;
       decided_ = true;
       crlf_ = firstEnd > 0 && buffer_[firstEnd - 1] == '\r';
       start = 0;
     }
     if (!crlf_) return;
     size_t out = start;
-    for (size_t in = start; in < buffer_.size(); ++in) {
-      if (buffer_[in] == '\r' && in + 1 < buffer_.size() && buffer_[in + 1] == '\n') continue;
+    for (size_t in = start; in < size_; ++in) {
+      if (buffer_[in] == '\r' && in + 1 < size_ && buffer_[in + 1] == '\n') continue;
       buffer_[out++] = buffer_[in];
     }
-    buffer_.resize(out);
-    if (out > start && buffer_.back() == '\r') {
-      buffer_.pop_back();
+    size_ = out;
+    if (out > start && buffer_[out - 1] == '\r') {
+      --size_;
       heldReturn_ = true;
     }
   }
 
   static constexpr size_t kPiece = 256 << 10;
+  static constexpr size_t kSmallestRead = 4 << 10;
 
   const Hive::Source& read_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   size_t base_ = 0;  // the position of the buffer's first byte
   size_t position_ = 0;
   size_t lineStart_ = 0;
