@@ -102,6 +102,8 @@ class Servers {
     for (size_t i = 0; i < program.size(); ++i) program[i] = static_cast<char>(i * 7919 >> 3);
     std::ofstream(root_ / "www" / "downloads" / "remote.exe", std::ios::binary) << program;
     std::ofstream(root_ / "velmora-downloads" / "remote.exe", std::ios::binary) << program;
+    // On the disk before any case runs: the durable posts' syncs would write them otherwise.
+    sync();
     velmoraPort_ = LoopbackListener::FreePort();
     velmora_ = StartVelmora(velmoraPort_, "data");
     nginxPort_ = LoopbackListener::FreePort();
