@@ -6,8 +6,34 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace velmora {
+namespace {
+
+#if defined(__x86_64__)
+// Downloads arrive in 1 KiB chunks that are scanned twice (for their text and by the handler
+// that counts it): where the CPU has 64-byte registers, four of them take 256 bytes a step.
+__attribute__((target("avx512f,avx512bw"))) size_t AsciiBlocksAvx512(const char* data, size_t at,
+                                                                     size_t size) {
+  for (; at + 256 <= size; at += 256) {
+    const __m512i any = _mm512_or_si512(
+        _mm512_or_si512(_mm512_loadu_si512(data + at), _mm512_loadu_si512(data + at + 64)),
+        _mm512_or_si512(_mm512_loadu_si512(data + at + 128), _mm512_loadu_si512(data + at + 192)));
+    if (_mm512_movepi8_mask(any) != 0) break;
+  }
+  return at;
+}
+
+const bool kHaveAvx512 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}();
+#endif
+
+}  // namespace
 
 size_t Utf8Text::CharacterAt(std::string_view text, size_t at) {
   const auto lead = static_cast<unsigned char>(text[at]);
@@ -27,6 +53,9 @@ size_t Utf8Text::CharacterAt(std::string_view text, size_t at) {
 // time: downloads are long runs of ASCII.
 size_t Utf8Text::AsciiEnd(std::string_view text, size_t at) {
   const char* data = text.data();
+#if defined(__x86_64__)
+  if (kHaveAvx512) at = AsciiBlocksAvx512(data, at, text.size());
+#endif
 #if defined(__SSE2__)
   for (; at + 64 <= text.size(); at += 64) {
     const auto load = [&](size_t offset) {

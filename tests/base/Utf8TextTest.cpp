@@ -38,7 +38,7 @@ TEST(Utf8Text, CountsCutsAndPadsCharacters) {
 // Long ASCII runs are skipped a block at a time: the first other byte must be found wherever it
 // stands, in a block, in its last word or in the tail.
 TEST(Utf8Text, FindsTheEndOfAnAsciiRunAnywhere) {
-  for (const size_t size : {0, 7, 8, 63, 64, 65, 200}) {
+  for (const size_t size : {0, 7, 8, 63, 64, 65, 200, 255, 256, 257, 1024}) {
     const std::string ascii(size, 'a');
     EXPECT_EQ(Utf8Text::AsciiEnd(ascii, 0), size);
     for (size_t start = 0; start < std::min<size_t>(size, 9); start += 4) {
