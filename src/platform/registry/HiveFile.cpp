@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "platform/files/FileLock.h"
 #include "platform/registry/Registry.h"
 
 namespace velmora {
@@ -16,16 +15,20 @@ int32_t WriteError(int hostError) {
 
 }  // namespace
 
-HiveFile::HiveFile(std::string path, std::string relativeTo, std::string lockPath)
-    : path_(std::move(path)), relativeTo_(std::move(relativeTo)), lockPath_(std::move(lockPath)) {}
+HiveFile::HiveFile(std::string path, std::string relativeTo, std::string lockPath,
+                   HostFileSystem& files)
+    : files_(files),
+      path_(std::move(path)),
+      relativeTo_(std::move(relativeTo)),
+      lockPath_(std::move(lockPath)) {}
 
 void HiveFile::Reload() {
-  const auto stamp = HostFiles::Stamp(path_);
+  const auto stamp = files_.Stamp(path_);
   if (hive_ && stamp == loaded_) return;
   loadError_ = winerror::Success;
   hive_.reset();
   int openError = 0;
-  if (const auto file = HostReadFile::Open(path_, &openError)) {
+  if (const auto file = files_.OpenToRead(path_, openError)) {
     Parse(*file);
   } else if (openError == EINVAL) {
     loadError_ = winerror::RegistryCorrupt;
@@ -67,23 +70,23 @@ const Hive& HiveFile::Current() {
 }
 
 int32_t HiveFile::Modify(const std::function<int32_t(Hive&)>& change) {
-  const FileLock lock(lockPath_);
-  if (!lock.Held()) return winerror::RegistryIoFailed;
+  const auto lock = files_.TakeLock(lockPath_);
+  if (!lock) return winerror::RegistryIoFailed;
   Reload();
   if (loadError_) return loadError_;
-  if (!HostFiles::MayReplace(path_)) return winerror::AccessDenied;
+  if (!files_.MayReplace(path_)) return winerror::AccessDenied;
   const int32_t result = change(*hive_);
   if (result != 0) {
     loaded_.reset();  // the change may have been half applied in memory
     return result;
   }
-  const int error = HostFiles::ReplaceWith(
+  const int error = files_.ReplaceWith(
       path_, [this](const HostFiles::Writer& write) { hive_->Serialize(write); });
   if (error) {
     loaded_.reset();  // the next access reads the file as it really is
     return WriteError(error);
   }
-  loaded_ = HostFiles::Stamp(path_);
+  loaded_ = files_.Stamp(path_);
   return winerror::Success;
 }
 

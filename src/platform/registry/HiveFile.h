@@ -4,8 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files/HostFiles.h"
-#include "platform/files/HostReadFile.h"
+#include "platform/files/HostFileSystem.h"
 #include "platform/registry/Hive.h"
 
 namespace velmora {
@@ -18,7 +17,8 @@ class HiveFile {
  public:
   // `relativeTo` is the header of a hive that does not exist yet; `lockPath` the lock file
   // that all hives of one machine root share.
-  HiveFile(std::string path, std::string relativeTo, std::string lockPath);
+  HiveFile(std::string path, std::string relativeTo, std::string lockPath,
+           HostFileSystem& files = HostFileSystem::Host());
 
   // The hive as it is on disk now: an empty hive when the file is missing or empty. The
   // Windows error code when it cannot be read (5) or is no hive (1009); Current() is an
@@ -40,6 +40,7 @@ class HiveFile {
   void Reload();
   void Parse(const HostReadFile& file);
 
+  HostFileSystem& files_;
   std::string path_;
   std::string relativeTo_;
   std::string lockPath_;

@@ -1,0 +1,78 @@
+#include "support/FailingFileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
+
+namespace velmora::testing {
+namespace {
+
+// A file whose reads fail once `goodBytes` were read.
+class FailingReadFile : public HostReadFile {
+ public:
+  FailingReadFile(std::unique_ptr<HostReadFile> file, size_t goodBytes, int error)
+      : file_(std::move(file)), goodBytes_(goodBytes), error_(error) {}
+
+  int64_t Length() const override { return file_->Length(); }
+  int64_t ReadAt(int64_t offset, char* buffer, size_t size) const override {
+    const auto good = static_cast<int64_t>(goodBytes_);
+    if (offset >= good) {
+      errno = error_;
+      return -1;
+    }
+    return file_->ReadAt(offset, buffer, std::min(size, static_cast<size_t>(good - offset)));
+  }
+
+ private:
+  std::unique_ptr<HostReadFile> file_;
+  size_t goodBytes_;
+  int error_;
+};
+
+}  // namespace
+
+void FailingFileSystem::Fail(Operation operation, int error, size_t goodBytes) {
+  failures_[operation] = {error, goodBytes};
+}
+
+const FailingFileSystem::Failure* FailingFileSystem::Failing(Operation operation) const {
+  const auto found = failures_.find(operation);
+  return found == failures_.end() ? nullptr : &found->second;
+}
+
+std::unique_ptr<HostFileSystem::Lock> FailingFileSystem::TakeLock(const std::string& path) {
+  return Failing(Operation::TakeLock) ? nullptr : host_.TakeLock(path);
+}
+
+std::unique_ptr<HostReadFile> FailingFileSystem::OpenToRead(const std::string& path, int& error) {
+  if (const Failure* failure = Failing(Operation::OpenToRead)) {
+    error = failure->error;
+    return nullptr;
+  }
+  auto file = host_.OpenToRead(path, error);
+  const Failure* failure = Failing(Operation::Read);
+  if (!file || !failure) return file;
+  return std::make_unique<FailingReadFile>(std::move(file), failure->goodBytes, failure->error);
+}
+
+int FailingFileSystem::ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) {
+  if (const Failure* failure = Failing(Operation::ReplaceWith)) {
+    // As a disk that fills up while the new file is written: the first piece goes, the next
+    // write fails, and the file stays as it was.
+    bool first = true;
+    pieces([&first](std::string_view) { return std::exchange(first, false); });
+    return failure->error;
+  }
+  replaced_.push_back(path);
+  return host_.ReplaceWith(path, pieces);
+}
+
+std::optional<FileStamp> FailingFileSystem::Stamp(const std::string& path) {
+  return host_.Stamp(path);
+}
+
+bool FailingFileSystem::MayReplace(const std::string& path) {
+  return !Failing(Operation::MayReplace) && host_.MayReplace(path);
+}
+
+}  // namespace velmora::testing
