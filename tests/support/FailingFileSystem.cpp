@@ -55,6 +55,12 @@ std::unique_ptr<HostReadFile> FailingFileSystem::OpenToRead(const std::string& p
   return std::make_unique<FailingReadFile>(std::move(file), failure->goodBytes, failure->error);
 }
 
+int FailingFileSystem::Read(const std::string& path, Bytes& data, uint64_t limit) {
+  data.clear();
+  if (const Failure* failure = Failing(Operation::Read)) return failure->error;
+  return host_.Read(path, data, limit);
+}
+
 int FailingFileSystem::ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) {
   if (const Failure* failure = Failing(Operation::ReplaceWith)) {
     // As a disk that fills up while the new file is written: the first piece goes, the next

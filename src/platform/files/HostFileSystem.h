@@ -26,6 +26,8 @@ class HostFileSystem {
   // The file to read in pieces; nothing, with the error number in `error`, when it cannot be
   // opened (EISDIR for a folder, EINVAL for whatever else is no regular file).
   virtual std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) = 0;
+  // The whole file, as HostFiles::Read reads it.
+  virtual int Read(const std::string& path, Bytes& data, uint64_t limit) = 0;
   virtual int ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) = 0;
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   virtual bool MayReplace(const std::string& path) = 0;

@@ -14,6 +14,9 @@ class LinuxFileSystem : public HostFileSystem {
   std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) override {
     return HostReadFile::Open(path, &error);
   }
+  int Read(const std::string& path, Bytes& data, uint64_t limit) override {
+    return HostFiles::Read(path, data, limit);
+  }
   int ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) override {
     return HostFiles::ReplaceWith(path, pieces);
   }

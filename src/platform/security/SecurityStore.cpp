@@ -1,27 +1,13 @@
 #include "platform/security/SecurityStore.h"
 
-#include <fstream>
-#include <map>
+#include <cerrno>
+#include <string_view>
 
 #include "base/TextCompare.h"
-#include "platform/files/FileLock.h"
-#include "platform/files/HostFiles.h"
 #include "platform/registry/Registry.h"
 
 namespace velmora {
 namespace {
-
-std::map<std::string, std::string> ReadLines(const std::string& file) {
-  std::map<std::string, std::string> lines;
-  if (!HostFiles::IsRegular(file)) return lines;
-  std::ifstream text(file);
-  std::string line;
-  while (std::getline(text, line)) {
-    const size_t tab = line.find('\t');
-    if (tab != std::string::npos) lines[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return lines;
-}
 
 const char* RootName(int32_t root) {
   switch (root) {
@@ -40,8 +26,9 @@ const char* RootName(int32_t root) {
 
 }  // namespace
 
-SecurityStore::SecurityStore(std::string machineRoot)
-    : file_(machineRoot + "/velmora-security.txt"),
+SecurityStore::SecurityStore(std::string machineRoot, HostFileSystem& files)
+    : files_(files),
+      file_(machineRoot + "/velmora-security.txt"),
       lock_(std::move(machineRoot) + "/.velmora-registry.lock") {}
 
 SecurityDescriptor SecurityStore::WineDefault() {
@@ -54,23 +41,44 @@ std::string SecurityStore::KeyName(int32_t root, const std::string& path) {
   return FoldCase(std::string(RootName(root)) + (name.empty() ? "" : "\\" + name));
 }
 
+std::optional<std::map<std::string, std::string>> SecurityStore::ReadLines() const {
+  Bytes text;
+  const int error = files_.Read(file_, text, kMaxFileBytes);
+  if (error != 0 && error != ENOENT) return std::nullopt;
+  std::map<std::string, std::string> lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line = std::string_view(text).substr(start, end - start);
+    const size_t tab = line.find('\t');
+    if (tab != std::string_view::npos) {
+      lines[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));
+    }
+    start = end + 1;
+  }
+  return lines;
+}
+
 SecurityDescriptor SecurityStore::Get(int32_t root, const std::string& path) const {
-  const auto lines = ReadLines(file_);
-  const auto found = lines.find(KeyName(root, path));
-  if (found == lines.end()) return WineDefault();
+  // A side file that cannot be read grants nothing beyond Wine's default.
+  const auto lines = ReadLines();
+  if (!lines) return WineDefault();
+  const auto found = lines->find(KeyName(root, path));
+  if (found == lines->end()) return WineDefault();
   const auto descriptor = SecurityDescriptor::FromSddl(found->second);
   return descriptor ? *descriptor : WineDefault();
 }
 
 bool SecurityStore::Set(int32_t root, const std::string& path,
                         const SecurityDescriptor& descriptor) const {
-  const FileLock lock(lock_);
-  if (!lock.Held()) return false;
-  auto lines = ReadLines(file_);
-  lines[KeyName(root, path)] = descriptor.ToSddl();
+  const auto lock = files_.TakeLock(lock_);
+  if (!lock) return false;
+  auto lines = ReadLines();
+  if (!lines) return false;
+  (*lines)[KeyName(root, path)] = descriptor.ToSddl();
   std::string text;
-  for (const auto& [key, sddl] : lines) text += key + "\t" + sddl + "\n";
-  return HostFiles::Replace(file_, text) == 0;
+  for (const auto& [key, sddl] : *lines) text += key + "\t" + sddl + "\n";
+  return files_.ReplaceWith(file_, [&text](const HostFiles::Writer& write) { write(text); }) == 0;
 }
 
 }  // namespace velmora

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "platform/files/HostFileSystem.h"
 #include "platform/security/SecurityDescriptor.h"
 
 namespace velmora {
@@ -14,18 +16,26 @@ namespace velmora {
 // a line has Wine's runtime default.
 class SecurityStore {
  public:
-  explicit SecurityStore(std::string machineRoot);
+  explicit SecurityStore(std::string machineRoot, HostFileSystem& files = HostFileSystem::Host());
 
   // Owner and group Administrators; Administrators all key rights, Users read, both passed on
   // to sub-keys.
   static SecurityDescriptor WineDefault();
 
   SecurityDescriptor Get(int32_t root, const std::string& path) const;
+  // False when the lock cannot be taken, the side file cannot be read (it is never replaced
+  // then: the other keys' lines would be lost) or not be written.
   bool Set(int32_t root, const std::string& path, const SecurityDescriptor& descriptor) const;
+
+  // The largest side file read.
+  static constexpr uint64_t kMaxFileBytes = 64ull << 20;
 
  private:
   static std::string KeyName(int32_t root, const std::string& path);
+  // The side file's lines by key name; nothing when it cannot be read.
+  std::optional<std::map<std::string, std::string>> ReadLines() const;
 
+  HostFileSystem& files_;
   std::string file_;
   std::string lock_;
 };
