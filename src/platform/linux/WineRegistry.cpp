@@ -81,14 +81,14 @@ auto NthOfMerged(const std::vector<const HiveKey*>& keys, uint32_t index, ListOf
 
 }  // namespace
 
-WineRegistry::WineRegistry(std::string machineRoot)
+WineRegistry::WineRegistry(std::string machineRoot, HostFileSystem& files)
     : machineRoot_(std::move(machineRoot)),
       machine_(machineRoot_ + "/system.reg", "\\\\Machine",
-               machineRoot_ + "/.velmora-registry.lock"),
+               machineRoot_ + "/.velmora-registry.lock", files),
       user_(machineRoot_ + "/user.reg", std::string("\\\\User\\\\") + kUserSid,
-            machineRoot_ + "/.velmora-registry.lock"),
+            machineRoot_ + "/.velmora-registry.lock", files),
       default_(machineRoot_ + "/userdef.reg", "\\\\User\\\\.Default",
-               machineRoot_ + "/.velmora-registry.lock") {}
+               machineRoot_ + "/.velmora-registry.lock", files) {}
 
 HiveFile& WineRegistry::File(HiveId hive) {
   switch (hive) {

@@ -18,7 +18,7 @@ class WineRegistry : public Registry {
  public:
   static constexpr const char* kUserSid = Machine::kUserSid;
 
-  explicit WineRegistry(std::string machineRoot);
+  explicit WineRegistry(std::string machineRoot, HostFileSystem& files = HostFileSystem::Host());
 
   int32_t OpenKey(int32_t root, std::string_view path) override;
   int32_t CreateKey(int32_t root, std::string_view path) override;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -293,6 +294,19 @@ TEST_F(WineRegistryTest, AHiveThatIsNoRegularFileIsCorrupt) {
   fs::create_symlink("/dev/zero", path);
   answersAtOnce("link to /dev/zero");
   EXPECT_TRUE(fs::is_symlink(path));
+}
+
+// A write on a full disk answers 1016 and changes nothing; once there is room it goes through.
+TEST_F(WineRegistryTest, AFullDiskRefusesTheWriteAndKeepsTheHive) {
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Velmora", "KDNR", "1"), 0);
+  const std::string before = testing::ReadFile(root_ + "/system.reg");
+  machine_.Disk().Fail(testing::FailingFileSystem::Operation::ReplaceWith, ENOSPC);
+  EXPECT_EQ(Put(hkey::LocalMachine, "Software\\Velmora", "KDNR", "2"), winerror::RegistryIoFailed);
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Velmora", "KDNR"), "1");
+  EXPECT_EQ(testing::ReadFile(root_ + "/system.reg"), before);
+  machine_.Disk().Heal();
+  EXPECT_EQ(Put(hkey::LocalMachine, "Software\\Velmora", "KDNR", "2"), 0);
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\Velmora", "KDNR"), "2");
 }
 
 // A hive larger than what is read or written at a time loads and saves whole.
