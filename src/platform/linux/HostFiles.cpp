@@ -70,7 +70,13 @@ int WriteThenPublish(const std::string& path, Write write, bool sync, Publish pu
       fchmod(fd.Get(), old.st_mode & 0777);
     }
   }
-  error = write(fd);
+  try {
+    error = write(fd);
+  } catch (...) {
+    // A writer that throws (out of memory while making the data) leaves no file behind.
+    unlink(temporary.c_str());
+    throw;
+  }
   if (error == 0 && sync && fsync(fd.Get()) != 0) error = errno;
   fd.Reset();
   if (error == 0) error = publish(temporary);

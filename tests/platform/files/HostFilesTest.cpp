@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
 #include "support/TempFolder.h"
 
@@ -48,6 +49,29 @@ TEST_F(HostFilesTest, CreateOnceNeverReplaces) {
   EXPECT_EQ(HostFiles::CreateOnce(path, "first"), 0);
   EXPECT_EQ(HostFiles::CreateOnce(path, "second"), EEXIST);
   EXPECT_EQ(testing::ReadFile(path), "first");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
+}
+
+// Data handed on in pieces becomes the file whole; a writer that throws leaves the old file and
+// no temporary file behind.
+TEST_F(HostFilesTest, ReplaceWithWritesThePiecesInOrder) {
+  const std::string path = Path("system.reg");
+  std::ofstream(path) << "old";
+  ASSERT_EQ(HostFiles::ReplaceWith(path,
+                                   [](const HostFiles::Writer& write) {
+                                     for (const char* piece : {"one ", "", "two ", "three"}) {
+                                       if (!write(piece)) return;
+                                     }
+                                   }),
+            0);
+  EXPECT_EQ(testing::ReadFile(path), "one two three");
+  EXPECT_THROW(HostFiles::ReplaceWith(path,
+                                      [](const HostFiles::Writer& write) {
+                                        write("half");
+                                        throw std::bad_alloc();
+                                      }),
+               std::bad_alloc);
+  EXPECT_EQ(testing::ReadFile(path), "one two three");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_.Path()), fs::directory_iterator()), 1);
 }
 
