@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "base/GetWordX.h"
 #include "base/Guard.h"
 #include "base/ProgramVersion.h"
 #include "base/SecretMask.h"
@@ -14,6 +13,7 @@
 #include "codec/CodePage.h"
 #include "info/TextUpper.h"
 #include "info/vlmUserAccountInfo.h"
+#include "net/UrlParts.h"
 #include "net/clsNICs.h"
 #include "net/vlmPing.h"
 #include "platform/files/HostFiles.h"
@@ -333,12 +333,8 @@ std::string clsInformation::GetIP(const std::string& product) {
       server = KaromatServer();
     }
   });
-  std::string rest;
-  if (server.find("//") != std::string::npos) {
-    GetWordX(server, "//", rest);
-    server = rest;
-  }
-  if (server.find('/') != std::string::npos) server = GetWordX(server, "/", rest);
+  // The host with its port, if any.
+  server = UrlParts::Split(server).authority;
   // A dotted address goes on in its plain form, to the trace and the name resolution alike.
   if (isValid(server)) return DottedAddress(server).value_or(server);
   return vlmPing(services_.icmp).GetHostIP(server);

@@ -16,6 +16,7 @@
 #include "base/Utf8Text.h"
 #include "codec/CodePage.h"
 #include "net/ProxyConfig.h"
+#include "net/UrlParts.h"
 #include "platform/host/Ui.h"
 
 namespace velmora {
@@ -328,25 +329,9 @@ void vlmHTTP::SetProxyServer(const std::string& value) {
 }
 
 vlmHTTP::Target vlmHTTP::SplitURL(const std::string& url) {
-  Target target;
-  const size_t slashes = url.find("//");
-  if (slashes == std::string::npos) return target;
-  const std::string rest = url.substr(slashes + 2);
-  const size_t slash = rest.find('/');
-  std::string host = rest.substr(0, slash);
-  target.object = slash == std::string::npos ? "" : rest.substr(slash + 1);
-  if (const size_t colon = host.find(':'); colon != std::string::npos) {
-    int port = 0;
-    for (size_t i = colon + 1; i < host.size() && std::isdigit(static_cast<unsigned char>(host[i]));
-         ++i) {
-      port = port * 10 + (host[i] - '0');
-      if (port > 65535) break;
-    }
-    target.port = port == 0 || port > 65535 ? 80 : port;
-    host.resize(colon);
-  }
-  target.host = host;
-  return target;
+  const UrlParts parts = UrlParts::Split(url);
+  if (!parts.hasSlashes) return {};
+  return {parts.host, parts.port.value_or(80), parts.object};
 }
 
 std::string vlmHTTP::EncodeURL(std::string& text) {

@@ -12,6 +12,7 @@
 #include "base/VbError.h"
 #include "base/modQuickSort.h"
 #include "net/ConnectedState.h"
+#include "net/UrlParts.h"
 #include "net/vlmPing.h"
 #include "platform/files/modMainFiles.h"
 #include "platform/files/vlmFileEnumerator.h"
@@ -38,11 +39,7 @@ bool ContainsText(const std::string& text, const std::string& part) {
 
 // The host name of a site's address: no scheme, port or path.
 std::string HostOf(const std::string& address) {
-  std::string host = address;
-  const size_t scheme = host.find("://");
-  if (scheme != std::string::npos) host = host.substr(scheme + 3);
-  host = host.substr(0, host.find('/'));
-  return host.substr(0, host.find(':'));
+  return UrlParts::Split(address).host;
 }
 
 std::string Rate(int64_t count, int64_t elapsedMs, const std::string& decimal) {
