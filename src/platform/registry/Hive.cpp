@@ -37,8 +37,13 @@ class Lines {
   explicit Lines(const Hive::Source& read) : read_(read) {}
 
   std::optional<std::string_view> Next() {
+    // Each byte is searched once, however long the line: a piece is searched as it comes (from
+    // the byte before it, a carriage return that the line feed may turn into its line end).
+    size_t searched = position_;
     size_t stop = std::string_view::npos;
-    while ((stop = Held().find('\n', position_ - base_)) == std::string_view::npos && Fill()) {
+    while ((stop = Held().find('\n', searched - base_)) == std::string_view::npos) {
+      searched = std::max(searched, base_ + size_ - (size_ > 0 ? 1 : 0));
+      if (!Fill()) break;
     }
     const std::string_view held = Held();
     const size_t from = position_ - base_;
@@ -99,7 +104,8 @@ class Lines {
   // carriage return at the end waits for the next piece.
   void Convert(size_t start) {
     if (!decided_) {
-      const size_t firstEnd = Held().find('\n');
+      // No line feed came before this piece.
+      const size_t firstEnd = Held().find('\n', start);
       if (firstEnd == std::string_view::npos) return;
       decided_ = true;
       crlf_ = firstEnd > 0 && buffer_[firstEnd - 1] == '\r';
