@@ -34,38 +34,31 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
                           MachineSettings::Regional(registry_).decimal});
   AppObjects::Install(app_.get());
   const auto proxy = [this] { return ProxyConfig::FromMachine(registry_, environment_.Variable); };
-  run_ = std::make_unique<DiagnosticRun::Services>(
-      DiagnosticRun::Services{{registry_,
-                               security_,
-                               icmp_,
-                               network_,
-                               spooler_,
-                               proxy,
-                               info.WindowsSystemDirectory(),
-                               {},
-                               {}},
-                              {registry_,
-                               facts_,
-                               icmp_,
-                               adapters_,
-                               shares_,
-                               accounts_,
-                               "",
-                               {},
-                               environment_.Variable,
-                               {},
-                               &topics_},
-                              {facts_, registry_, proxy}});
+  run_ = std::make_unique<DiagnosticRun::Services>(DiagnosticRun::Services{
+      .tests = {.registry = registry_,
+                .security = security_,
+                .icmp = icmp_,
+                .network = network_,
+                .spooler = spooler_,
+                .proxy = proxy,
+                .systemDirectory = info.WindowsSystemDirectory()},
+      .information = {.registry = registry_,
+                      .facts = facts_,
+                      .icmp = icmp_,
+                      .adapters = adapters_,
+                      .shares = shares_,
+                      .accounts = accounts_,
+                      .variable = environment_.Variable,
+                      .topics = &topics_},
+      .submission = {.facts = facts_, .registry = registry_, .proxy = proxy}});
   admin_ = std::make_unique<privAdmin>(registry_, paths_, store_, files_, shares_,
                                        environment_.login, modMain::LocalMachineName(facts_));
-  probes_ = std::make_unique<ProbeServices>(ProbeServices{run_->information,
-                                                          karomatComponent_,
-                                                          productsComponent_,
-                                                          proxy,
-                                                          drives_,
-                                                          admin_.get(),
-                                                          {},
-                                                          {}});
+  probes_ = std::make_unique<ProbeServices>(ProbeServices{.information = run_->information,
+                                                          .karomatComponent = karomatComponent_,
+                                                          .productsComponent = productsComponent_,
+                                                          .proxy = proxy,
+                                                          .drives = drives_,
+                                                          .admin = admin_.get()});
   run_->probes = probes_.get();
   ProductTopics::Fill(topics_, *probes_);
 }

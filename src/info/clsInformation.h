@@ -38,12 +38,12 @@ class clsInformation {
     const HostAdapters& adapters;
     const Shares& shares;
     const Accounts& accounts;
-    std::string programVersion;     // major.minor.revision of this program
-    std::function<DateTime()> now;  // the local time; the host's unless a test gives its own
+    std::string programVersion = {};     // major.minor.revision of this program
+    std::function<DateTime()> now = {};  // the local time; the host's unless a test gives its own
     // The program's environment variables ("" when unset).
-    std::function<std::string(const char*)> variable;
+    std::function<std::string(const char*)> variable = {};
     // The Windows version record; the machine's unless a test gives its own.
-    std::function<WindowsVersion()> version;
+    std::function<WindowsVersion()> version = {};
     // The product topics; without them a product word is a word outside the table.
     const InformationTopics* topics = nullptr;
   };

@@ -20,10 +20,10 @@ struct ProbeServices {
   const NetworkDrives& drives;
   privAdmin* admin = nullptr;  // grants registry rights; without it nothing is granted
   // Milliseconds on a steady clock; the host's unless a test gives its own.
-  std::function<int64_t()> tick;
+  std::function<int64_t()> tick = {};
   // Returns once `tick` has reached the given value, letting the window system run
   // meanwhile; the host's unless a test gives its own.
-  std::function<void(int64_t)> waitUntil;
+  std::function<void(int64_t)> waitUntil = {};
 
   // The host's clock and wait where none is given.
   ProbeServices WithHostClock() const;

@@ -40,9 +40,9 @@ class clsTests {
     vlmHTTP::ProxySource proxy;
     std::string systemDirectory;  // the machine's system folder, a Windows path
     // Milliseconds on a steady clock; the host's by default.
-    std::function<int64_t()> tick;
+    std::function<int64_t()> tick = {};
     // The clock of the requests' time limits; the host's by default.
-    vlmHTTP::Clock httpClock;
+    vlmHTTP::Clock httpClock = {};
   };
 
   explicit clsTests(Services services);

@@ -68,16 +68,28 @@ class ClsTestsTest : public ::testing::Test {
     machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);
   }
 
+  // The machine and peers of the test, on the host's clocks.
+  clsTests::Services HostServices() {
+    return {.registry = machine_.Registry(),
+            .security = security_,
+            .icmp = icmp_,
+            .network = network_,
+            .spooler = spooler_,
+            .proxy = [this] { return proxy_; },
+            .systemDirectory = "C:\\windows\\system32"};
+  }
+
   clsTests& Tests() {
     if (!tests_) {
-      tests_ = std::make_unique<clsTests>(clsTests::Services{
-          machine_.Registry(), security_, icmp_, network_, spooler_, [this] { return proxy_; },
-          "C:\\windows\\system32",
-          [this] {
-            now_ += step_;
-            return now_;
-          },
-          [this] { return httpClock_ ? httpClock_() : std::chrono::steady_clock::now(); }});
+      clsTests::Services services = HostServices();
+      services.tick = [this] {
+        now_ += step_;
+        return now_;
+      };
+      services.httpClock = [this] {
+        return httpClock_ ? httpClock_() : std::chrono::steady_clock::now();
+      };
+      tests_ = std::make_unique<clsTests>(std::move(services));
       tests_->SetReport(&report_);
     }
     return *tests_;
@@ -489,15 +501,7 @@ TEST_F(ClsTestsTest, OnTheHostClockTheDownloadEndsAtTheBudget) {
        {std::string(2048, 'y'), {}}});
   Setting("SiteA", site.Url("/"));
   Setting("CheckConnectionSpeedTimeMS", "300");
-  clsTests tests({machine_.Registry(),
-                  security_,
-                  icmp_,
-                  network_,
-                  spooler_,
-                  [this] { return proxy_; },
-                  "C:\\windows\\system32",
-                  {},
-                  {}});
+  clsTests tests(HostServices());
   tests.SetReport(&report_);
   tests.CheckConnectionSpeedByDownload();
   ASSERT_EQ(report_.Lines().size(), 1u);
