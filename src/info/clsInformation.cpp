@@ -71,11 +71,6 @@ clsInformation::clsInformation(const Services& services)
 
 clsInformation::~clsInformation() = default;
 
-void clsInformation::Line(const std::string& text, const std::string& value, bool status,
-                          bool comment, bool header) {
-  if (report_) report_->AddItem(text, value, status, comment, header);
-}
-
 // ---- the interpreter ----
 
 std::string clsInformation::Information(const std::string& iCommandLine, bool iOutput,
@@ -97,7 +92,7 @@ std::string clsInformation::Information(const std::string& iCommandLine, std::st
   if (!isValue) return "";
   if (iOutput) {
     if (iCaption.empty()) iCaption = defaultCaption_;
-    Line(iCaption, value, false, true, false);
+    Out().Comment(iCaption, value);
   }
   return value;
 }
@@ -225,10 +220,9 @@ const std::string& clsInformation::DatabasePassword() {
 
 void clsInformation::Head() {
   const DateTime now = services_.now();
-  Line("Test Report", "", true, false, true);
-  Line("Service-Tool-Version : " + services_.programVersion, "", true, true, false);
-  Line("Current Time         : " + Stamp(now, "%04d-%02d-%02d %02d:%02d:%02d"), "", true, true,
-       false);
+  Out().Header("Test Report");
+  Out().Comment("Service-Tool-Version : " + services_.programVersion);
+  Out().Comment("Current Time         : " + Stamp(now, "%04d-%02d-%02d %02d:%02d:%02d"));
 }
 
 void clsInformation::SystemInformation() {
@@ -237,37 +231,33 @@ void clsInformation::SystemInformation() {
   guard.Do([&] { OSDetect(name, version); });
   vlmSysInfo info(services_.facts, services_.registry, AppObjects::Get().Paths());
   const RegionalFormat dates(MachineSettings::Regional(services_.registry));
-  Line("SYSTEM-INFORMATION", "", true, false, true);
-  guard.Do([&] { Line("Computer-Name", info.ComputerName(), true, true, false); });
-  guard.Do([&] { Line("Computer-User", info.ComputerUser(false), true, true, false); });
-  Line("Windows-Version", name, true, true, false);
-  Line("System-Version", version, true, true, false);
-  guard.Do([&] {
-    Line("Memory Phys. Avail.", info.MemoryStr(3), info.Memory(3) > 33554432u, false, false);
-  });
-  guard.Do([&] {
-    Line("Memory Virt. Avail.", info.MemoryStr(7), info.Memory(7) > 1048576u, false, false);
-  });
-  guard.Do([&] {
-    Line("Memory Page. Total.", info.MemoryStr(4), info.Memory(4) > 1048576u, false, false);
-  });
+  Out().Header("SYSTEM-INFORMATION");
+  guard.Do([&] { Out().Comment("Computer-Name", info.ComputerName()); });
+  guard.Do([&] { Out().Comment("Computer-User", info.ComputerUser(false)); });
+  Out().Comment("Windows-Version", name);
+  Out().Comment("System-Version", version);
+  guard.Do(
+      [&] { Out().Status("Memory Phys. Avail.", info.MemoryStr(3), info.Memory(3) > 33554432u); });
+  guard.Do(
+      [&] { Out().Status("Memory Virt. Avail.", info.MemoryStr(7), info.Memory(7) > 1048576u); });
+  guard.Do(
+      [&] { Out().Status("Memory Page. Total.", info.MemoryStr(4), info.Memory(4) > 1048576u); });
   const std::string windows = info.WindowsDirectory();
   const std::string system = info.WindowsSystemDirectory();
-  Line("Windows-MainPath", windows, !windows.empty(), false, false);
-  Line("Windows-SysPath ", system, !system.empty(), false, false);
+  Out().Status("Windows-MainPath", windows, !windows.empty());
+  Out().Status("Windows-SysPath ", system, !system.empty());
   std::string temp;
   guard.Do([&] { temp = info.WindowsTempPath(false); });
-  Line("Windows-TempPath", temp, !temp.empty(), false, false);
+  Out().Status("Windows-TempPath", temp, !temp.empty());
   guard.Do([&] {
-    Line(modSPrintF::mmSPrintF("Free Space on [*]", temp.substr(0, 3)),
-         info.DriveSpaceFreeStr(temp), info.DriveSpaceFree(temp) > 2097152u, false, false);
+    Out().Status(modSPrintF::mmSPrintF("Free Space on [*]", temp.substr(0, 3)),
+                 info.DriveSpaceFreeStr(temp), info.DriveSpaceFree(temp) > 2097152u);
   });
-  Line("Current Date        ", Stamp(services_.now(), "%04d%02d%02d %02d%02d%02d"), true, true,
-       false);
+  Out().Comment("Current Date        ", Stamp(services_.now(), "%04d%02d%02d %02d%02d%02d"));
   const std::string general = dates.GeneralDate(kTestDate);
-  Line("DateFormat [general]", general, general == "01.02.2003 04:05:06", false, false);
-  Line("DateFormat [long   ]", dates.LongDate(kTestDate), true, true, false);
-  Line("DateFormat [short  ]", dates.ShortDate(kTestDate), true, true, false);
+  Out().Status("DateFormat [general]", general, general == "01.02.2003 04:05:06");
+  Out().Comment("DateFormat [long   ]", dates.LongDate(kTestDate));
+  Out().Comment("DateFormat [short  ]", dates.ShortDate(kTestDate));
 }
 
 void clsInformation::OSDetect(std::string& name, std::string& version) {
@@ -382,7 +372,7 @@ void clsInformation::GetRegValueEnum(bool iWithValues) {
   for (const std::string& name : names) {
     guard.Do([&] {
       if (!iWithValues) {
-        Line(caption, name, false, true, false);
+        Out().Comment(caption, name);
         defaultCaption_ = "Reg-Value " + keyPath + "\\" + name;
         return;
       }
@@ -390,7 +380,7 @@ void clsInformation::GetRegValueEnum(bool iWithValues) {
       args.KeyPath = keyPath;
       args.MainKey = mainKey;
       const std::string value = reg_->Value(name, "", args);
-      Line(caption, name + " = " + value, false, true, false);
+      Out().Comment(caption, name + " = " + value);
       defaultCaption_ = "Reg-Value " + keyPath + "\\" + name + " = " + value;
     });
   }
@@ -442,7 +432,7 @@ void clsInformation::ReportMasterInfo(const std::string& iInfoFile, const GenStr
   Guard guard(kComponent, "ReportMasterInfo", this);
   const AppObjects& app = AppObjects::Get();
   if (!app.gFileUtility->FileExist(iInfoFile)) {
-    Line("Master information file does not exist : " + iInfoFile, "", false, false, false);
+    Out().Status("Master information file does not exist : " + iInfoFile, "", false);
     return;
   }
   // The file is written in the system's code page, and its field lengths count those bytes:
@@ -451,22 +441,21 @@ void clsInformation::ReportMasterInfo(const std::string& iInfoFile, const GenStr
   int32_t start = 1;
   const Bytes content = app.gFileUtility->FileByteArray(iInfoFile, length, start);
   if (content.empty()) {
-    Line("Master information file is empty or not readable : " + iInfoFile, "", false, false,
-         false);
+    Out().Status("Master information file is empty or not readable : " + iInfoFile, "", false);
     return;
   }
   const auto field = [&](const char* name) {
     return iStruc ? CodePage::AnsiToUtf8(iStruc->ReadField(content, name)) : std::string();
   };
-  guard.Do([&] { Line("BUILD: " + field("BUILD"), "", true, true, false); });
+  guard.Do([&] { Out().Comment("BUILD: " + field("BUILD")); });
   guard.Do([&] {
     const std::string mti = field("MTI");
     const double serial = std::strtod(mti.c_str(), nullptr);
     const bool current = serial <= 0 || serial >= services_.now().ToSerial() - 2;
-    Line("MTI  : " + mti, "", current, false, false);
+    Out().Status("MTI  : " + mti, "", current);
   });
   for (const char* name : {"MCI", "MCN", "MCD"}) {
-    guard.Do([&] { Line(std::string(name) + "  : " + field(name), "", true, true, false); });
+    guard.Do([&] { Out().Comment(std::string(name) + "  : " + field(name)); });
   }
 }
 
@@ -481,7 +470,7 @@ void clsInformation::TraceRoute() {
       const std::string address = GetIP("SV");
       last = address;
       if (!isValid(address)) return;
-      Line("ROUTE TO SV ONLINE SERVER - " + address, "", true, false, true);
+      Out().Header("ROUTE TO SV ONLINE SERVER - " + address);
       std::string host = address;
       TraceRT(host);
       vlmRegistry::Args args;
@@ -494,7 +483,7 @@ void clsInformation::TraceRoute() {
       const std::string address = GetIP("TAV");
       last = address;
       if (!isValid(address)) return;
-      Line("ROUTE TO TAV ONLINE SERVER - " + address, "", true, false, true);
+      Out().Header("ROUTE TO TAV ONLINE SERVER - " + address);
       std::string host = address;
       TraceRT(host);
     });
@@ -503,7 +492,7 @@ void clsInformation::TraceRoute() {
     guard.Do([&] {
       const std::string address = GetIP("KR");
       if (!isValid(address) || CompareText(address, last, TextCompareMode) == 0) return;
-      Line("ROUTE TO KR ONLINE SERVER - " + address, "", true, false, true);
+      Out().Header("ROUTE TO KR ONLINE SERVER - " + address);
       std::string host = address;
       TraceRT(host);
       vlmRegistry::Args args;
@@ -529,7 +518,7 @@ void clsInformation::TraceRoute() {
 void clsInformation::DataPathRoute(const std::string& path, const char* header) {
   std::string server = ServerOfNetworkPath(path);
   if (server.empty()) return;
-  Line(header, "", true, false, true);
+  Out().Header(header);
   TraceRT(server);
 }
 
@@ -538,28 +527,25 @@ void clsInformation::TraceRT(std::string& iHost) {
   vlmPing ping(services_.icmp, AppObjects::Get().DecimalSeparator());
   int32_t result = 1;
   const std::vector<std::string> lines = ping.TraceRoute(iHost, 5, result, -1);
-  Line("TraceRT host", iHost, result == 0, false, false);
+  Out().Status("TraceRT host", iHost, result == 0);
   for (size_t i = 0; i < lines.size(); ++i) {
-    Line("... " + TwoDigits(static_cast<int>(i)), lines[i], true, true, false);
+    Out().Comment("... " + TwoDigits(static_cast<int>(i)), lines[i]);
   }
 }
 
 void clsInformation::NICs() {
   Guard guard(kComponent, "NICs", this);
-  Line("Network Adapter Information", "", true, false, true);
+  Out().Header("Network Adapter Information");
   clsNICs nics(services_.adapters);
   vlmStrings& strings = *AppObjects::Get().gStrings;
   for (int32_t i = 1; i <= nics.Count(); ++i) {
     guard.Do([&] {
       clsNIC& nic = nics.Item(i);
-      Line(
-          "NIC#" + TwoDigits(i),
-          nic.Description() + " [" + strings.FormatBytes(nic.SpeedBitPerSec(), "Bit/s", 1000) + "]",
-          true, true, false);
-      Line(
-          "      ",
-          std::to_string(nic.MTU()) + "  /  " + nic.StatusAdmin() + "  /  " + nic.IPInterfaceType(),
-          true, true, false);
+      Out().Comment("NIC#" + TwoDigits(i),
+                    nic.Description() + " [" +
+                        strings.FormatBytes(nic.SpeedBitPerSec(), "Bit/s", 1000) + "]");
+      Out().Comment("      ", std::to_string(nic.MTU()) + "  /  " + nic.StatusAdmin() + "  /  " +
+                                  nic.IPInterfaceType());
     });
   }
 }
@@ -568,7 +554,7 @@ int32_t clsInformation::TestIEConfig() {
   Guard guard(kComponent, "TestIEConfig", this);
   static const char* kSettings = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\Internet Settings";
   vlmRegistry registry(services_.registry);
-  Line("INTERNET EXPLORER CONFIGURATION", "", true, false, true);
+  Out().Header("INTERNET EXPLORER CONFIGURATION");
   int32_t mainKey = hkey::CurrentUser;
   guard.Do([&] {
     vlmRegistry::Args args;
@@ -580,13 +566,12 @@ int32_t clsInformation::TestIEConfig() {
   vlmRegistry::Args args;
   args.KeyPath = kSettings;
   args.MainKey = mainKey;
-  Line("ProxyEnable   : " + MoreInfo(registry.Value("ProxyEnable", "", args)), "", false, false,
-       false);
+  Out().Status("ProxyEnable   : " + MoreInfo(registry.Value("ProxyEnable", "", args)), "", false);
   // A proxy login written into the setting is used, but its password is never shown.
-  Line("ProxyServer   : " + SecretMask::ProxyList(registry.Value("ProxyServer", "", args)), "",
-       true, true, false);
-  Line("ProxyOverride : " + SecretMask::ProxyList(registry.Value("ProxyOverride", "", args)), "",
-       true, true, false);
+  Out().Comment("ProxyServer   : " +
+                SecretMask::ProxyList(registry.Value("ProxyServer", "", args)));
+  Out().Comment("ProxyOverride : " +
+                SecretMask::ProxyList(registry.Value("ProxyOverride", "", args)));
   static const struct {
     int32_t setting;
     const char* description;
@@ -598,8 +583,13 @@ int32_t clsInformation::TestIEConfig() {
                {7168, "Java permissions", false}};
   for (const auto& zone : zones) {
     guard.Do([&] {
-      Line(modMain::IESecSetting(services_.registry, mainKey, zone.setting, 3) + zone.description,
-           "", false, zone.comment, false);
+      const std::string text =
+          modMain::IESecSetting(services_.registry, mainKey, zone.setting, 3) + zone.description;
+      if (zone.comment) {
+        Out().Comment(text);
+      } else {
+        Out().Status(text, "", false);
+      }
     });
   }
   return 0;
@@ -607,7 +597,7 @@ int32_t clsInformation::TestIEConfig() {
 
 void clsInformation::GetLocalShares() {
   Guard guard(kComponent, "GetLocalShares", this);
-  Line("LOCAL SHARES", "", true, false, true);
+  Out().Header("LOCAL SHARES");
   std::vector<ShareInfo> shares;
   guard.Do([&] {
     vlmSysInfo info(services_.facts, services_.registry, AppObjects::Get().Paths());
@@ -632,8 +622,7 @@ void clsInformation::GetLocalShares() {
   }
   for (const ShareInfo& share : shares) {
     if (share.ShareType != 0) continue;
-    Line(Utf8Text::Fit(share.NetName, longest + 1, ' ') + " => " + share.Path, "", true, true,
-         false);
+    Out().Comment(Utf8Text::Fit(share.NetName, longest + 1, ' ') + " => " + share.Path);
   }
 }
 

@@ -98,8 +98,8 @@ class clsInformation {
   const Services& HostServices() const { return services_; }
 
  private:
-  void Line(const std::string& text, const std::string& value, bool status, bool comment,
-            bool header);
+  // The report, or nowhere when there is none.
+  IReport& Out() const { return report_ ? *report_ : IReport::Nowhere(); }
   bool Dispatch(const std::string& word, std::string& value, bool iWrite);
   std::string KaromatServer();
   void DataPathRoute(const std::string& path, const char* header);

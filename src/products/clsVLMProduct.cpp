@@ -49,15 +49,15 @@ void clsVLMProduct::Identify(std::string& pIdentStr) {
 // ---- lines ----
 
 void clsVLMProduct::Header(const std::string& text) {
-  if (report_) report_->AddItem(text, "", true, false, true);
+  if (report_) report_->Header(text);
 }
 
 void clsVLMProduct::Comment(const std::string& text, const std::string& value) {
-  if (report_) report_->AddItem(text, value, true, true, false);
+  if (report_) report_->Comment(text, value);
 }
 
 void clsVLMProduct::Status(const std::string& text, const std::string& value, bool status) {
-  if (report_) report_->AddItem(text, value, status, false, false);
+  if (report_) report_->Status(text, value, status);
 }
 
 std::string clsVLMProduct::ValueLine(const std::string& command, const std::string& caption) {

@@ -106,11 +106,6 @@ clsTests::clsTests(Services services) : services_(std::move(services)) {
 
 clsTests::~clsTests() = default;
 
-void clsTests::Line(const std::string& text, const std::string& value, bool status, bool comment,
-                    bool header) {
-  if (report_) report_->AddItem(text, value, status, comment, header);
-}
-
 // ---- single tests ----
 
 bool clsTests::Assume(const std::string& iCommand, bool iReportIt, const std::string& iCaption) {
@@ -127,7 +122,7 @@ bool clsTests::Assume(const std::string& iCommand, bool iReportIt, std::string& 
   });
   if (iReportIt) {
     if (iCaption.empty()) iCaption = lastDescription_;
-    Line(iCaption, "", result, false, false);
+    Out().Status(iCaption, "", result);
   }
   return result;
 }
@@ -232,7 +227,8 @@ bool clsTests::OnlineServiceAccessible() {
 bool clsTests::ProductTest(const Product& product, bool iWrite) {
   Guard guard(kComponent, product.lastDescription, this);
   bool result = true;
-  if (iWrite) Line(product.opening, "", true, !product.openingIsHeader, product.openingIsHeader);
+  if (iWrite && product.openingIsHeader) Out().Header(product.opening);
+  if (iWrite && !product.openingIsHeader) Out().Comment(product.opening);
   guard.Do([&] { result = Assume(product.readCommand, iWrite, product.readCaption) && result; });
   if (iWrite) {
     guard.Do(
@@ -341,7 +337,7 @@ std::string clsTests::Site(char letter) const {
 void clsTests::AdditionalOnlineTests(bool iDoNotCheckAll) {
   Guard guard(kComponent, "AdditionalOnlineTests", this);
   if (!report_) return;
-  Line("Additional Online TESTS", "", true, false, true);
+  Out().Header("Additional Online TESTS");
   for (const char letter : {'A', 'B', 'C'}) {
     guard.Do([&] {
       const std::string site = Site(letter);
@@ -388,10 +384,10 @@ void clsTests::CheckConnectionSpeedByHead(const std::string& iRequest) {
   }
   const int64_t elapsed = services_.tick() - start;
   const std::string& decimal = AppObjects::Get().DecimalSeparator();
-  Line("Connection Speed By Head : " + iRequest + " : " + std::to_string(count) + " times in " +
-           std::to_string(elapsed) + " ms (about " + Rate(count, elapsed, decimal) +
-           " results per second)",
-       "", false, false, false);
+  Out().Status("Connection Speed By Head : " + iRequest + " : " + std::to_string(count) +
+                   " times in " + std::to_string(elapsed) + " ms (about " +
+                   Rate(count, elapsed, decimal) + " results per second)",
+               "", false);
 }
 
 void clsTests::CheckConnectionSpeedByDownloadConditioned() {
@@ -403,13 +399,13 @@ void clsTests::CheckConnectionSpeedByDownloadConditioned() {
     vlmRegistry::Args args;
     args.WriteBack = 0;
     if (proxy && !reg_->ValueBoolean("CheckConnectionSpeedByDownloadForce", false, args)) {
-      Line(
+      Out().Status(
           "CheckConnectionSpeedByDownload not executed because of Proxy use. Access Type "
           "Returned = " +
               std::to_string(accessType),
-          "", false, false, false);
+          "", false);
     } else if (!errorText.empty()) {
-      Line("CheckConnectionSpeedByDownload not executed: " + errorText, "", false, false, false);
+      Out().Status("CheckConnectionSpeedByDownload not executed: " + errorText, "", false);
     } else {
       CheckConnectionSpeedByDownload();
     }
@@ -434,20 +430,20 @@ void clsTests::CheckConnectionSpeedByDownload() {
   downloading_ = false;
   const int64_t elapsed = services_.tick() - downloadStart_;
   http_->SetDownloadEvents(events);
-  Line("Connection Speed By DL : " + std::to_string(downloadBytes_) + " Bytes in " +
-           std::to_string(elapsed) + " ms (about " +
-           Rate(downloadBytes_, elapsed, AppObjects::Get().DecimalSeparator()) +
-           " bytes per second)",
-       "", false, false, false);
+  Out().Status("Connection Speed By DL : " + std::to_string(downloadBytes_) + " Bytes in " +
+                   std::to_string(elapsed) + " ms (about " +
+                   Rate(downloadBytes_, elapsed, AppObjects::Get().DecimalSeparator()) +
+                   " bytes per second)",
+               "", false);
 }
 
 void clsTests::InternetStatus() {
   if (!report_) return;
-  Line("INTERNET Status", "", true, false, true);
+  Out().Header("INTERNET Status");
   if (GetOffline()) {
-    Line("Internet connection status: OFFLINE", "", false, false, false);
+    Out().Status("Internet connection status: OFFLINE", "", false);
   } else {
-    Line("Internet connection status: ONLINE", "", true, false, false);
+    Out().Status("Internet connection status: ONLINE", "", true);
   }
 }
 
@@ -471,7 +467,7 @@ bool clsTests::CheckNTPermissions() {
 
 bool clsTests::TestPrinterInfo() {
   Guard guard(kComponent, "TestPrinterInfo", this);
-  Line("PRINTER Information", "", true, false, true);
+  Out().Header("PRINTER Information");
   std::optional<PrinterList> list;
   guard.Do([&] {
     modPrinterEnum::EnumAllPrinters(list, services_.spooler, modMain::IsWinNT(services_.registry));
@@ -480,9 +476,9 @@ bool clsTests::TestPrinterInfo() {
   for (int32_t i = 1; i <= list->Count(); ++i) {
     guard.Do([&] {
       const PrinterEntry& entry = list->At(i);
-      Line(modPrinterEnum::NameLine(entry.ByKey("Name")), "", true, true, false);
+      Out().Comment(modPrinterEnum::NameLine(entry.ByKey("Name")));
       for (int32_t item = 2; item <= entry.Count(); ++item) {
-        Line("  - " + entry.At(item), "", true, true, false);
+        Out().Comment("  - " + entry.At(item));
       }
     });
   }
@@ -492,7 +488,7 @@ bool clsTests::TestPrinterInfo() {
 void clsTests::TestDependencyVersions(bool) {
   Guard guard(kComponent, "TestDependencyVersions", this);
   const std::string system = services_.systemDirectory;
-  Line("System-File-Information", "", true, false, true);
+  Out().Header("System-File-Information");
   static const char* const before[] = {
       "\\ADVAPI32.DLL", "\\COMCTL32.DLL", "\\COMDLG32.DLL", "\\GDI32.DLL",    "\\MFC40.DLL",
       "\\MFC42.DLL",    "\\MSCOMCTL.OCX", "\\MSVBVM60.DLL", "\\MSVCRT.DLL",   "\\MSVCRT40.DLL",
@@ -524,9 +520,9 @@ void clsTests::TestDependencyVersions(bool) {
   };
   for (const Control& control : controls) {
     guard.Do([&] {
-      Line(control.header, "", true, false, true);
+      Out().Header(control.header);
       const std::string file = modMain::FileByProgID(services_.registry, control.progId);
-      Line("used : " + file, "", false, false, false);
+      Out().Status("used : " + file, "", false);
       AddFileVersionIfExist(file);
       for (const char* companion : control.companions) {
         AddFileVersionIfExist(modMain::OnlyPath(file) + "\\" + companion);
@@ -540,16 +536,15 @@ void clsTests::AddFileVersionIfExist(const std::string& iPathName, const std::st
   guard.Do([&] {
     const AppObjects& app = AppObjects::Get();
     if (!app.gFileUtility->FileExist(iPathName)) return;
-    Line(EightCharacters(vlmFileUtility::FileName(iPathName)) + " : " +
-             modMain::FileVersion(app.Paths(), iPathName, 1) + " " +
-             modMain::FileLanguage(app.Paths(), iPathName) + " ",
-         "", true, true, false);
+    Out().Comment(EightCharacters(vlmFileUtility::FileName(iPathName)) + " : " +
+                  modMain::FileVersion(app.Paths(), iPathName, 1) + " " +
+                  modMain::FileLanguage(app.Paths(), iPathName) + " ");
   });
 }
 
 bool clsTests::TestInstalledComponents() {
   Guard guard(kComponent, "TestInstalledComponents", this);
-  Line("Installed components", "", true, false, true);
+  Out().Header("Installed components");
   guard.Do([&] {
     std::string keyPath = kUninstallKey;
     int32_t mainKey = hkey::LocalMachine;
@@ -571,7 +566,7 @@ void clsTests::WriteDisplayNames() {
   if (displayNames_.size() < 2) return;
   modQuickSort::QuickSortStringBounds(
       displayNames_, 1, static_cast<int32_t>(displayNames_.size()) - 1, TextCompareMode);
-  for (size_t i = 1; i < displayNames_.size(); ++i) Line(displayNames_[i], "", false, false, false);
+  for (size_t i = 1; i < displayNames_.size(); ++i) Out().Status(displayNames_[i], "", false);
 }
 
 }  // namespace velmora

@@ -97,8 +97,8 @@ class clsTests {
   bool ProductTest(const Product& product, bool iWrite);
   bool RunCommand();
   std::string Get(const std::string& address, const std::string& verb);
-  void Line(const std::string& text, const std::string& value, bool status, bool comment,
-            bool header);
+  // The report, or nowhere when there is none.
+  IReport& Out() const { return report_ ? *report_ : IReport::Nowhere(); }
   void ReadSpeedSettings();
   std::string Site(char letter) const;
   void CollectDisplayName(int32_t mainKey, const std::string& keyPath, const std::string& keyName);
