@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/files/HostReadFile.h"
 #include "platform/linux/FileDescriptor.h"
 
 namespace velmora {
@@ -149,19 +150,14 @@ int HostFiles::SyncFileSystem(const std::string& path) {
 
 int HostFiles::Read(const std::string& path, Bytes& data, uint64_t limit) {
   data.clear();
-  // Not blocking: opening a FIFO would wait for a writer.
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd.Valid()) return errno;
-  struct stat info {};
-  if (fstat(fd.Get(), &info) != 0) return errno;
-  if (S_ISDIR(info.st_mode)) return EISDIR;
-  if (!S_ISREG(info.st_mode)) return EINVAL;
-  if (static_cast<uint64_t>(info.st_size) > limit) return EFBIG;
-  data.reserve(static_cast<size_t>(info.st_size));
+  int error = 0;
+  const auto file = HostReadFile::Open(path, &error);
+  if (!file) return error;
+  if (static_cast<uint64_t>(file->Length()) > limit) return EFBIG;
+  data.reserve(static_cast<size_t>(file->Length()));
   char buffer[65536];
   while (true) {
-    const ssize_t got = read(fd.Get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
+    const int64_t got = file->ReadAt(static_cast<int64_t>(data.size()), buffer, sizeof buffer);
     if (got < 0) return errno;
     if (got == 0) return 0;
     if (data.size() + static_cast<size_t>(got) > limit) return EFBIG;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/host/HostMemory.h"
 
@@ -56,17 +55,11 @@ void* HiveStore::Allocate(size_t bytes, size_t alignment) {
 }
 
 std::u16string_view HiveStore::Keep(std::u16string_view units) {
-  if (units.empty()) return {};
-  auto* copy = Array<char16_t>(units.size());
-  std::memcpy(copy, units.data(), units.size() * sizeof(char16_t));
-  return {copy, units.size()};
+  return KeepCopy(units);
 }
 
 std::string_view HiveStore::Keep(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  auto* copy = Array<char>(bytes.size());
-  std::memcpy(copy, bytes.data(), bytes.size());
-  return {copy, bytes.size()};
+  return KeepCopy(bytes);
 }
 
 }  // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 #include <string_view>
@@ -39,6 +40,13 @@ class HiveStore {
 
  private:
   void NewBlock(size_t atLeast);
+  template <class Unit>
+  std::basic_string_view<Unit> KeepCopy(std::basic_string_view<Unit> text) {
+    if (text.empty()) return {};
+    Unit* copy = Array<Unit>(text.size());
+    std::copy(text.begin(), text.end(), copy);
+    return {copy, text.size()};
+  }
 
   std::vector<void*> blocks_;
   char* next_ = nullptr;
