@@ -3,11 +3,11 @@
 #include <iostream>
 #include <string>
 
+#include "platform/files/PathMap.h"
 #include "platform/files/modMainHash.h"
 #include "platform/files/vlmFileUtility.h"
 #include "platform/linux/LinuxProcess.h"
 #include "platform/machine/Machine.h"
-#include "platform/machine/PathMap.h"
 
 int main(int argc, char** argv) {
   using namespace velmora;

@@ -1,9 +1,9 @@
 #include "app/DiagnosticRun.h"
 
 #include "base/Guard.h"
+#include "platform/app/AppObjects.h"
 #include "platform/host/Ui.h"
-#include "platform/host/vlmSysInfo.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/machine/vlmSysInfo.h"
 #include "products/clsVLMKaromat.h"
 #include "products/clsVLMSortiva.h"
 #include "report/frmReport.h"

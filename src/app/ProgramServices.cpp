@@ -4,9 +4,9 @@
 
 #include "base/ThisProcess.h"
 #include "net/ProxyConfig.h"
-#include "platform/host/vlmSysInfo.h"
 #include "platform/linux/LinuxNetworkMounts.h"
 #include "platform/machine/MachineSettings.h"
+#include "platform/machine/vlmSysInfo.h"
 #include "products/ProductTopics.h"
 
 namespace velmora {

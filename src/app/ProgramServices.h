@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/DiagnosticRun.h"
+#include "platform/app/AppObjects.h"
 #include "platform/host/Accounts.h"
 #include "platform/host/Shares.h"
 #include "platform/linux/CupsPrintSpooler.h"
@@ -13,11 +14,10 @@
 #include "platform/linux/LinuxIcmp.h"
 #include "platform/linux/LinuxPosixAccess.h"
 #include "platform/linux/LinuxSystemFacts.h"
-#include "platform/linux/WineRegistry.h"
-#include "platform/machine/AppObjects.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/MachineNetworkDrives.h"
 #include "platform/maker/GenComponent.h"
+#include "platform/registry/WineRegistry.h"
 #include "platform/security/HostFileSecurity.h"
 #include "platform/security/SecurityStore.h"
 #include "platform/security/privAdmin.h"

@@ -16,13 +16,13 @@
 #include "net/UrlParts.h"
 #include "net/clsNICs.h"
 #include "net/vlmPing.h"
+#include "platform/app/AppObjects.h"
 #include "platform/files/HostFiles.h"
 #include "platform/files/modMainHash.h"
-#include "platform/host/vlmSysInfo.h"
-#include "platform/machine/AppObjects.h"
 #include "platform/machine/MachineSettings.h"
 #include "platform/machine/RegionalFormat.h"
 #include "platform/machine/ToolSettings.h"
+#include "platform/machine/vlmSysInfo.h"
 #include "platform/registry/modMainRegistry.h"
 
 namespace velmora {

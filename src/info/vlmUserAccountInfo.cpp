@@ -4,8 +4,8 @@
 #include "base/Guard.h"
 #include "base/TextCompare.h"
 #include "info/colGrpMembInfo.h"
-#include "platform/host/vlmSysInfo.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
+#include "platform/machine/vlmSysInfo.h"
 
 namespace velmora {
 

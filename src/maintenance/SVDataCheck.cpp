@@ -6,8 +6,8 @@
 #include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "maintenance/vlmFileBrowseDialog.h"
+#include "platform/app/AppObjects.h"
 #include "platform/host/Ui.h"
-#include "platform/machine/AppObjects.h"
 #include "platform/machine/ToolSettings.h"
 
 namespace velmora {

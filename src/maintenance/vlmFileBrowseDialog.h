@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/machine/PathMap.h"
+#include "platform/files/PathMap.h"
 
 namespace velmora {
 

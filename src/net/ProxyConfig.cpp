@@ -5,8 +5,8 @@
 
 #include "base/TextCompare.h"
 #include "base/Trim.h"
+#include "platform/files/PathMap.h"
 #include "platform/machine/MachineSettings.h"
-#include "platform/machine/PathMap.h"
 
 namespace velmora {
 namespace {

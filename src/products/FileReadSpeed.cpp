@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/FormatPicture.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
 
 namespace velmora {
 namespace {

@@ -1,7 +1,7 @@
 #include "products/clsVLMFV.h"
 
 #include "base/Guard.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
 
 namespace velmora {
 namespace {

@@ -3,9 +3,9 @@
 #include "base/Guard.h"
 #include "base/TextCompare.h"
 #include "info/TextUpper.h"
+#include "platform/app/AppObjects.h"
 #include "platform/files/vlmFileEnumerator.h"
-#include "platform/host/vlmSysInfo.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/machine/vlmSysInfo.h"
 #include "products/FileReadSpeed.h"
 #include "products/GetUncName.h"
 

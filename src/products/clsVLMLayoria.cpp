@@ -1,7 +1,7 @@
 #include "products/clsVLMLayoria.h"
 
 #include "base/Guard.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
 
 namespace velmora {
 namespace {

@@ -5,8 +5,8 @@
 #include "base/ReplaceAll.h"
 #include "base/Trim.h"
 #include "base/VbError.h"
+#include "platform/app/AppObjects.h"
 #include "platform/files/HostFiles.h"
-#include "platform/machine/AppObjects.h"
 #include "platform/machine/ToolSettings.h"
 
 namespace velmora {

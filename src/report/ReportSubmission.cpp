@@ -6,11 +6,11 @@
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
+#include "platform/app/AppObjects.h"
 #include "platform/files/HostFiles.h"
 #include "platform/host/Ui.h"
-#include "platform/host/vlmSysInfo.h"
-#include "platform/machine/AppObjects.h"
 #include "platform/machine/ToolSettings.h"
+#include "platform/machine/vlmSysInfo.h"
 #include "report/ReportText.h"
 
 namespace velmora {

@@ -17,8 +17,8 @@
 #include "platform/files/modMainFiles.h"
 #include "platform/files/vlmFileEnumerator.h"
 #include "platform/host/Ui.h"
-#include "platform/host/vlmSysInfo.h"
 #include "platform/machine/ToolSettings.h"
+#include "platform/machine/vlmSysInfo.h"
 #include "platform/registry/modMainRegistry.h"
 #include "report/modPrinterEnum.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/PathMap.h"
 #include "platform/host/SystemFacts.h"
-#include "platform/machine/PathMap.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/HostFileSecurity.h"
 

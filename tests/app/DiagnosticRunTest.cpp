@@ -15,17 +15,13 @@
 #include "LocalServer.h"
 #include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
-#include "platform/linux/CupsPrintSpooler.h"
-#include "platform/linux/LinuxHostAccounts.h"
-#include "platform/linux/LinuxHostAdapters.h"
-#include "platform/linux/LinuxHostNetwork.h"
-#include "platform/linux/LinuxIcmp.h"
 #include "platform/maker/GenIdentity.h"
 #include "products/ProductTopics.h"
 #include "report/ReportText.h"
 #include "report/frmReport.h"
 #include "support/FixedFacts.h"
 #include "support/ProbeRig.h"
+#include "support/RealHost.h"
 #include "support/ScriptedUi.h"
 
 namespace velmora {
@@ -64,29 +60,30 @@ class DiagnosticRunTest : public ::testing::Test {
   testing::TempFolder folder_;
   testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
   FixedFacts facts_;
-  LinuxIcmp icmp_;
-  LinuxHostNetwork network_;
-  LinuxHostAdapters adapters_;
-  CupsPrintSpooler spooler_{folder_.Path() + "/no-scheduler.sock"};
+  std::unique_ptr<HostIcmp> icmp_ = testing::RealHost::Icmp();
+  std::unique_ptr<HostNetwork> network_ = testing::RealHost::Network();
+  std::unique_ptr<HostAdapters> adapters_ = testing::RealHost::Adapters();
+  std::unique_ptr<PrintSpooler> spooler_ =
+      testing::RealHost::Spooler(folder_.Path() + "/no-scheduler.sock");
   Shares shares_{machine_.Paths(), folder_.Path() + "/smb.conf"};
-  LinuxHostAccounts host_;
-  Accounts accounts_{host_, {folder_.Path() + "/smb.conf", "", ""}};
+  std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
+  Accounts accounts_{*host_, {folder_.Path() + "/smb.conf", "", ""}};
   vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
                              machine_.Files(), machine_.Root()};
   InformationTopics topics_;
   DiagnosticRun::Services services_{{machine_.Registry(),
                                      security_,
-                                     icmp_,
-                                     network_,
-                                     spooler_,
+                                     *icmp_,
+                                     *network_,
+                                     *spooler_,
                                      {},
                                      "C:\\windows\\system32",
                                      {},
                                      {}},
                                     {machine_.Registry(),
                                      facts_,
-                                     icmp_,
-                                     adapters_,
+                                     *icmp_,
+                                     *adapters_,
                                      shares_,
                                      accounts_,
                                      "2.1.47",

@@ -7,7 +7,7 @@
 #include "LocalServer.h"
 #include "RawPeer.h"
 #include "fixtures/TestMachine.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
 #include "support/ScriptedUi.h"
 
 namespace velmora {

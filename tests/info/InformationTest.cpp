@@ -13,13 +13,11 @@
 #include "fixtures/PeFixture.h"
 #include "fixtures/TestMachine.h"
 #include "info/vlmUserAccountInfo.h"
-#include "platform/linux/LinuxHostAccounts.h"
-#include "platform/linux/LinuxHostAdapters.h"
-#include "platform/linux/LinuxIcmp.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
 #include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
+#include "support/RealHost.h"
 #include "support/ScriptedIcmp.h"
 #include "support/TestNamespaces.h"
 
@@ -85,10 +83,10 @@ class InformationTest : public ::testing::Test {
   testing::ScriptedIcmp icmp_;
   FixedAdapters adapters_;
   Shares shares_{machine_.Paths(), folder_.Path() + "/smb.conf"};
-  LinuxHostAccounts host_;
+  std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
   Accounts::ConfigFiles files_{folder_.Path() + "/smb.conf", folder_.Path() + "/krb5.conf",
                                folder_.Path() + "/sssd.conf"};
-  Accounts accounts_{host_, files_};
+  Accounts accounts_{*host_, files_};
   std::map<std::string, std::string> variables_;
   std::optional<WindowsVersion> version_;
   clsInformation::Services services_{
@@ -361,13 +359,13 @@ TEST_F(InformationTest, ATraceAndTheAdaptersOfARealNetwork) {
   ASSERT_TRUE(net.Ip("c", "addr add 198.18.1.1/24 dev c0") && net.Ip("c", "link set c0 up"));
   ASSERT_TRUE(net.Ip("t", "addr add 198.18.1.2/24 dev t0") && net.Ip("t", "link set t0 up"));
   net.RunIn("c", [&] {
-    LinuxIcmp icmp(LinuxIcmp::SocketKind::Raw);
-    const LinuxHostAdapters adapters;
+    const std::unique_ptr<HostIcmp> icmp = testing::RealHost::RawIcmp();
+    const std::unique_ptr<HostAdapters> adapters = testing::RealHost::Adapters();
     clsInformation::Services services = services_;
     clsInformation::Services real{services.registry,
                                   services.facts,
-                                  icmp,
-                                  adapters,
+                                  *icmp,
+                                  *adapters,
                                   services.shares,
                                   services.accounts,
                                   services.programVersion,

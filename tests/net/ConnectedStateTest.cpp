@@ -1,11 +1,10 @@
 #include "net/ConnectedState.h"
+#include "support/RealHost.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "platform/linux/LinuxHostNetwork.h"
 
 namespace velmora {
 namespace {
@@ -54,7 +53,7 @@ TEST(ConnectedState, AnIsolatedNetworkIsOffline) {
   const pid_t child = fork();
   if (child == 0) {
     if (unshare(CLONE_NEWNET) != 0) _exit(2);
-    _exit(ConnectedState::Of(LinuxHostNetwork()) ? 1 : 0);
+    _exit(ConnectedState::Of(*testing::RealHost::Network()) ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

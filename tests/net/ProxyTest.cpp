@@ -8,9 +8,9 @@
 #include "fixtures/TestMachine.h"
 #include "net/ProxyConfig.h"
 #include "net/vlmHTTP.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/registry/HiveKey.h"
+#include "platform/registry/WineRegistry.h"
 #include "support/ScriptedUi.h"
 #include "support/TempFolder.h"
 

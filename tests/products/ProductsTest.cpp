@@ -13,8 +13,7 @@
 #include "base/modSPrintF.h"
 #include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
-#include "platform/linux/LinuxHostAccounts.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
 #include "platform/maker/GenIdentity.h"
 #include "products/FileReadSpeed.h"
 #include "products/GetUncName.h"
@@ -29,6 +28,7 @@
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ProbeRig.h"
+#include "support/RealHost.h"
 #include "support/ScriptedIcmp.h"
 
 namespace velmora {
@@ -95,8 +95,8 @@ class ProbeTest : public ::testing::Test {
   testing::ScriptedIcmp icmp_;
   NoAdapters adapters_;
   Shares shares_{machine_.Paths(), folder_.Path() + "/smb.conf"};
-  LinuxHostAccounts host_;
-  Accounts accounts_{host_, {folder_.Path() + "/smb.conf", "", ""}};
+  std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
+  Accounts accounts_{*host_, {folder_.Path() + "/smb.conf", "", ""}};
   InformationTopics topics_;
   clsInformation::Services information_{machine_.Registry(),
                                         facts_,

@@ -12,9 +12,9 @@
 #include "RawPeer.h"
 #include "fixtures/PeFixture.h"
 #include "fixtures/TestMachine.h"
-#include "platform/linux/LinuxIcmp.h"
 #include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
+#include "support/RealHost.h"
 #include "support/ScriptedUi.h"
 
 namespace velmora {
@@ -72,7 +72,7 @@ class ClsTestsTest : public ::testing::Test {
   clsTests::Services HostServices() {
     return {.registry = machine_.Registry(),
             .security = security_,
-            .icmp = icmp_,
+            .icmp = *icmp_,
             .network = network_,
             .spooler = spooler_,
             .proxy = [this] { return proxy_; },
@@ -113,7 +113,7 @@ class ClsTestsTest : public ::testing::Test {
       {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
   vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
                              machine_.Files(), machine_.Root()};
-  LinuxIcmp icmp_;
+  std::unique_ptr<HostIcmp> icmp_ = testing::RealHost::Icmp();
   FixedNetwork network_;
   FixedSpooler spooler_;
   ProxyConfig proxy_;
@@ -192,7 +192,7 @@ TEST_F(ClsTestsTest, AProxyLoginIsAskedThroughTheLoginDialog) {
 }
 
 TEST_F(ClsTestsTest, PingThisComputer) {
-  if (!icmp_.Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
+  if (!icmp_->Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
   EXPECT_TRUE(Tests().Assume("ping 127.0.0.1", true));
   EXPECT_EQ(report_.Lines(), Lines{"ok-ping to host 127.0.0.1"});
 }

@@ -8,8 +8,8 @@
 #include "LocalServer.h"
 #include "codec/vlmCodeBase64.h"
 #include "fixtures/TestMachine.h"
-#include "platform/host/vlmSysInfo.h"
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
+#include "platform/machine/vlmSysInfo.h"
 #include "support/FixedFacts.h"
 #include "support/ScriptedUi.h"
 

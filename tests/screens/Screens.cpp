@@ -20,16 +20,11 @@
 #include "app/formMain.h"
 #include "fixtures/TestMachine.h"
 #include "net/frmAuthentification.h"
+#include "platform/files/PathMap.h"
 #include "platform/files/vlmFileUtility.h"
-#include "platform/linux/CupsPrintSpooler.h"
-#include "platform/linux/LinuxHostAccounts.h"
-#include "platform/linux/LinuxHostAdapters.h"
-#include "platform/linux/LinuxHostNetwork.h"
-#include "platform/linux/LinuxIcmp.h"
 #include "platform/linux/LinuxProcess.h"
-#include "platform/linux/LinuxSystemFacts.h"
-#include "platform/machine/PathMap.h"
 #include "report/frmReport.h"
+#include "support/RealHost.h"
 
 namespace {
 
@@ -90,20 +85,28 @@ bool MainWindow(const QString& folder) {
   AppObjects app(
       {machine.Registry(), machine.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","});
   AppObjects::Install(&app);
-  LinuxSystemFacts facts;
-  LinuxIcmp icmp;
-  LinuxHostNetwork network;
-  LinuxHostAdapters adapters;
-  CupsPrintSpooler spooler(machine.Folder() + "/none.sock");
+  const auto facts = testing::RealHost::Facts();
+  const auto icmp = testing::RealHost::Icmp();
+  const auto network = testing::RealHost::Network();
+  const auto adapters = testing::RealHost::Adapters();
+  const auto spooler = testing::RealHost::Spooler(machine.Folder() + "/none.sock");
   Shares shares(machine.Paths(), machine.Folder() + "/smb.conf");
-  LinuxHostAccounts host;
-  Accounts accounts(host);
+  const auto host = testing::RealHost::Accounts();
+  Accounts accounts(*host);
   vlmSecurityCheck security(machine.Registry(), machine.Paths(), machine.Store(), machine.Files(),
                             machine.Root());
   const DiagnosticRun::Services services{
-      {machine.Registry(), security, icmp, network, spooler, {}, "C:\\windows\\system32", {}, {}},
-      {machine.Registry(), facts, icmp, adapters, shares, accounts, "", {}, {}, {}},
-      {facts, machine.Registry(), {}}};
+      {machine.Registry(),
+       security,
+       *icmp,
+       *network,
+       *spooler,
+       {},
+       "C:\\windows\\system32",
+       {},
+       {}},
+      {machine.Registry(), *facts, *icmp, *adapters, shares, accounts, "", {}, {}, {}},
+      {*facts, machine.Registry(), {}}};
   formMain window(services);
   window.Load();
   window.show();

@@ -9,9 +9,9 @@
 #include "fixtures/TestMachine.h"
 #include "platform/files/modMainFiles.h"
 #include "platform/host/Shares.h"
-#include "platform/linux/LinuxSystemFacts.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
+#include "platform/registry/WineRegistry.h"
+#include "support/RealHost.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -36,7 +36,7 @@ class MachineCommandTest : public ::testing::Test {
   std::pair<int, std::string> Run(bool version, const std::string& argument) {
     std::ostringstream out;
     std::ostringstream err;
-    const MachineCommand command(paths_, registry_, facts_, machine_.Files());
+    const MachineCommand command(paths_, registry_, *facts_, machine_.Files());
     const int code =
         version ? command.Version({argument}, out, err) : command.Path({argument}, out, err);
     return {code, out.str() + err.str()};
@@ -46,7 +46,7 @@ class MachineCommandTest : public ::testing::Test {
   const std::string& root_ = machine_.Root();
   const PathMap& paths_ = machine_.Paths();
   WineRegistry& registry_ = machine_.Registry();
-  LinuxSystemFacts facts_;
+  std::unique_ptr<SystemFacts> facts_ = testing::RealHost::Facts();
 };
 
 TEST_F(MachineCommandTest, PathsBothWays) {
@@ -68,7 +68,7 @@ TEST_F(MachineCommandTest, VersionLinesAsTheReportShowsThem) {
 
 TEST_F(MachineCommandTest, SystemInformation) {
   std::ostringstream out;
-  EXPECT_EQ(MachineCommand(paths_, registry_, facts_, machine_.Files()).SystemInfo(out), 0);
+  EXPECT_EQ(MachineCommand(paths_, registry_, *facts_, machine_.Files()).SystemInfo(out), 0);
   const std::string text = out.str();
   for (const char* expected :
        {"Computer name         : ", "User                  : ",
@@ -81,7 +81,7 @@ TEST_F(MachineCommandTest, SystemInformation) {
 }
 
 TEST_F(MachineCommandTest, SecurityDescriptorsAndRights) {
-  const MachineCommand command(paths_, registry_, facts_, machine_.Files());
+  const MachineCommand command(paths_, registry_, *facts_, machine_.Files());
   std::ostringstream out;
   std::ostringstream err;
   EXPECT_EQ(command.Security({"HKLM\\Software\\Microsoft"}, root_, out, err), 0);
@@ -95,7 +95,7 @@ TEST_F(MachineCommandTest, SecurityDescriptorsAndRights) {
 
 TEST_F(MachineCommandTest, SharesListOrExplain) {
   std::ostringstream out;
-  EXPECT_EQ(MachineCommand(paths_, registry_, facts_, machine_.Files()).ListShares(out), 0);
+  EXPECT_EQ(MachineCommand(paths_, registry_, *facts_, machine_.Files()).ListShares(out), 0);
   if (!Shares(paths_).SambaInstalled()) {
     EXPECT_EQ(out.str(), "Samba is not installed: this computer shares nothing.\n");
   }

@@ -1,10 +1,9 @@
+#include "support/RealHost.h"
 #include "tools/NetworkCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "platform/linux/LinuxIcmp.h"
 
 namespace velmora {
 namespace {
@@ -32,8 +31,8 @@ class FixedHost : public HostAdapters, public PrintSpooler {
 class NetworkCommandTest : public ::testing::Test {
  protected:
   FixedHost host_;
-  LinuxIcmp icmp_;
-  NetworkCommand command_{icmp_, host_, host_, ","};
+  std::unique_ptr<HostIcmp> icmp_ = testing::RealHost::Icmp();
+  NetworkCommand command_{*icmp_, host_, host_, ","};
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -51,7 +50,7 @@ TEST_F(NetworkCommandTest, AdaptersAndPrintersAsTheReportShowsThem) {
 }
 
 TEST_F(NetworkCommandTest, PingAndTraceToThisComputer) {
-  if (!icmp_.Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
+  if (!icmp_->Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
   EXPECT_EQ(command_.Ping({"127.0.0.1"}, out_, err_), 0);
   EXPECT_EQ(out_.str().rfind("Reply from 127.0.0.1: Bytes = 64 ", 0), 0u) << out_.str();
   out_.str("");

@@ -12,9 +12,9 @@
 
 #include "codec/CodePage.h"
 #include "fixtures/TestMachine.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/registry/Hive.h"
+#include "platform/registry/WineRegistry.h"
 #include "support/TempFolder.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/machine/PathMap.h"
+#include "platform/files/PathMap.h"
 
 namespace velmora::modMain {
 

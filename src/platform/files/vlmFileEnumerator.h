@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/PathMap.h"
+#include "platform/files/PathMap.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Bytes.h"
-#include "platform/machine/PathMap.h"
+#include "platform/files/PathMap.h"
 
 namespace velmora {
 

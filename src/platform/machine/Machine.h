@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/registry/WineRegistry.h"
+
 namespace velmora {
 
 // The regional formats a new machine takes over from the host's locale.
@@ -34,7 +36,7 @@ struct RegionalSettings {
 class Machine {
  public:
   // The user's key under HKEY_USERS, as Wine names it.
-  static constexpr const char* kUserSid = "S-1-5-21-0-0-0-1000";
+  static constexpr const char* kUserSid = WineRegistry::kUserSid;
 
   // What the root is chosen from; tests pass their own.
   struct Environment {

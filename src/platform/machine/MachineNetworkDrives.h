@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/PathMap.h"
 #include "platform/host/NetworkDrives.h"
-#include "platform/machine/PathMap.h"
 
 namespace velmora {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/Bytes.h"
+#include "platform/files/PathMap.h"
 #include "platform/host/Shares.h"
-#include "platform/machine/PathMap.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/HostFileSecurity.h"
 #include "platform/security/SecurityDescriptor.h"

@@ -1,7 +1,7 @@
 #include "platform/security/vlmSecurityCheck.h"
 
 #include "platform/files/HostFiles.h"
-#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/vlmSysInfo.h"
 
 namespace velmora {
 namespace {

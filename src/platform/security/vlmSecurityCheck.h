@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Bytes.h"
-#include "platform/machine/PathMap.h"
+#include "platform/files/PathMap.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/AccessCheck.h"
 #include "platform/security/HostFileSecurity.h"

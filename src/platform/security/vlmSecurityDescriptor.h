@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Bytes.h"
-#include "platform/machine/PathMap.h"
+#include "platform/files/PathMap.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/HostFileSecurity.h"
 #include "platform/security/SecurityDescriptor.h"

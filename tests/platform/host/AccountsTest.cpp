@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "platform/linux/LinuxHostAccounts.h"
+#include "support/RealHost.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -27,7 +27,7 @@ class AccountsTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  LinuxHostAccounts host_;
+  std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
 };
 
 TEST_F(AccountsTest, JoinInformation) {
@@ -51,7 +51,7 @@ TEST_F(AccountsTest, JoinInformation) {
       {"[share]\nworkgroup = NOT-GLOBAL\n", "", "", Accounts::kWorkgroup, "WORKGROUP", ""},
   };
   for (const auto& c : cases) {
-    const Accounts accounts(host_, Files(c.samba, c.kerberos, c.sssd));
+    const Accounts accounts(*host_, Files(c.samba, c.kerberos, c.sssd));
     EXPECT_EQ(accounts.JoinStatus(), c.status) << c.samba << c.kerberos << c.sssd;
     EXPECT_EQ(accounts.JoinName(), c.name);
     EXPECT_EQ(accounts.DomainControllerName(), c.controller);
@@ -63,12 +63,12 @@ TEST_F(AccountsTest, GroupsOfTheUser) {
   ASSERT_NE(me, nullptr);
   const group* primary = getgrgid(me->pw_gid);
   ASSERT_NE(primary, nullptr);
-  const Accounts workgroup(host_, Files("", "", ""));
+  const Accounts workgroup(*host_, Files("", "", ""));
   const auto groups = workgroup.LocalGroups(me->pw_name);
   EXPECT_NE(std::find(groups.begin(), groups.end(), primary->gr_name), groups.end());
   EXPECT_TRUE(workgroup.DomainGroups(me->pw_name).empty());
   EXPECT_TRUE(workgroup.LocalGroups("no-such-user-here").empty());
-  const Accounts domain(host_, Files("", "", "[sssd]\ndomains = corp\n"));
+  const Accounts domain(*host_, Files("", "", "[sssd]\ndomains = corp\n"));
   EXPECT_EQ(domain.DomainGroups(me->pw_name), groups);
 }
 

@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "fixtures/TestMachine.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
+#include "platform/registry/WineRegistry.h"
 #include "platform/security/privAdmin.h"
 #include "support/TempFolder.h"
 

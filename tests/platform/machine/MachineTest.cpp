@@ -9,8 +9,8 @@
 #include <map>
 
 #include "codec/CodePage.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/registry/Hive.h"
+#include "platform/registry/WineRegistry.h"
 #include "support/TempFolder.h"
 
 namespace velmora {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "codec/CodePage.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/registry/HiveKey.h"
+#include "platform/registry/WineRegistry.h"
 #include "support/TempFolder.h"
 
 namespace velmora {

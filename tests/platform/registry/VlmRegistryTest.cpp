@@ -4,8 +4,8 @@
 
 #include "codec/CodePage.h"
 #include "fixtures/TestMachine.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
+#include "platform/registry/WineRegistry.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/TempFolder.h"
 

@@ -1,8 +1,6 @@
-#include "platform/linux/WineRegistry.h"
+#include "platform/registry/WineRegistry.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,49 +184,38 @@ TEST_F(WineRegistryTest, ConcurrentWritersLoseNothing) {
   EXPECT_EQ(info.values, 2u * kWrites);
 }
 
-TEST_F(WineRegistryTest, WritesAreRefusedWhileAWineServerHoldsThePrefix) {
-  struct stat info {};
-  ASSERT_EQ(stat(root_.c_str(), &info), 0);
-  char folder[256];
-  std::snprintf(folder, sizeof folder, "/tmp/.wine-%u/server-%llx-%llx", getuid(),
-                static_cast<unsigned long long>(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
-  fs::create_directories(folder);
-  const std::string lockFile = std::string(folder) + "/lock";
-  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Before", "v", "1"), 0);
-
-  int ready[2];
-  int release[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(release), 0);
-  const pid_t server = fork();
-  if (server == 0) {
-    const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT, 0600);
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
-    const char status = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
-    (void)!write(ready[1], &status, 1);
-    char done;
-    (void)!read(release[0], &done, 1);
-    _exit(0);
+// A Wine server that holds the prefix for as long as the test says.
+class HeldPrefix : public WineServerProbe {
+ public:
+  bool Running(const std::string& machineRoot) const override {
+    return held && machineRoot == root;
   }
-  char status = 0;
-  ASSERT_EQ(read(ready[0], &status, 1), 1);
-  ASSERT_EQ(status, 'y');
+  std::string root;
+  bool held = false;
+};
 
-  EXPECT_TRUE(registry_.WineServerRunning());
-  EXPECT_EQ(Put(hkey::CurrentUser, "Software\\During", "v", "1"), winerror::AccessDenied);
-  EXPECT_NE(registry_.LastDenialReason().find("running Windows program"), std::string::npos);
-  EXPECT_EQ(Get(hkey::CurrentUser, "Software\\Before", "v"), "1");
-  EXPECT_EQ(registry_.LastDenialReason(), "");  // every call clears it
+TEST_F(WineRegistryTest, WritesAreRefusedWhileAWineServerHoldsThePrefix) {
+  HeldPrefix server;
+  server.root = root_;
+  WineRegistry registry(root_, HostFileSystem::Host(), server);
+  const auto put = [&](const std::string& path) {
+    const int32_t created = registry.CreateKey(hkey::CurrentUser, path);
+    return created ? created
+                   : registry.SetValue(hkey::CurrentUser, path, "v", regType::Sz, Sz("1"));
+  };
+  ASSERT_EQ(put("Software\\Before"), 0);
 
-  (void)!write(release[1], "x", 1);
-  waitpid(server, nullptr, 0);
-  EXPECT_FALSE(registry_.WineServerRunning());
-  EXPECT_EQ(Put(hkey::CurrentUser, "Software\\After", "v", "1"), 0);
-  fs::remove_all(folder);
+  server.held = true;
+  EXPECT_EQ(put("Software\\During"), winerror::AccessDenied);
+  EXPECT_NE(registry.LastDenialReason().find("running Windows program"), std::string::npos);
+  uint32_t type = 0;
+  Bytes data;
+  EXPECT_EQ(registry.QueryValue(hkey::CurrentUser, "Software\\Before", "v", type, data), 0);
+  EXPECT_EQ(registry.LastDenialReason(), "");  // every call clears it
+  EXPECT_NE(registry.QueryValue(hkey::CurrentUser, "Software\\During", "v", type, data), 0);
+
+  server.held = false;
+  EXPECT_EQ(put("Software\\After"), 0);
 }
 
 void WriteFile(const std::string& path, const std::string& text) {

@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "fixtures/TestMachine.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
+#include "platform/registry/WineRegistry.h"
 #include "platform/security/vlmSecurityDescriptor.h"
 #include "support/TempFolder.h"
 

@@ -11,8 +11,8 @@
 
 #include "codec/CodePage.h"
 #include "fixtures/TestMachine.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
+#include "platform/registry/WineRegistry.h"
 #include "platform/security/vlmSecurityDescriptor.h"
 #include "support/TempFolder.h"
 

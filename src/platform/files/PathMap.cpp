@@ -1,4 +1,4 @@
-#include "platform/machine/PathMap.h"
+#include "platform/files/PathMap.h"
 
 #include <algorithm>
 #include <filesystem>

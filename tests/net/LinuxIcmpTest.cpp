@@ -1,9 +1,21 @@
-#include <gtest/gtest.h>
+#include "platform/linux/LinuxIcmp.h"
 
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <regex>
 
 #include "net/vlmPing.h"
-#include "platform/linux/LinuxIcmp.h"
+#include "support/TempFolder.h"
 #include "support/TestNamespaces.h"
 
 namespace velmora {
@@ -137,6 +149,58 @@ TEST(IcmpLoopback, AnEchoToThisComputer) {
   EXPECT_EQ(response.rfind("Reply from 127.0.0.1: Bytes = 64 RTT = ", 0), 0u) << response;
   EXPECT_EQ(ping.GetHostIP("localhost"), "127.0.0.1");
   EXPECT_EQ(ping.GetHostIP("no-such-host.invalid"), "");
+}
+
+// A name server that never answers: the lookup is given up at its limit, long before the
+// resolver's own waits (here 2 x 30 s) would end. In a child process with network and mount
+// namespaces of its own, whose name server is a silent socket on its loopback.
+TEST(LinuxIcmp, ALookupIsGivenUpAtItsLimit) {
+  testing::TempFolder folder;
+  const std::string conf = folder.Path() + "/resolv.conf";
+  std::ofstream(conf) << "nameserver 127.0.0.1\noptions timeout:30 attempts:2\n";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (unshare(CLONE_NEWNS | CLONE_NEWNET) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(conf.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
+        std::system("ip link set lo up") != 0) {
+      _exit(77);
+    }
+    const int silent = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (silent < 0 || bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      _exit(77);
+    }
+    const LinuxIcmp icmp(LinuxIcmp::SocketKind::Any, std::chrono::milliseconds(500));
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = icmp.Resolve("gibt-es-nicht.velmora.test").has_value();
+    const bool gaveUp = std::chrono::steady_clock::now() - start < std::chrono::seconds(20);
+    _exit(!found && gaveUp ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no network and mount namespace can be made here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(LinuxIcmp, ErrorMessagesMapToStatusNumbers) {
+  struct {
+    uint8_t type, code;
+    uint32_t status;
+  } cases[] = {
+      {0, 0, 0},      {3, 0, 11002}, {3, 1, 11003},  {3, 2, 11004},  {3, 3, 11005},
+      {3, 4, 11009},  {3, 6, 11002}, {3, 13, 11003}, {11, 0, 11013}, {11, 1, 11014},
+      {12, 0, 11015}, {4, 0, 11016}, {5, 1, 11050},
+  };
+  for (const auto& example : cases) {
+    EXPECT_EQ(LinuxIcmp::StatusOf(example.type, example.code), example.status)
+        << int(example.type) << "/" << int(example.code);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/vlmSysInfo.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "platform/machine/AppObjects.h"
+#include "platform/app/AppObjects.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine/Machine.h"
 #include "platform/registry/HiveFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/WineServerProbe.h"
 
 namespace velmora {
 
@@ -16,9 +16,11 @@ namespace velmora {
 // While a Wine server runs on the prefix it owns the hives, so writes are refused then.
 class WineRegistry : public Registry {
  public:
-  static constexpr const char* kUserSid = Machine::kUserSid;
+  // The user whose hive user.reg is: the prefix's only user.
+  static constexpr const char* kUserSid = "S-1-5-21-0-0-0-1000";
 
-  explicit WineRegistry(std::string machineRoot, HostFileSystem& files = HostFileSystem::Host());
+  explicit WineRegistry(std::string machineRoot, HostFileSystem& files = HostFileSystem::Host(),
+                        const WineServerProbe& server = WineServerProbe::Host());
 
   int32_t OpenKey(int32_t root, std::string_view path) override;
   int32_t CreateKey(int32_t root, std::string_view path) override;
@@ -34,9 +36,6 @@ class WineRegistry : public Registry {
   int32_t EnumValue(int32_t root, std::string_view path, uint32_t index, std::string& name,
                     uint32_t& type, Bytes& data) override;
   std::string LastDenialReason() const override { return denialReason_; }
-
-  // True while a Wine server holds this prefix (its lock file carries a lock).
-  bool WineServerRunning() const;
 
  private:
   enum class HiveId { Machine, User, Default, Users };
@@ -64,6 +63,7 @@ class WineRegistry : public Registry {
   int32_t RefuseWhileServerRuns();
 
   std::string machineRoot_;
+  const WineServerProbe& server_;
   HiveFile machine_;
   HiveFile user_;
   HiveFile default_;

@@ -1,14 +1,8 @@
-#include "platform/linux/WineRegistry.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/registry/WineRegistry.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "codec/CodePage.h"
-#include "platform/linux/FileDescriptor.h"
 #include "platform/registry/RegistryData.h"
 
 namespace velmora {
@@ -81,8 +75,10 @@ auto NthOfMerged(const std::vector<const HiveKey*>& keys, uint32_t index, ListOf
 
 }  // namespace
 
-WineRegistry::WineRegistry(std::string machineRoot, HostFileSystem& files)
+WineRegistry::WineRegistry(std::string machineRoot, HostFileSystem& files,
+                           const WineServerProbe& server)
     : machineRoot_(std::move(machineRoot)),
+      server_(server),
       machine_(machineRoot_ + "/system.reg", "\\\\Machine",
                machineRoot_ + "/.velmora-registry.lock", files),
       user_(machineRoot_ + "/user.reg", std::string("\\\\User\\\\") + kUserSid,
@@ -205,25 +201,8 @@ const WineRegistry::Location& WineRegistry::WriteTarget(const Resolved& resolved
   return resolved.locations.back();
 }
 
-bool WineRegistry::WineServerRunning() const {
-  struct stat info {};
-  if (stat(machineRoot_.c_str(), &info) != 0) return false;
-  char path[256];
-  std::snprintf(path, sizeof path, "/tmp/.wine-%u/server-%llx-%llx/lock",
-                static_cast<unsigned>(getuid()), static_cast<unsigned long long>(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
-  const FileDescriptor fd(open(path, O_RDONLY | O_CLOEXEC));
-  if (!fd.Valid()) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 1;
-  return fcntl(fd.Get(), F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-}
-
 int32_t WineRegistry::RefuseWhileServerRuns() {
-  if (!WineServerRunning()) return winerror::Success;
+  if (!server_.Running(machineRoot_)) return winerror::Success;
   denialReason_ =
       "A running Windows program (the Wine server of this machine) holds the registry; "
       "close it and try again.";

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/files/PathMap.h"
 #include "platform/host/SystemFacts.h"
-#include "platform/machine/PathMap.h"
 #include "platform/registry/Registry.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "platform/host/vlmSysInfo.h"
+#include "platform/machine/vlmSysInfo.h"
 
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
@@ -6,12 +6,12 @@
 #include "codec/CodePage.h"
 #include "fixtures/TestMachine.h"
 #include "platform/host/modMainMemory.h"
-#include "platform/linux/LinuxSystemFacts.h"
-#include "platform/linux/WineRegistry.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/MachineSettings.h"
+#include "platform/registry/WineRegistry.h"
 #include "platform/registry/modMainRegistry.h"
 #include "support/FixedFacts.h"
+#include "support/RealHost.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -100,7 +100,8 @@ TEST_F(SysInfoTest, ReadableSizesWithTheMachinesSeparator) {
 }
 
 TEST_F(SysInfoTest, HostFiguresAgreeWithTheHost) {
-  const LinuxSystemFacts host;
+  const std::unique_ptr<SystemFacts> facts = testing::RealHost::Facts();
+  const SystemFacts& host = *facts;
   vlmSysInfo info(host, registry_, paths_);
   struct statvfs disk {};
   ASSERT_EQ(statvfs((machine_.Root() + "/drive_c").c_str(), &disk), 0);
