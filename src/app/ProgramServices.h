@@ -13,6 +13,8 @@
 #include "platform/linux/LinuxHostNetwork.h"
 #include "platform/linux/LinuxIcmp.h"
 #include "platform/linux/LinuxPosixAccess.h"
+#include "platform/linux/LinuxSamba.h"
+#include "platform/linux/LinuxSettingsFiles.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/MachineNetworkDrives.h"
@@ -52,6 +54,8 @@ class ProgramServices {
   LinuxHostNetwork network_;
   LinuxHostAdapters adapters_;
   CupsPrintSpooler spooler_;
+  LinuxSamba samba_;
+  LinuxSettingsFiles settings_;
   Shares shares_;
   LinuxHostAccounts hostAccounts_;
   Accounts accounts_;

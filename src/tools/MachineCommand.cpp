@@ -83,8 +83,7 @@ int MachineCommand::SystemInfo(std::ostream& out) const {
   return 0;
 }
 
-int MachineCommand::ListShares(std::ostream& out) const {
-  const Shares shares(paths_);
+int MachineCommand::ListShares(const Shares& shares, std::ostream& out) const {
   std::vector<ShareInfo> list;
   modMain::EnumShares(shares, list, "", modMain::LocalMachineName(facts_));
   if (!shares.SambaInstalled()) out << "Samba is not installed: this computer shares nothing.\n";

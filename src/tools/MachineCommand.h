@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/files/PathMap.h"
+#include "platform/host/Shares.h"
 #include "platform/host/SystemFacts.h"
 #include "platform/registry/Registry.h"
 #include "platform/security/HostFileSecurity.h"
@@ -27,7 +28,7 @@ class MachineCommand {
   // "sysinfo": name, user, folders, memory, free space, Windows version, regional formats.
   int SystemInfo(std::ostream& out) const;
   // "shares": the disk shares of this computer, one line each.
-  int ListShares(std::ostream& out) const;
+  int ListShares(const Shares& shares, std::ostream& out) const;
   // "sd KEY|FILE": the descriptor as SDDL and the rights the machine's user has.
   int Security(const std::vector<std::string>& arguments, const std::string& machineRoot,
                std::ostream& out, std::ostream& err) const;

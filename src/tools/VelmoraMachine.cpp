@@ -12,6 +12,8 @@
 #include "platform/linux/LinuxIcmp.h"
 #include "platform/linux/LinuxPosixAccess.h"
 #include "platform/linux/LinuxProcess.h"
+#include "platform/linux/LinuxSamba.h"
+#include "platform/linux/LinuxSettingsFiles.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/MachineSettings.h"
@@ -98,7 +100,11 @@ int main(int argc, char** argv) {
   if (command == "path") return machineCommand.Path(rest, std::cout, std::cerr);
   if (command == "ver") return machineCommand.Version(rest, std::cout, std::cerr);
   if (command == "sysinfo") return machineCommand.SystemInfo(std::cout);
-  if (command == "shares") return machineCommand.ListShares(std::cout);
+  if (command == "shares") {
+    const LinuxSamba samba;
+    const LinuxSettingsFiles settings;
+    return machineCommand.ListShares(Shares(paths, samba, settings), std::cout);
+  }
   if (command == "sd") return machineCommand.Security(rest, machine.Root(), std::cout, std::cerr);
   return RegCommand(registry).Run(rest, std::cin, std::cout, std::cerr);
 }

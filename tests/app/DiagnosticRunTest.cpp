@@ -65,9 +65,9 @@ class DiagnosticRunTest : public ::testing::Test {
   std::unique_ptr<HostAdapters> adapters_ = testing::RealHost::Adapters();
   std::unique_ptr<PrintSpooler> spooler_ =
       testing::RealHost::Spooler(folder_.Path() + "/no-scheduler.sock");
-  Shares shares_{machine_.Paths(), folder_.Path() + "/smb.conf"};
+  Shares shares_{machine_.Paths(), machine_.Samba(), machine_.Settings()};
   std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
-  Accounts accounts_{*host_, {folder_.Path() + "/smb.conf", "", ""}};
+  Accounts accounts_{*host_, machine_.Settings()};
   vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
                              machine_.Files(), machine_.Root()};
   InformationTopics topics_;

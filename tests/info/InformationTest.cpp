@@ -54,7 +54,7 @@ class InformationTest : public ::testing::Test {
  protected:
   InformationTest() {
     AppObjects::Install(&app_);
-    std::ofstream(folder_.Path() + "/smb.conf") << "[global]\n  workgroup = BUERO\n";
+    std::ofstream(machine_.Folder() + "/smb.conf") << "[global]\n  workgroup = BUERO\n";
     facts_.memory = MemoryFacts{512ull << 20, 256ull << 20, 1ull << 30, 1ull << 29, 4ull << 20};
     facts_.free = 3ull << 30;
     icmp_.names = {{"buero-pc", {198, 18, 0, 2}}, {"svwin.velmora.de", {198, 18, 0, 3}}};
@@ -70,8 +70,8 @@ class InformationTest : public ::testing::Test {
   }
 
   void Files(const std::string& samba, const std::string& kerberos) {
-    std::ofstream(files_.samba) << samba;
-    std::ofstream(files_.kerberos) << kerberos;
+    std::ofstream(machine_.Folder() + "/smb.conf") << samba;
+    std::ofstream(machine_.Folder() + "/krb5.conf") << kerberos;
   }
 
   testing::ErrorLogSandbox sandbox_;
@@ -82,11 +82,9 @@ class InformationTest : public ::testing::Test {
   FixedFacts facts_;
   testing::ScriptedIcmp icmp_;
   FixedAdapters adapters_;
-  Shares shares_{machine_.Paths(), folder_.Path() + "/smb.conf"};
+  Shares shares_{machine_.Paths(), machine_.Samba(), machine_.Settings()};
   std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
-  Accounts::ConfigFiles files_{folder_.Path() + "/smb.conf", folder_.Path() + "/krb5.conf",
-                               folder_.Path() + "/sssd.conf"};
-  Accounts accounts_{*host_, files_};
+  Accounts accounts_{*host_, machine_.Settings()};
   std::map<std::string, std::string> variables_;
   std::optional<WindowsVersion> version_;
   clsInformation::Services services_{
@@ -452,7 +450,7 @@ TEST_F(InformationTest, BrowserSettingsOfTheChosenHive) {
 
 TEST_F(InformationTest, LocalSharesSortedByPath) {
   if (!shares_.SambaInstalled()) GTEST_SKIP() << "Samba's net tool is not installed";
-  std::ofstream(folder_.Path() + "/smb.conf")
+  std::ofstream(machine_.Folder() + "/smb.conf")
       << "[global]\n  workgroup = BUERO\n  usershare path = " << folder_.Path() << "/none\n"
       << "[daten]\n  path = /srv/zdaten\n[Archiv2026]\n  path = /srv/archiv\n"
       << "[Bürogröße]\n  path = /srv/büro\n"

@@ -94,9 +94,9 @@ class ProbeTest : public ::testing::Test {
   FixedFacts facts_;
   testing::ScriptedIcmp icmp_;
   NoAdapters adapters_;
-  Shares shares_{machine_.Paths(), folder_.Path() + "/smb.conf"};
+  Shares shares_{machine_.Paths(), machine_.Samba(), machine_.Settings()};
   std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
-  Accounts accounts_{*host_, {folder_.Path() + "/smb.conf", "", ""}};
+  Accounts accounts_{*host_, machine_.Settings()};
   InformationTopics topics_;
   clsInformation::Services information_{machine_.Registry(),
                                         facts_,
@@ -494,7 +494,7 @@ TEST_F(ProbeTest, KaromatChecksReportWhatIsMissing) {
 TEST_F(ProbeTest, UncForms) {
   std::filesystem::create_directories(machine_.Host("Daten/Karomat/db"));
   rig_.drives.mapped = {{"N:", "\\\\nas\\daten"}, {"M:", "\\\\BUERO-PC\\daten"}};
-  std::ofstream(folder_.Path() + "/smb.conf")
+  std::ofstream(machine_.Folder() + "/smb.conf")
       << "[global]\n[KR]\n  path = " << machine_.Host("Daten/Karomat") << "\n";
   const std::string advice =
       "  -Es wurden festgestellt, dass N:\\KR\\db ein Netzwerk-Laufwerk ist. Es wird dringend "

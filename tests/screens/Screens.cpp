@@ -90,9 +90,9 @@ bool MainWindow(const QString& folder) {
   const auto network = testing::RealHost::Network();
   const auto adapters = testing::RealHost::Adapters();
   const auto spooler = testing::RealHost::Spooler(machine.Folder() + "/none.sock");
-  Shares shares(machine.Paths(), machine.Folder() + "/smb.conf");
+  Shares shares(machine.Paths(), machine.Samba(), machine.Settings());
   const auto host = testing::RealHost::Accounts();
-  Accounts accounts(*host);
+  Accounts accounts(*host, machine.Settings());
   vlmSecurityCheck security(machine.Registry(), machine.Paths(), machine.Store(), machine.Files(),
                             machine.Root());
   const DiagnosticRun::Services services{

@@ -6,6 +6,8 @@
 #include "platform/linux/LinuxHostNetwork.h"
 #include "platform/linux/LinuxIcmp.h"
 #include "platform/linux/LinuxPosixAccess.h"
+#include "platform/linux/LinuxSamba.h"
+#include "platform/linux/LinuxSettingsFiles.h"
 #include "platform/linux/LinuxSystemFacts.h"
 
 namespace velmora::testing {
@@ -36,6 +38,15 @@ std::unique_ptr<SystemFacts> RealHost::Facts() {
 
 std::unique_ptr<PosixAccess> RealHost::Posix() {
   return std::make_unique<LinuxPosixAccess>();
+}
+
+std::unique_ptr<HostSamba> RealHost::Samba(const std::string& settingsFile) {
+  return std::make_unique<LinuxSamba>(settingsFile);
+}
+
+std::unique_ptr<HostSettingsFiles> RealHost::SettingsFiles(const std::string& folder) {
+  return std::make_unique<LinuxSettingsFiles>(LinuxSettingsFiles::Paths{
+      folder + "/smb.conf", folder + "/krb5.conf", folder + "/sssd.conf"});
 }
 
 std::unique_ptr<PrintSpooler> RealHost::Spooler(const std::string& socket) {

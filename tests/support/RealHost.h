@@ -7,6 +7,8 @@
 #include "platform/host/HostAdapters.h"
 #include "platform/host/HostIcmp.h"
 #include "platform/host/HostNetwork.h"
+#include "platform/host/HostSamba.h"
+#include "platform/host/HostSettingsFiles.h"
 #include "platform/host/PrintSpooler.h"
 #include "platform/host/SystemFacts.h"
 #include "platform/security/PosixAccess.h"
@@ -26,6 +28,10 @@ class RealHost {
   static std::unique_ptr<HostAccounts> Accounts();
   static std::unique_ptr<SystemFacts> Facts();
   static std::unique_ptr<PosixAccess> Posix();
+  // Samba's tools with the settings file `settingsFile`.
+  static std::unique_ptr<HostSamba> Samba(const std::string& settingsFile);
+  // The settings files smb.conf, krb5.conf and sssd.conf of `folder`.
+  static std::unique_ptr<HostSettingsFiles> SettingsFiles(const std::string& folder);
   // The print spooler behind the scheduler socket `socket` (a path that need not exist).
   static std::unique_ptr<PrintSpooler> Spooler(const std::string& socket);
 };

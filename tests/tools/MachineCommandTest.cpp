@@ -94,9 +94,11 @@ TEST_F(MachineCommandTest, SecurityDescriptorsAndRights) {
 }
 
 TEST_F(MachineCommandTest, SharesListOrExplain) {
+  const Shares shares(paths_, machine_.Samba(), machine_.Settings());
   std::ostringstream out;
-  EXPECT_EQ(MachineCommand(paths_, registry_, *facts_, machine_.Files()).ListShares(out), 0);
-  if (!Shares(paths_).SambaInstalled()) {
+  EXPECT_EQ(MachineCommand(paths_, registry_, *facts_, machine_.Files()).ListShares(shares, out),
+            0);
+  if (!shares.SambaInstalled()) {
     EXPECT_EQ(out.str(), "Samba is not installed: this computer shares nothing.\n");
   }
 }

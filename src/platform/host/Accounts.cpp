@@ -5,19 +5,22 @@
 #include "platform/host/IniFile.h"
 
 namespace velmora {
-Accounts::Accounts(const HostAccounts& host, ConfigFiles files)
-    : host_(host), files_(std::move(files)) {}
+
+std::string Accounts::Setting(HostSettingsFiles::Which file, const std::string& section,
+                              const std::string& name) const {
+  return IniFile::FromText(settings_.Text(file)).Value(section, name);
+}
 
 std::string Accounts::SambaSetting(const std::string& name) const {
-  return IniFile::FromFile(files_.samba).Value("global", name);
+  return Setting(HostSettingsFiles::Which::Samba, "global", name);
 }
 
 std::string Accounts::KerberosRealm() const {
-  return IniFile::FromFile(files_.kerberos).Value("libdefaults", "default_realm");
+  return Setting(HostSettingsFiles::Which::Kerberos, "libdefaults", "default_realm");
 }
 
 std::string Accounts::SssdDomain() const {
-  const std::string domains = IniFile::FromFile(files_.sssd).Value("sssd", "domains");
+  const std::string domains = Setting(HostSettingsFiles::Which::Sssd, "sssd", "domains");
   return std::string(Trim(std::string_view(domains).substr(0, domains.find(','))));
 }
 
@@ -47,7 +50,7 @@ std::vector<std::string> Accounts::DomainGroups(const std::string& user) const {
 
 std::string Accounts::DomainControllerName() const {
   if (JoinStatus() != kDomain) return {};
-  std::string kdc = IniFile::FromFile(files_.kerberos).Value("realms", "kdc");
+  std::string kdc = Setting(HostSettingsFiles::Which::Kerberos, "realms", "kdc");
   if (kdc.empty()) return {};
   kdc = kdc.substr(0, kdc.find(':'));
   return "\\\\" + kdc;

@@ -4,15 +4,9 @@
 #include <vector>
 
 #include "platform/host/HostAccounts.h"
+#include "platform/host/HostSettingsFiles.h"
 
 namespace velmora {
-
-// Where the host keeps its Samba, Kerberos and SSSD settings.
-struct AccountConfigFiles {
-  std::string samba = "/etc/samba/smb.conf";
-  std::string kerberos = "/etc/krb5.conf";
-  std::string sssd = "/etc/sssd/sssd.conf";
-};
 
 // The counterparts of the platform's account calls: join information, the user's groups and
 // the domain controller. The host counts as joined to a domain when a Kerberos realm is
@@ -24,9 +18,8 @@ class Accounts {
   static constexpr int kWorkgroup = 2;
   static constexpr int kDomain = 3;
 
-  using ConfigFiles = AccountConfigFiles;
-
-  explicit Accounts(const HostAccounts& host, ConfigFiles files = {});
+  Accounts(const HostAccounts& host, const HostSettingsFiles& settings)
+      : host_(host), settings_(settings) {}
 
   int JoinStatus() const;
   // The workgroup or the domain's name.
@@ -39,12 +32,15 @@ class Accounts {
   std::string DomainControllerName() const;
 
  private:
+  // The first value of a setting in a section of one of the settings files.
+  std::string Setting(HostSettingsFiles::Which file, const std::string& section,
+                      const std::string& name) const;
   std::string SambaSetting(const std::string& name) const;
   std::string KerberosRealm() const;
   std::string SssdDomain() const;
 
   const HostAccounts& host_;
-  ConfigFiles files_;
+  const HostSettingsFiles& settings_;
 };
 
 }  // namespace velmora

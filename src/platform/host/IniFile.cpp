@@ -1,11 +1,9 @@
 #include "platform/host/IniFile.h"
 
-#include <fstream>
 #include <sstream>
 
 #include "base/TextCompare.h"
 #include "base/Trim.h"
-#include "platform/files/HostFiles.h"
 
 namespace velmora {
 
@@ -26,14 +24,6 @@ IniFile IniFile::FromText(const std::string& text) {
     }
   }
   return file;
-}
-
-IniFile IniFile::FromFile(const std::string& path) {
-  if (!HostFiles::IsRegular(path)) return FromText("");
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return FromText(text.str());
 }
 
 std::string IniFile::Value(const std::string& section, const std::string& name) const {

@@ -18,8 +18,6 @@ class IniFile {
   };
 
   static IniFile FromText(const std::string& text);
-  // An empty file when it cannot be read.
-  static IniFile FromFile(const std::string& path);
 
   const std::vector<Section>& Sections() const { return sections_; }
   // The first value of a setting in a section, "" when there is none.

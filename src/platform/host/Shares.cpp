@@ -2,29 +2,12 @@
 
 #include "base/TextCompare.h"
 #include "base/Trim.h"
-#include "platform/host/HostProgram.h"
 #include "platform/host/IniFile.h"
 
 namespace velmora {
-Shares::Shares(const PathMap& paths, std::string sambaConfig, std::string netProgram)
-    : paths_(paths), sambaConfig_(std::move(sambaConfig)), net_(std::move(netProgram)) {}
 
 bool Shares::SambaInstalled() const {
-  return HostProgram::IsExecutable(net_);
-}
-
-std::string Shares::ConfigPath() const {
-  return sambaConfig_.empty() ? "/etc/samba/smb.conf" : sambaConfig_;
-}
-
-int Shares::Net(const std::vector<std::string>& arguments, std::string* output) const {
-  std::vector<std::string> words = {net_};
-  if (!sambaConfig_.empty()) words.insert(words.end(), {"-s", sambaConfig_});
-  words.push_back("usershare");
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  auto result = HostProgram::Run(words, "");
-  if (output) *output = std::move(result.output);
-  return result.exitCode;
+  return samba_.Installed();
 }
 
 int32_t Shares::TypeOf(const std::string& name, bool printable) {
@@ -34,26 +17,29 @@ int32_t Shares::TypeOf(const std::string& name, bool printable) {
 }
 
 std::vector<ShareInfo> Shares::List() const {
+  if (!SambaInstalled()) return {};
+  return Parse(samba_.UserShares().value_or(""), settings_.Text(HostSettingsFiles::Which::Samba),
+               paths_);
+}
+
+std::vector<ShareInfo> Shares::Parse(const std::string& userShares, const std::string& settings,
+                                     const PathMap& paths) {
   std::vector<ShareInfo> shares;
-  if (!SambaInstalled()) return shares;
   const auto add = [&](const std::string& name, const std::string& path, const std::string& remark,
                        int32_t type) {
     ShareInfo share;
     share.NetName = name;
     share.ShareType = type;
     share.Remark = remark;
-    share.Path = path.empty() ? "" : paths_.ToWindows(path).value_or("");
+    share.Path = path.empty() ? "" : paths.ToWindows(path).value_or("");
     shares.push_back(share);
   };
-  std::string output;
-  if (Net({"info"}, &output) == 0) {
-    const IniFile info = IniFile::FromText(output);
-    for (const auto& section : info.Sections()) {
-      add(section.name, IniFile::Value(section.settings, "path"),
-          IniFile::Value(section.settings, "comment"), TypeOf(section.name, false));
-    }
+  const IniFile listed = IniFile::FromText(userShares);
+  for (const auto& section : listed.Sections()) {
+    add(section.name, IniFile::Value(section.settings, "path"),
+        IniFile::Value(section.settings, "comment"), TypeOf(section.name, false));
   }
-  const IniFile config = IniFile::FromFile(ConfigPath());
+  const IniFile config = IniFile::FromText(settings);
   bool served = false;
   for (const auto& section : config.Sections()) {
     const std::string folded = FoldCase(section.name);
@@ -76,13 +62,12 @@ int32_t Shares::Add(const std::string& name, const std::string& windowsPath,
   const auto host = paths_.ToHost(windowsPath);
   if (!host) return kCannotCreate;
   // Everyone full access, as a share made by the platform's call allows.
-  return Net({"add", name, *host, remark, "S-1-1-0:F", "guest_ok=n"}, nullptr) == 0 ? 0
-                                                                                    : kCannotCreate;
+  return samba_.AddUserShare(name, *host, remark) ? 0 : kCannotCreate;
 }
 
 int32_t Shares::Delete(const std::string& name) const {
   if (!SambaInstalled()) return kServerNotStarted;
-  return Net({"delete", name}, nullptr) == 0 ? 0 : kNotFound;
+  return samba_.DeleteUserShare(name) ? 0 : kNotFound;
 }
 
 namespace modMain {

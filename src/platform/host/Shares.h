@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/files/PathMap.h"
+#include "platform/host/HostSamba.h"
+#include "platform/host/HostSettingsFiles.h"
 
 namespace velmora {
 
@@ -20,8 +22,8 @@ struct ShareInfo {
   std::string Password;
 };
 
-// The shares of this computer on Samba: the user shares that `net usershare` manages (add and
-// delete) and, read-only, the shares of smb.conf. Answers are Windows network codes.
+// The shares of this computer on Samba: the user shares (add and delete) and, read-only, the
+// shares of Samba's settings file. Answers are Windows network codes.
 class Shares {
  public:
   // Share types as the platform numbers them; kSpecial marks names ending in "$".
@@ -34,12 +36,15 @@ class Shares {
   static constexpr int32_t kCannotCreate = 2118;
   static constexpr int32_t kNotFound = 2310;
 
-  // `sambaConfig` empty means Samba's own configuration.
-  explicit Shares(const PathMap& paths, std::string sambaConfig = "",
-                  std::string netProgram = "/usr/bin/net");
+  Shares(const PathMap& paths, const HostSamba& samba, const HostSettingsFiles& settings)
+      : paths_(paths), samba_(samba), settings_(settings) {}
 
   // All shares with their types; empty without Samba.
   std::vector<ShareInfo> List() const;
+  // The shares that the user-share listing and the settings file name, folders as Windows
+  // paths of `paths`.
+  static std::vector<ShareInfo> Parse(const std::string& userShares, const std::string& settings,
+                                      const PathMap& paths);
   static int32_t TypeOf(const std::string& name, bool printable);
   int32_t Add(const std::string& name, const std::string& windowsPath,
               const std::string& remark) const;
@@ -47,13 +52,9 @@ class Shares {
   bool SambaInstalled() const;
 
  private:
-  // Runs `net [-s config] usershare ...`; the exit code, with its standard output.
-  int Net(const std::vector<std::string>& arguments, std::string* output) const;
-  std::string ConfigPath() const;
-
   const PathMap& paths_;
-  std::string sambaConfig_;
-  std::string net_;
+  const HostSamba& samba_;
+  const HostSettingsFiles& settings_;
 };
 
 namespace modMain {

@@ -3,33 +3,15 @@
 #include <map>
 
 #include "base/Trim.h"
-#include "platform/host/HostProgram.h"
 
 namespace velmora {
 namespace {
 
-constexpr int32_t kNotSupported = 50;
 constexpr int32_t kInvalidParameter = 87;
-constexpr int32_t kRecipientNotFound = 2273;
-
-// smbclient -M RECIPIENT -N, the message on its standard input.
-int32_t SendWithSmbClient(const std::string& program, const std::string& recipient,
-                          const std::string& message) {
-  const auto result = HostProgram::Run({program, "-M", recipient, "-N"}, message);
-  if (!result.started) return kNotSupported;
-  return result.exitCode == 0 ? 0 : kRecipientNotFound;
-}
 
 }  // namespace
 
 vlmNTMsg::vlmNTMsg(Sender sender) : sender_(std::move(sender)) {}
-
-vlmNTMsg::Sender vlmNTMsg::SmbClientSender() {
-  return [](const std::string& recipient, const std::string& message) {
-    const std::string program = HostProgram::Find("smbclient");
-    return program.empty() ? kNotSupported : SendWithSmbClient(program, recipient, message);
-  };
-}
 
 std::string vlmNTMsg::NetSendMessage(const std::string& SendTo, const std::string& Message) {
   std::string rest = std::string(Trim(SendTo));

@@ -6,27 +6,23 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 
+#include "support/FixedSettingsFiles.h"
 #include "support/RealHost.h"
-#include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
 class AccountsTest : public ::testing::Test {
  protected:
-  Accounts::ConfigFiles Files(const std::string& samba, const std::string& kerberos,
-                              const std::string& sssd) {
-    Accounts::ConfigFiles files{folder_.Path() + "/smb.conf", folder_.Path() + "/krb5.conf",
-                                folder_.Path() + "/sssd.conf"};
-    std::ofstream(files.samba) << samba;
-    std::ofstream(files.kerberos) << kerberos;
-    std::ofstream(files.sssd) << sssd;
-    return files;
+  const HostSettingsFiles& Files(const std::string& samba, const std::string& kerberos,
+                                 const std::string& sssd) {
+    using Which = HostSettingsFiles::Which;
+    files_.texts = {{Which::Samba, samba}, {Which::Kerberos, kerberos}, {Which::Sssd, sssd}};
+    return files_;
   }
 
-  testing::TempFolder folder_;
+  testing::FixedSettingsFiles files_;
   std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
 };
 

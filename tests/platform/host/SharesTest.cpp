@@ -10,6 +10,7 @@
 #include "platform/machine/Machine.h"
 #include "platform/registry/WineRegistry.h"
 #include "platform/security/privAdmin.h"
+#include "support/FixedSettingsFiles.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 class SharesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Shares(paths_).SambaInstalled()) GTEST_SKIP() << "Samba's net tool is not installed";
+    if (!machine_.Samba().Installed()) GTEST_SKIP() << "Samba's net tool is not installed";
     fs::create_directories(root_ + "/drive_c/daten");
     const std::string usershares = machine_.Folder() + "/usershares";
     fs::create_directories(usershares);
@@ -41,7 +42,7 @@ class SharesTest : public ::testing::Test {
   WineRegistry& registry_ = machine_.Registry();
   const PathMap& paths_ = machine_.Paths();
   const SecurityStore& store_ = machine_.Store();
-  Shares shares_{paths_, config_};
+  Shares shares_{paths_, machine_.Samba(), machine_.Settings()};
   privAdmin admin_{registry_, paths_, store_, machine_.Files(), shares_, "anna", "BUERO-PC"};
 };
 
@@ -95,15 +96,92 @@ TEST_F(SharesTest, FailuresExplainThemselves) {
   EXPECT_EQ(error, "Unable to create share.");
 }
 
+// Samba whose tools answer from the test's script.
+class ScriptedSamba : public HostSamba {
+ public:
+  bool Installed() const override { return installed; }
+  std::optional<std::string> UserShares() const override { return userShares; }
+  bool AddUserShare(const std::string& name, const std::string& hostFolder,
+                    const std::string& remark) const override {
+    added.push_back(name + "|" + hostFolder + "|" + remark);
+    return accepts;
+  }
+  bool DeleteUserShare(const std::string&) const override { return accepts; }
+  int32_t SendMessage(const std::string&, const std::string&) const override {
+    return kNotSupported;
+  }
+
+  bool installed = true;
+  bool accepts = true;
+  std::optional<std::string> userShares;
+  mutable std::vector<std::string> added;
+};
+
 TEST(SharesWithoutSamba, AnswerServerNotStarted) {
   testing::TempFolder folder;
   const PathMap paths(folder.Path());
-  const Shares shares(paths, "", "/nonexistent/net");
+  ScriptedSamba samba;
+  samba.installed = false;
+  testing::FixedSettingsFiles settings;
+  settings.texts[HostSettingsFiles::Which::Samba] = "[global]\n[public]\npath = /srv\n";
+  const Shares shares(paths, samba, settings);
   EXPECT_FALSE(shares.SambaInstalled());
   EXPECT_EQ(shares.Add("X", "C:\\x", ""), Shares::kServerNotStarted);
+  EXPECT_EQ(shares.Delete("X"), Shares::kServerNotStarted);
   EXPECT_TRUE(shares.List().empty());
+  EXPECT_TRUE(samba.added.empty());
   EXPECT_EQ(privAdmin::ShareError(Shares::kServerNotStarted, ""),
             "The server has not been started on this computer.");
+}
+
+// The listing of user shares and the settings file, as texts: user shares first, then the
+// settings file's shares without its templates, and the inter-process share of a server.
+TEST(Shares, ListedFromTheirTexts) {
+  testing::TestMachine machine;
+  const struct {
+    const char* userShares;
+    const char* settings;
+    std::vector<std::string> listed;  // name|type|path|remark
+  } cases[] = {
+      {"", "", {}},
+      {"[daten]\npath = /nowhere/daten\ncomment = Daten\n",
+       "",
+       {"daten|0|Z:\\nowhere\\daten|Daten"}},
+      {"", "[global]\nworkgroup = X\n", {"IPC$|-2147483645||IPC Service"}},
+      {"",
+       "# comment\n[Global]\n[homes]\npath = /home\n[printers]\npath = /var/spool\n"
+       "[laser]\n path = /var/spool/samba\n printable = Yes\n[print$]\npath = /p\n"
+       "[nopath]\ncomment = x\n",
+       {"laser|1|Z:\\var\\spool\\samba|", "print$|-2147483648|Z:\\p|",
+        "IPC$|-2147483645||IPC Service"}},
+      {"broken line without section\n[a]\npath=/a\n",
+       "[b]\npath = /b\nprintable = no\n",
+       {"a|0|Z:\\a|", "b|0|Z:\\b|"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> listed;
+    for (const auto& share : Shares::Parse(c.userShares, c.settings, machine.Paths())) {
+      listed.push_back(share.NetName + "|" + std::to_string(share.ShareType) + "|" + share.Path +
+                       "|" + share.Remark);
+    }
+    EXPECT_EQ(listed, c.listed) << c.userShares << c.settings;
+  }
+}
+
+// Adding maps the folder to the host and hands it to Samba; Samba's refusals become codes.
+TEST(Shares, AddAndDeleteThroughSamba) {
+  testing::TestMachine machine;
+  ScriptedSamba samba;
+  const testing::FixedSettingsFiles settings;
+  const Shares shares(machine.Paths(), samba, settings);
+  EXPECT_EQ(shares.Add("DATEN", "C:\\daten", "Velmora"), 0);
+  EXPECT_EQ(samba.added,
+            std::vector<std::string>{"DATEN|" + *machine.Paths().ToHost("C:\\daten") + "|Velmora"});
+  EXPECT_EQ(shares.Add("Q", "Q:\\nowhere", ""), Shares::kCannotCreate);
+  EXPECT_EQ(shares.Delete("DATEN"), 0);
+  samba.accepts = false;
+  EXPECT_EQ(shares.Add("DATEN", "C:\\daten", ""), Shares::kCannotCreate);
+  EXPECT_EQ(shares.Delete("DATEN"), Shares::kNotFound);
 }
 
 TEST(Shares, TypesAsThePlatformNumbersThem) {

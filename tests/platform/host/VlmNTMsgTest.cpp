@@ -39,15 +39,5 @@ TEST(vlmNTMsg, StatusTexts) {
   for (const auto& c : cases) EXPECT_EQ(vlmNTMsg::zz_GetNetSendMessageStatus(c.code), c.text);
 }
 
-TEST(vlmNTMsg, WithoutSambasClientMessagesAreNotSupported) {
-  const char* saved = std::getenv("PATH");
-  const std::string restore = saved ? saved : "";
-  setenv("PATH", "/nonexistent", 1);
-  vlmNTMsg messages;
-  const std::string status = messages.NetSendMessage("pc1", "x");
-  setenv("PATH", restore.c_str(), 1);
-  EXPECT_EQ(status, "Network request not supported.");
-}
-
 }  // namespace
 }  // namespace velmora

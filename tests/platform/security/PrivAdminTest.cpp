@@ -41,7 +41,7 @@ class PrivAdminTest : public ::testing::Test {
   WineRegistry& registry_ = machine_.Registry();
   const PathMap& paths_ = machine_.Paths();
   const SecurityStore& store_ = machine_.Store();
-  Shares shares_{paths_, machine_.Folder() + "/smb.conf"};
+  Shares shares_{paths_, machine_.Samba(), machine_.Settings()};
   privAdmin admin_{registry_, paths_, store_, machine_.Files(), shares_, "anna", "BUERO-PC"};
 };
 
