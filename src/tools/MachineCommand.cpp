@@ -1,7 +1,6 @@
 #include "tools/MachineCommand.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 
@@ -43,7 +42,7 @@ int MachineCommand::Version(const std::vector<std::string>& arguments, std::ostr
   const auto windows = arguments[0].starts_with("/") ? paths_.ToWindows(arguments[0])
                                                      : std::optional<std::string>(arguments[0]);
   const auto host = windows ? paths_.ToHost(*windows) : std::nullopt;
-  if (!host || !std::filesystem::is_regular_file(*host)) {
+  if (!host || paths_.Files().KindOf(*host) != HostFileSystem::Kind::Regular) {
     err << "ERROR: The file " << arguments[0] << " does not exist.\n";
     return 1;
   }

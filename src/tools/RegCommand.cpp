@@ -1,15 +1,12 @@
 #include "tools/RegCommand.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
 
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
-#include "platform/files/HostFiles.h"
 #include "platform/registry/HiveKey.h"
 #include "platform/registry/RegistryData.h"
 #include "platform/registry/vlmRegistry.h"
@@ -453,15 +450,14 @@ int RegCommand::Export(const Options& options, std::istream& in, std::ostream& o
   if (const int32_t code = registry_.OpenKey(options.root, options.path)) {
     return Refused(code, registry_.LastDenialReason(), err);
   }
-  std::error_code error;
-  if (!options.force && std::filesystem::exists(options.file, error) &&
+  if (!options.force && files_.KindOf(options.file) != HostFileSystem::Kind::Missing &&
       !Confirm(in, out, "File " + options.file + " already exists. Overwrite")) {
     out << "The operation was canceled by the user.\n";
     return 0;
   }
   std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
   ExportKey(options.root, options.rootName, options.path, text);
-  if (HostFiles::Replace(options.file, "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text)) != 0) {
+  if (files_.Replace(options.file, "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text), 0) != 0) {
     err << "ERROR: Unable to write to the file " << options.file << ".\n";
     return 1;
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/HostFileSystem.h"
 #include "platform/registry/Registry.h"
 
 namespace velmora {
@@ -12,7 +13,9 @@ namespace velmora {
 // codes of the Windows command (0 success, 1 failure), for support staff and scripts.
 class RegCommand {
  public:
-  explicit RegCommand(Registry& registry) : registry_(registry) {}
+  // Exported files are written to `files`.
+  explicit RegCommand(Registry& registry, HostFileSystem& files = HostFileSystem::Host())
+      : registry_(registry), files_(files) {}
 
   // `arguments` start with the operation ("query", "add", ...). Questions ("overwrite?") are
   // read from `in`; /f answers them in advance.
@@ -33,6 +36,7 @@ class RegCommand {
                  std::string& text);
 
   Registry& registry_;
+  HostFileSystem& files_;
 };
 
 }  // namespace velmora

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include <cups/cups.h>
+#include <gtest/gtest.h>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <cerrno>
 #include <regex>
 
 #include "TestCupsd.h"
@@ -132,7 +132,7 @@ TEST_F(ReportWindowTest, SavingWritesTheExactBytes) {
   EXPECT_EQ(ui_.FileDialogs().size(), 2u);
 }
 
-// A save that fails says so, with the system's reason.
+// A save that fails says so, with the system's reason, and leaves what was there.
 TEST_F(ReportWindowTest, AFailedSaveShowsWhy) {
   report_.AddItem("Ping", "12 ms", true, false, false);
   machine_.File("bericht.log", "kein Ordner");
@@ -140,6 +140,15 @@ TEST_F(ReportWindowTest, AFailedSaveShowsWhy) {
   QTest::mouseClick(report_.SaveButton(), Qt::LeftButton);
   EXPECT_EQ(ui_.Messages(), std::vector<std::string>{"VelmoraST|Das Protokoll konnte nicht "
                                                      "gespeichert werden: Not a directory"});
+  EXPECT_EQ(testing::ReadFile(machine_.Host("bericht.log")), "kein Ordner");
+
+  // A disk that is full.
+  machine_.Disk().Fail(testing::FailingFileSystem::Operation::ReplaceWith, ENOSPC);
+  ui_.AnswerFile(machine_.Host("bericht.log"));
+  QTest::mouseClick(report_.SaveButton(), Qt::LeftButton);
+  ASSERT_EQ(ui_.Messages().size(), 2u);
+  EXPECT_EQ(ui_.Messages()[1],
+            "VelmoraST|Das Protokoll konnte nicht gespeichert werden: No space left on device");
   EXPECT_EQ(testing::ReadFile(machine_.Host("bericht.log")), "kein Ordner");
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +12,7 @@
 #include "fixtures/TestMachine.h"
 #include "platform/app/AppObjects.h"
 #include "platform/machine/vlmSysInfo.h"
+#include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ScriptedUi.h"
 
@@ -44,6 +47,7 @@ class SubmissionTest : public ::testing::Test {
     return testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), number));
   }
 
+  testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_;
   AppObjects app_{
       {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
@@ -124,6 +128,22 @@ TEST_F(SubmissionTest, ASilentPostThatFailsKeepsTheReport) {
   EXPECT_EQ(testing::ReadFile(temp + "/" + kept[0]),
             "\r\n= Test Report =\r\n\r\nok-Pr\xFC"
             "fung : 12 ms\r\n");
+
+  // A report that cannot be kept either is logged: nobody is there to be asked.
+  for (const auto& file : std::filesystem::directory_iterator(temp)) {
+    std::filesystem::remove(file.path());
+  }
+  machine_.Disk().Fail(testing::FailingFileSystem::Operation::ReplaceWith, ENOSPC);
+  submission_.SubmitReport(lines_, true, "", true, "");
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
+  const auto entries = sandbox_.Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_NE(entries[0].find("The report could not be kept in C:\\users\\anna\\Temp\\VLMProt "),
+            std::string::npos)
+      << entries[0];
+  EXPECT_NE(entries[0].find(": No space left on device"), std::string::npos) << entries[0];
+  machine_.Disk().Heal();
 
   // Not silent, the user sees the empty answer instead.
   submission_.SubmitReport(lines_, false, "", true, "");

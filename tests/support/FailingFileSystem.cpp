@@ -81,4 +81,54 @@ bool FailingFileSystem::MayReplace(const std::string& path) {
   return !Failing(Operation::MayReplace) && host_.MayReplace(path);
 }
 
+int FailingFileSystem::Replace(const std::string& path, std::string_view data, int64_t offset) {
+  return Unless(Operation::ReplaceWith, [&] {
+    replaced_.push_back(path);
+    return host_.Replace(path, data, offset);
+  });
+}
+
+int FailingFileSystem::CreateOnce(const std::string& path, std::string_view data) {
+  return Unless(Operation::ReplaceWith, [&] {
+    replaced_.push_back(path);
+    return host_.CreateOnce(path, data);
+  });
+}
+
+int FailingFileSystem::WriteAt(const std::string& path, int64_t offset, std::string_view data) {
+  return Unless(Operation::WriteAt, [&] {
+    replaced_.push_back(path);
+    return host_.WriteAt(path, offset, data);
+  });
+}
+
+int FailingFileSystem::Truncate(const std::string& path, int64_t length) {
+  return Unless(Operation::WriteAt, [&] { return host_.Truncate(path, length); });
+}
+
+int FailingFileSystem::Remove(const std::string& path) {
+  return Unless(Operation::Remove, [&] { return host_.Remove(path); });
+}
+
+int FailingFileSystem::RemoveTree(const std::string& path) {
+  return Unless(Operation::Remove, [&] { return host_.RemoveTree(path); });
+}
+
+std::vector<HostFileSystem::Entry> FailingFileSystem::List(const std::string& folder) {
+  if (Failing(Operation::List)) return {};
+  return host_.List(folder);
+}
+
+int FailingFileSystem::MakeFolder(const std::string& path) {
+  return Unless(Operation::MakeFolder, [&] { return host_.MakeFolder(path); });
+}
+
+int FailingFileSystem::MakeFolders(const std::string& path) {
+  return Unless(Operation::MakeFolder, [&] { return host_.MakeFolders(path); });
+}
+
+int FailingFileSystem::MakeLink(const std::string& target, const std::string& link) {
+  return Unless(Operation::MakeFolder, [&] { return host_.MakeLink(target, link); });
+}
+
 }  // namespace velmora::testing

@@ -13,14 +13,26 @@ namespace velmora::testing {
 // full disk, a broken disk or a lock held elsewhere would. It records the files replaced.
 class FailingFileSystem : public HostFileSystem {
  public:
-  enum class Operation { TakeLock, OpenToRead, Read, ReplaceWith, MayReplace };
+  enum class Operation {
+    TakeLock,
+    OpenToRead,
+    Read,
+    ReplaceWith,  // and Replace, CreateOnce
+    MayReplace,
+    WriteAt,     // and Truncate
+    Remove,      // and RemoveTree
+    MakeFolder,  // and MakeFolders, MakeLink
+    List,
+  };
 
   // Every later call of `operation` fails with `error` until Heal. A failing Read answers the
   // first `goodBytes` of a file opened to read first (a whole-file read fails at once); a failing
   // ReplaceWith takes the first piece, then fails and leaves the file as it was; MayReplace answers
-  // false.
+  // false; a failing List lists nothing. Questions about paths (KindOf, Size, LinkTarget,
+  // Canonical, Stamp) never fail.
   void Fail(Operation operation, int error, size_t goodBytes = 0);
   void Heal() { failures_.clear(); }
+  // The files replaced or written, in order.
   const std::vector<std::string>& Replaced() const { return replaced_; }
 
   std::unique_ptr<Lock> TakeLock(const std::string& path) override;
@@ -29,6 +41,22 @@ class FailingFileSystem : public HostFileSystem {
   int ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MayReplace(const std::string& path) override;
+  int Replace(const std::string& path, std::string_view data, int64_t offset) override;
+  int CreateOnce(const std::string& path, std::string_view data) override;
+  int WriteAt(const std::string& path, int64_t offset, std::string_view data) override;
+  int Truncate(const std::string& path, int64_t length) override;
+  int Remove(const std::string& path) override;
+  int RemoveTree(const std::string& path) override;
+  Kind KindOf(const std::string& path) override { return host_.KindOf(path); }
+  std::optional<int64_t> Size(const std::string& path) override { return host_.Size(path); }
+  std::vector<Entry> List(const std::string& folder) override;
+  std::optional<std::string> LinkTarget(const std::string& path) override {
+    return host_.LinkTarget(path);
+  }
+  std::string Canonical(const std::string& path) override { return host_.Canonical(path); }
+  int MakeFolder(const std::string& path) override;
+  int MakeFolders(const std::string& path) override;
+  int MakeLink(const std::string& target, const std::string& link) override;
 
  private:
   struct Failure {
@@ -36,6 +64,12 @@ class FailingFileSystem : public HostFileSystem {
     size_t goodBytes;
   };
   const Failure* Failing(Operation operation) const;
+  // The error of a failing operation, else what `perform` answers.
+  template <class Perform>
+  int Unless(Operation operation, Perform perform) {
+    const Failure* failure = Failing(operation);
+    return failure ? failure->error : perform();
+  }
 
   HostFileSystem& host_ = HostFileSystem::Host();
   std::map<Operation, Failure> failures_;

@@ -1,9 +1,9 @@
 #include "tools/RegCommand.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +34,7 @@ class RegCommandTest : public ::testing::Test {
     std::istringstream in(answers);
     std::ostringstream out;
     std::ostringstream err;
-    RegCommand command(registry_);
+    RegCommand command(registry_, machine_.Disk());
     const int code = command.Run(arguments, in, out, err);
     return {code, out.str(), err.str()};
   }
@@ -175,6 +175,13 @@ TEST_F(RegCommandTest, ExportWritesARegistryEditorFile) {
   EXPECT_EQ(Reg({"export", "HKCU\\Software\\E", file}, "n\n").out,
             "File " + file +
                 " already exists. Overwrite (Yes/No)? The operation was canceled by the user.\n");
+
+  // On a full disk the file stays as it was.
+  machine_.Disk().Fail(testing::FailingFileSystem::Operation::ReplaceWith, ENOSPC);
+  const Outcome full = Reg({"export", "HKCU\\Software\\E\\Sub", file, "/y"});
+  EXPECT_EQ(full.code, 1);
+  EXPECT_EQ(full.err, "ERROR: Unable to write to the file " + file + ".\n");
+  EXPECT_EQ(testing::ReadFile(file), bytes);
 }
 
 // The program itself on a fresh default machine: add, then query.

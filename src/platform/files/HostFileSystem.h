@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/files/HostFiles.h"
 #include "platform/files/HostReadFile.h"
@@ -11,10 +14,19 @@ namespace velmora {
 
 // What the machine view does with host files, as a service that its users are handed, so that
 // a test can put a file system in its place that fails where a real one may (a full disk, a
-// lock that cannot be taken, a read error). Results are as HostFiles describes them.
+// lock that cannot be taken, a read error). Results are as HostFiles describes them: 0 or the
+// host's error number.
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
+
+  // What a path is, through its symbolic links.
+  enum class Kind { Missing, Regular, Folder, Other };
+  struct Entry {
+    std::string name;
+    Kind kind;  // through a link; Missing for a dangling one
+    bool link;  // the entry itself is a symbolic link
+  };
 
   // A lock taken with TakeLock, held while the object lives.
   class Lock {
@@ -31,6 +43,31 @@ class HostFileSystem {
   virtual int ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) = 0;
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   virtual bool MayReplace(const std::string& path) = 0;
+  virtual int Replace(const std::string& path, std::string_view data, int64_t offset) = 0;
+  virtual int CreateOnce(const std::string& path, std::string_view data) = 0;
+  virtual int WriteAt(const std::string& path, int64_t offset, std::string_view data) = 0;
+  virtual int Truncate(const std::string& path, int64_t length) = 0;
+  // Removes a file or a symbolic link itself.
+  virtual int Remove(const std::string& path) = 0;
+  // Removes a folder with everything in it; symbolic links inside are removed, never followed.
+  virtual int RemoveTree(const std::string& path) = 0;
+
+  virtual Kind KindOf(const std::string& path) = 0;
+  // The size of a regular file; nothing for anything else.
+  virtual std::optional<int64_t> Size(const std::string& path) = 0;
+  // The entries of a folder in no particular order; none when it cannot be listed.
+  virtual std::vector<Entry> List(const std::string& folder) = 0;
+  // Where a symbolic link points, as written in it; nothing for anything else.
+  virtual std::optional<std::string> LinkTarget(const std::string& path) = 0;
+  // The absolute path without links, "." and ".." as far as it exists (the rest as given); the
+  // path made lexically normal when that cannot be found.
+  virtual std::string Canonical(const std::string& path) = 0;
+  // One new folder: EEXIST when something of that name exists.
+  virtual int MakeFolder(const std::string& path) = 0;
+  // A folder with the parents it lacks; 0 when it exists already.
+  virtual int MakeFolders(const std::string& path) = 0;
+  // A symbolic link at `link` to `target`.
+  virtual int MakeLink(const std::string& target, const std::string& link) = 0;
 
   // The host's own file system.
   static HostFileSystem& Host();

@@ -30,36 +30,6 @@ std::vector<std::string> Names(std::string_view path) {
   return names;
 }
 
-// The entry of a folder whose name equals `name` without regard to case; the exact spelling
-// wins, then the first in name order.
-std::optional<std::string> FindEntry(const fs::path& folder, const std::string& name) {
-  std::error_code error;
-  if (fs::exists(folder / name, error)) return name;
-  std::optional<std::string> found;
-  const std::string wanted = FoldCase(name);
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string candidate = entry.path().filename().string();
-    if (FoldCase(candidate) == wanted && (!found || candidate < *found)) found = candidate;
-  }
-  return found;
-}
-
-std::string Descend(fs::path base, const std::vector<std::string>& names) {
-  bool exists = true;
-  for (const auto& name : names) {
-    const auto found = exists ? FindEntry(base, name) : std::nullopt;
-    exists = found.has_value();
-    base /= found ? *found : name;
-  }
-  return base.string();
-}
-
-fs::path Canonical(const fs::path& path) {
-  std::error_code error;
-  const fs::path canonical = fs::weakly_canonical(path, error);
-  return error ? path.lexically_normal() : canonical;
-}
-
 // How many leading names of `path` are `folder`'s names; -1 when folder is no prefix.
 int PrefixLength(const fs::path& folder, const fs::path& path) {
   auto a = folder.begin();
@@ -77,7 +47,31 @@ int PrefixLength(const fs::path& folder, const fs::path& path) {
 
 }  // namespace
 
-PathMap::PathMap(std::string machineRoot) : devices_(std::move(machineRoot) + "/dosdevices") {}
+PathMap::PathMap(std::string machineRoot, HostFileSystem& files)
+    : devices_(std::move(machineRoot) + "/dosdevices"), files_(files) {}
+
+std::optional<std::string> PathMap::FindEntry(const std::string& folder,
+                                              const std::string& name) const {
+  const std::string path = (fs::path(folder) / name).string();
+  if (files_.KindOf(path) != HostFileSystem::Kind::Missing) return name;
+  std::optional<std::string> found;
+  const std::string wanted = FoldCase(name);
+  for (const auto& entry : files_.List(folder)) {
+    if (FoldCase(entry.name) == wanted && (!found || entry.name < *found)) found = entry.name;
+  }
+  return found;
+}
+
+std::string PathMap::Descend(std::string base, const std::vector<std::string>& names) const {
+  fs::path path = std::move(base);
+  bool exists = true;
+  for (const auto& name : names) {
+    const auto found = exists ? FindEntry(path.string(), name) : std::nullopt;
+    exists = found.has_value();
+    path /= found ? *found : name;
+  }
+  return path.string();
+}
 
 std::optional<std::string> PathMap::ToHost(std::string_view windowsPath) const {
   const bool drive = windowsPath.size() >= 2 && windowsPath[1] == ':' &&
@@ -85,31 +79,29 @@ std::optional<std::string> PathMap::ToHost(std::string_view windowsPath) const {
   if (drive) {
     if (windowsPath.size() > 2 && windowsPath[2] != '\\' && windowsPath[2] != '/') return {};
     const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(windowsPath[0])));
-    const fs::path device = fs::path(devices_) / (std::string(1, letter) + ":");
-    std::error_code error;
-    if (!fs::is_directory(device, error)) return {};
+    const std::string device = devices_ + "/" + letter + ":";
+    if (files_.KindOf(device) != HostFileSystem::Kind::Folder) return {};
     return Descend(device, Names(windowsPath.substr(2)));
   }
   if (!windowsPath.starts_with("\\\\")) return {};
   const auto names = Names(windowsPath.substr(2));
   if (names.size() < 2) return {};
-  const fs::path unc = fs::path(devices_) / "unc";
+  const std::string unc = devices_ + "/unc";
   const auto server = FindEntry(unc, names[0]);
   if (!server) return {};
-  const auto share = FindEntry(unc / *server, names[1]);
+  const auto share = FindEntry(unc + "/" + *server, names[1]);
   if (!share) return {};
-  return Descend(unc / *server / *share, {names.begin() + 2, names.end()});
+  return Descend(unc + "/" + *server + "/" + *share, {names.begin() + 2, names.end()});
 }
 
 std::optional<std::string> PathMap::ToWindows(std::string_view hostPath) const {
-  const fs::path path = Canonical(fs::path(hostPath));
+  const fs::path path = Canonical(std::string(hostPath));
   if (!path.is_absolute()) return {};
   std::optional<char> best;
   int bestLength = -1;
-  std::error_code error;
   for (char letter = 'a'; letter <= 'z'; ++letter) {
-    const fs::path device = fs::path(devices_) / (std::string(1, letter) + ":");
-    if (!fs::exists(device, error)) continue;
+    const std::string device = devices_ + "/" + letter + ":";
+    if (files_.KindOf(device) == HostFileSystem::Kind::Missing) continue;
     const int length = PrefixLength(Canonical(device), path);
     if (length > bestLength) {
       bestLength = length;
@@ -128,28 +120,28 @@ std::optional<std::string> PathMap::ToWindows(std::string_view hostPath) const {
 }
 
 bool PathMap::IsDevicesFolder(std::string_view hostPath) const {
-  return Canonical(fs::path(hostPath)) == Canonical(fs::path(devices_));
+  return Canonical(std::string(hostPath)) == Canonical(devices_);
 }
 
 bool PathMap::IsDeviceRoot(std::string_view windowsPath) const {
   const auto host = ToHost(windowsPath);
   if (!host) return false;
-  const fs::path target = Canonical(*host);
-  std::vector<fs::path> roots;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(devices_, error)) {
-    if (entry.path().filename() != "unc") {
-      roots.push_back(entry.path());
+  const std::string target = Canonical(*host);
+  std::vector<std::string> roots;
+  for (const auto& entry : files_.List(devices_)) {
+    if (entry.name != "unc") {
+      roots.push_back(devices_ + "/" + entry.name);
       continue;
     }
-    for (const auto& server : fs::directory_iterator(entry.path(), error)) {
-      for (const auto& share : fs::directory_iterator(server.path(), error)) {
-        roots.push_back(share.path());
+    const std::string unc = devices_ + "/unc";
+    for (const auto& server : files_.List(unc)) {
+      for (const auto& share : files_.List(unc + "/" + server.name)) {
+        roots.push_back(unc + "/" + server.name + "/" + share.name);
       }
     }
   }
   return std::any_of(roots.begin(), roots.end(),
-                     [&](const fs::path& root) { return Canonical(root) == target; });
+                     [&](const std::string& root) { return Canonical(root) == target; });
 }
 
 bool PathMap::WildcardMatch(std::string_view pattern, std::string_view name) {

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/files/HostFileSystem.h"
 
 namespace velmora {
 
@@ -10,10 +13,11 @@ namespace velmora {
 // the machine's dosdevices links ("C:" -> dosdevices/c:), UNC paths through dosdevices/unc/
 // <server>/<share>. Each name is looked up without regard to case, as Windows file systems
 // do, and trailing blanks of a name are ignored. Names that do not exist yet are kept as given,
-// so a path to a file about to be created maps too.
+// so a path to a file about to be created maps too. The machine's files are on `files`; the
+// classes that work with Windows paths reach them through Files().
 class PathMap {
  public:
-  explicit PathMap(std::string machineRoot);
+  explicit PathMap(std::string machineRoot, HostFileSystem& files = HostFileSystem::Host());
 
   // Nothing when the path is relative or names no drive or share of the machine.
   std::optional<std::string> ToHost(std::string_view windowsPath) const;
@@ -30,12 +34,21 @@ class PathMap {
   // True when the host path is that folder itself.
   bool IsDevicesFolder(std::string_view hostPath) const;
 
+  HostFileSystem& Files() const { return files_; }
+
   // Windows name matching: "*" any run of characters, "?" one character, without regard to
   // case; "*.*" matches every name.
   static bool WildcardMatch(std::string_view pattern, std::string_view name);
 
  private:
+  // The entry of a folder whose name equals `name` without regard to case; the exact spelling
+  // wins, then the first in name order.
+  std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) const;
+  std::string Descend(std::string base, const std::vector<std::string>& names) const;
+  std::string Canonical(const std::string& path) const { return files_.Canonical(path); }
+
   std::string devices_;
+  HostFileSystem& files_;
 };
 
 }  // namespace velmora

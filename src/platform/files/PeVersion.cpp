@@ -1,10 +1,7 @@
 #include "platform/files/PeVersion.h"
 
 #include <algorithm>
-#include <fstream>
 #include <vector>
-
-#include "platform/files/HostFiles.h"
 
 namespace velmora {
 namespace {
@@ -218,15 +215,9 @@ std::optional<PeVersion> PeVersion::Read(std::string_view file) {
   return ParseVersionBlock(*block);
 }
 
-std::optional<PeVersion> PeVersion::ReadFile(const std::string& hostPath) {
-  if (!HostFiles::IsRegular(hostPath)) return {};
-  std::ifstream file(hostPath, std::ios::binary | std::ios::ate);
-  if (!file) return {};
-  const std::streamoff size = file.tellg();
-  if (size <= 0 || size > kMaxFileSize) return {};
-  file.seekg(0);
-  std::string bytes(static_cast<size_t>(size), '\0');
-  if (!file.read(bytes.data(), size)) return {};
+std::optional<PeVersion> PeVersion::ReadFile(HostFileSystem& files, const std::string& hostPath) {
+  Bytes bytes;
+  if (files.Read(hostPath, bytes, kMaxFileSize) != 0) return {};
   return Read(bytes);
 }
 

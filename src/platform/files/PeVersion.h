@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/HostFileSystem.h"
+
 namespace velmora {
 
 // The version resource of a Windows program file (PE, 32- or 64-bit): its fixed file
@@ -21,7 +23,7 @@ struct PeVersion {
   // Nothing when the bytes are no PE file or carry no version resource.
   static std::optional<PeVersion> Read(std::string_view file);
   // The same for a file of the host; nothing when it cannot be read.
-  static std::optional<PeVersion> ReadFile(const std::string& hostPath);
+  static std::optional<PeVersion> ReadFile(HostFileSystem& files, const std::string& hostPath);
 };
 
 }  // namespace velmora

@@ -9,7 +9,7 @@ namespace velmora::modMain {
 
 std::string FileLanguage(const PathMap& paths, const std::string& PathName) {
   const auto host = paths.ToHost(PathName);
-  const auto version = host ? PeVersion::ReadFile(*host) : std::nullopt;
+  const auto version = host ? PeVersion::ReadFile(paths.Files(), *host) : std::nullopt;
   if (!version) return "No Version Info.";
   if (!version->language || !version->codePage) return "VerQueryValue failed.";
   char text[16];

@@ -1,7 +1,6 @@
 #include "platform/files/vlmFileEnumerator.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
 #include "base/TextCompare.h"
@@ -9,19 +8,16 @@
 namespace velmora {
 namespace {
 
-namespace fs = std::filesystem;
-
 // Below this many levels a walk does not descend: what lies above is reported.
 constexpr int kMaxDepth = 256;
 
 // The entries of a host folder in name order, as the platform lists them.
-std::vector<vlmFileEnumerator::Entry> Entries(const std::string& host) {
+std::vector<vlmFileEnumerator::Entry> Entries(HostFileSystem& files, const std::string& host) {
   using Entry = vlmFileEnumerator::Entry;
   std::vector<Entry> entries;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(host, error)) {
+  for (auto& entry : files.List(host)) {
     entries.push_back(
-        {entry.path().filename().string(), entry.is_directory(error), entry.is_symlink(error)});
+        {std::move(entry.name), entry.kind == HostFileSystem::Kind::Folder, entry.link});
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return CompareText(a.name, b.name, TextCompareMode) < 0;
@@ -89,7 +85,7 @@ std::string vlmFileEnumerator::Start(const Search& search, const std::string& di
 std::string vlmFileEnumerator::Walk(const Search& search, std::string directory,
                                     const std::string& host, int depth) {
   if (!directory.ends_with("\\")) directory += '\\';
-  const std::vector<Entry> entries = Entries(host);
+  const std::vector<Entry> entries = Entries(paths_.Files(), host);
   const bool descend = search.includeSubFolders && depth < kMaxDepth;
   if (search.outToIn) {
     if (std::string found = Matches(search, directory, entries); !found.empty() || stop_) {

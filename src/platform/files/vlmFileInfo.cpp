@@ -9,7 +9,7 @@ namespace velmora {
 std::string vlmFileInfo::FileVersion(const std::string& PathName, bool Normalize) const {
   const auto host = paths_.ToHost(PathName);
   if (!host) return {};
-  const auto version = PeVersion::ReadFile(*host);
+  const auto version = PeVersion::ReadFile(paths_.Files(), *host);
   if (!version) return {};
   const unsigned parts[] = {version->fileVersionMS >> 16, version->fileVersionMS & 0xFFFF,
                             version->fileVersionLS >> 16, version->fileVersionLS & 0xFFFF};

@@ -2,74 +2,64 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 
 #include "codec/CodePage.h"
-#include "platform/files/HostFiles.h"
-#include "platform/files/HostReadFile.h"
 
 namespace velmora {
 namespace {
 
-namespace fs = std::filesystem;
+using Kind = HostFileSystem::Kind;
 
 bool HasWildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string::npos;
 }
 
-std::optional<fs::file_type> TypeOf(const std::optional<std::string>& host) {
-  if (!host) return {};
-  std::error_code error;
-  const auto status = fs::status(*host, error);
-  if (error || status.type() == fs::file_type::not_found) return {};
-  return status.type();
+Kind KindOf(const PathMap& paths, const std::optional<std::string>& host) {
+  return host ? paths.Files().KindOf(*host) : Kind::Missing;
 }
 
-// The type of the first entry matching the pattern of the path's last name, in name order.
-std::optional<fs::file_type> FirstMatch(const PathMap& paths, const std::string& path) {
+// The kind of the first entry matching the pattern of the path's last name, in name order.
+Kind FirstMatch(const PathMap& paths, const std::string& path) {
   const size_t slash = path.find_last_of('\\');
-  if (slash == std::string::npos) return {};
+  if (slash == std::string::npos) return Kind::Missing;
   const auto folder = paths.ToHost(path.substr(0, slash + 1));
-  if (!folder) return {};
+  if (!folder) return Kind::Missing;
   const std::string pattern = path.substr(slash + 1);
-  std::vector<fs::directory_entry> matches;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(*folder, error)) {
-    if (PathMap::WildcardMatch(pattern, entry.path().filename().string())) {
-      matches.push_back(entry);
+  std::optional<HostFileSystem::Entry> first;
+  for (auto& entry : paths.Files().List(*folder)) {
+    if (PathMap::WildcardMatch(pattern, entry.name) && (!first || entry.name < first->name)) {
+      first = std::move(entry);
     }
   }
-  if (matches.empty()) return {};
-  const auto first = std::min_element(matches.begin(), matches.end(), [](auto& a, auto& b) {
-    return a.path().filename() < b.path().filename();
-  });
-  return first->status(error).type();
+  return first ? first->kind : Kind::Missing;
 }
 
-int64_t FileSize(const std::string& host) {
-  std::error_code error;
-  const auto size = fs::file_size(host, error);
-  return error ? 0 : static_cast<int64_t>(size);
+int64_t FileSize(const PathMap& paths, const std::string& host) {
+  return paths.Files().Size(host).value_or(0);
 }
 
 // Reads `length` bytes from `start` (1-based); what lies past the end is filled with `fill`.
 // A text read reports the bytes it got in `length` and moves `start` by them; a byte read
-// moves `start` by the length asked for.
-std::optional<Bytes> ReadAt(const std::optional<std::string>& host, int32_t& length, int32_t& start,
-                            char fill, bool countRead) {
+// moves `start` by the length asked for. Nothing when the file cannot be read.
+std::optional<Bytes> ReadAt(const PathMap& paths, const std::optional<std::string>& host,
+                            int32_t& length, int32_t& start, char fill, bool countRead) {
+  if (!host) return {};
+  int error = 0;
   // Only a regular file is opened: a FIFO would wait for a writer.
-  if (!host || !HostFiles::IsRegular(*host)) return {};
-  std::ifstream file(*host, std::ios::binary);
+  const auto file = paths.Files().OpenToRead(*host, error);
   if (!file) return {};
   if (start <= 0) start = 1;
-  if (length < 0) length = static_cast<int32_t>(std::min<int64_t>(FileSize(*host), INT32_MAX));
-  file.seekg(start - 1);
-  if (!file) return {};
+  if (length < 0) length = static_cast<int32_t>(std::min<int64_t>(file->Length(), INT32_MAX));
   Bytes data(static_cast<size_t>(length), fill);
-  file.read(data.data(), length);
-  const auto got = static_cast<int32_t>(file.gcount());
-  if (countRead) length = got;
+  int64_t got = 0;
+  while (got < length) {
+    const int64_t read =
+        file->ReadAt(start - 1 + got, data.data() + got, static_cast<size_t>(length - got));
+    if (read < 0) return {};
+    if (read == 0) break;
+    got += read;
+  }
+  if (countRead) length = static_cast<int32_t>(got);
   start += length;
   return data;
 }
@@ -126,18 +116,16 @@ std::string vlmFileUtility::Absolute(const std::string& path) const {
 
 bool vlmFileUtility::FileExist(const std::string& PathName) const {
   if (!HasWildcard(PathName)) {
-    if (const auto type = TypeOf(paths_.ToHost(PathName))) return *type != fs::file_type::directory;
+    const Kind kind = KindOf(paths_, paths_.ToHost(PathName));
+    if (kind != Kind::Missing) return kind != Kind::Folder;
   }
-  const auto first = FirstMatch(paths_, Absolute(PathName));
-  return first && *first != fs::file_type::directory;
+  const Kind first = FirstMatch(paths_, Absolute(PathName));
+  return first != Kind::Missing && first != Kind::Folder;
 }
 
 bool vlmFileUtility::DirectoryExist(const std::string& Directory) const {
-  if (HasWildcard(Directory)) {
-    const auto first = FirstMatch(paths_, Directory);
-    return first && *first == fs::file_type::directory;
-  }
-  return TypeOf(paths_.ToHost(Directory)) == fs::file_type::directory;
+  if (HasWildcard(Directory)) return FirstMatch(paths_, Directory) == Kind::Folder;
+  return KindOf(paths_, paths_.ToHost(Directory)) == Kind::Folder;
 }
 
 bool vlmFileUtility::DirectoryMake(const std::string& Directory) const {
@@ -153,8 +141,9 @@ bool vlmFileUtility::DirectoryMake(const std::string& Directory) const {
   }
   for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
     const auto host = paths_.ToHost(*level);
-    std::error_code error;
-    if (!host || (!fs::create_directory(*host, error) && error)) break;
+    if (!host) break;
+    const int error = paths_.Files().MakeFolder(*host);
+    if (error != 0 && error != EEXIST) break;
   }
   return DirectoryExist(path);
 }
@@ -162,8 +151,9 @@ bool vlmFileUtility::DirectoryMake(const std::string& Directory) const {
 bool vlmFileUtility::FilePieces(const std::string& PathName,
                                 const std::function<bool(std::string_view)>& take) const {
   const auto host = paths_.ToHost(PathName);
-  if (!host || !HostFiles::IsRegular(*host)) return false;
-  const auto file = HostReadFile::Open(*host);
+  if (!host) return false;
+  int error = 0;
+  const auto file = paths_.Files().OpenToRead(*host, error);
   if (!file) return false;
   std::vector<char> piece(1u << 20);
   for (int64_t offset = 0;;) {
@@ -176,7 +166,7 @@ bool vlmFileUtility::FilePieces(const std::string& PathName,
 
 std::string vlmFileUtility::FileString(const std::string& PathName, int32_t& Length, int32_t& Start,
                                        bool /*BypassCheck*/) const {
-  const auto data = ReadAt(paths_.ToHost(PathName), Length, Start, ' ', true);
+  const auto data = ReadAt(paths_, paths_.ToHost(PathName), Length, Start, ' ', true);
   return data ? CodePage::AnsiToUtf8(*data) : std::string();
 }
 
@@ -202,13 +192,13 @@ int vlmFileUtility::WriteBytes(const std::string& PathName, int32_t& Length, int
     // The new contents replace the file whole, or nothing changes: the text at Start, after
     // Start - 1 zero bytes.
     if (Start <= 0) Start = 1;
-    const int error = HostFiles::Replace(*host, part, Start - 1);
+    const int error = paths_.Files().Replace(*host, part, Start - 1);
     if (error == 0) Start += Length;
     return error;
   }
-  if (Start == -1) Start = static_cast<int32_t>(FileSize(*host)) + 1;
+  if (Start == -1) Start = static_cast<int32_t>(FileSize(paths_, *host)) + 1;
   if (Start <= 0) Start = 1;
-  const int error = HostFiles::WriteAt(*host, Start - 1, part);
+  const int error = paths_.Files().WriteAt(*host, Start - 1, part);
   if (error == 0) Start += static_cast<int32_t>(part.size());
   return error;
 }
@@ -249,7 +239,7 @@ Bytes vlmFileUtility::FileByteArray(const std::string& PathName, int32_t& Length
                                     int32_t& Start) const {
   const std::string path = Absolute(PathName);
   if (!FileExist(path)) return {};
-  const auto data = ReadAt(paths_.ToHost(path), Length, Start, '\0', false);
+  const auto data = ReadAt(paths_, paths_.ToHost(path), Length, Start, '\0', false);
   return data ? *data : Bytes();
 }
 
@@ -260,23 +250,21 @@ int vlmFileUtility::FileByteArray(const std::string& PathName, int32_t& Length, 
 
 bool vlmFileUtility::SetFileLength(const std::string& PathName, int32_t NewLength) const {
   const auto host = paths_.ToHost(PathName);
-  if (!host || NewLength < 0 || TypeOf(host) != fs::file_type::regular) return false;
-  return HostFiles::Truncate(*host, NewLength) == 0;
+  if (!host || NewLength < 0 || KindOf(paths_, host) != Kind::Regular) return false;
+  return paths_.Files().Truncate(*host, NewLength) == 0;
 }
 
 int vlmFileUtility::FileDelete(const std::string& PathName) const {
   const auto host = paths_.ToHost(PathName);
-  return host ? HostFiles::Remove(*host) : ENOENT;
+  return host ? paths_.Files().Remove(*host) : ENOENT;
 }
 
 void vlmFileUtility::DeleteFolder(const std::string& Folder) const {
   const auto host = paths_.ToHost(Folder);
-  if (!host || TypeOf(host) != fs::file_type::directory) return;
+  if (!host || KindOf(paths_, host) != Kind::Folder) return;
   // A drive or share root is the machine's own link to it: removing it loses the drive.
   if (paths_.IsDeviceRoot(Folder)) return;
-  std::error_code error;
-  // remove_all removes symbolic links themselves and never descends through them.
-  fs::remove_all(*host, error);
+  paths_.Files().RemoveTree(*host);
 }
 
 void vlmFileUtility::SetDefaultPath(const std::string& value) {

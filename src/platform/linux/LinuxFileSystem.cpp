@@ -1,8 +1,31 @@
+#include <cerrno>
+#include <filesystem>
+
 #include "platform/files/FileLock.h"
 #include "platform/files/HostFileSystem.h"
 
 namespace velmora {
 namespace {
+
+namespace fs = std::filesystem;
+
+int ErrorNumber(const std::error_code& error) {
+  return error ? (error.value() ? error.value() : EIO) : 0;
+}
+
+HostFileSystem::Kind KindOf(const fs::file_status& status) {
+  switch (status.type()) {
+    case fs::file_type::regular:
+      return HostFileSystem::Kind::Regular;
+    case fs::file_type::directory:
+      return HostFileSystem::Kind::Folder;
+    case fs::file_type::not_found:
+    case fs::file_type::none:
+      return HostFileSystem::Kind::Missing;
+    default:
+      return HostFileSystem::Kind::Other;
+  }
+}
 
 class LinuxFileSystem : public HostFileSystem {
  public:
@@ -24,6 +47,71 @@ class LinuxFileSystem : public HostFileSystem {
     return HostFiles::Stamp(path);
   }
   bool MayReplace(const std::string& path) override { return HostFiles::MayReplace(path); }
+  int Replace(const std::string& path, std::string_view data, int64_t offset) override {
+    return HostFiles::Replace(path, data, offset);
+  }
+  int CreateOnce(const std::string& path, std::string_view data) override {
+    return HostFiles::CreateOnce(path, data);
+  }
+  int WriteAt(const std::string& path, int64_t offset, std::string_view data) override {
+    return HostFiles::WriteAt(path, offset, data);
+  }
+  int Truncate(const std::string& path, int64_t length) override {
+    return HostFiles::Truncate(path, length);
+  }
+  int Remove(const std::string& path) override { return HostFiles::Remove(path); }
+  int RemoveTree(const std::string& path) override {
+    std::error_code error;
+    fs::remove_all(path, error);
+    return ErrorNumber(error);
+  }
+
+  Kind KindOf(const std::string& path) override {
+    std::error_code error;
+    return velmora::KindOf(fs::status(path, error));
+  }
+  std::optional<int64_t> Size(const std::string& path) override {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error) return std::nullopt;
+    return static_cast<int64_t>(size);
+  }
+  std::vector<Entry> List(const std::string& folder) override {
+    std::vector<Entry> entries;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+      std::error_code status;
+      entries.push_back({entry.path().filename().string(), velmora::KindOf(entry.status(status)),
+                         entry.is_symlink(status)});
+    }
+    return entries;
+  }
+  std::optional<std::string> LinkTarget(const std::string& path) override {
+    std::error_code error;
+    const fs::path target = fs::read_symlink(path, error);
+    if (error) return std::nullopt;
+    return target.string();
+  }
+  std::string Canonical(const std::string& path) override {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(path, error);
+    return error ? fs::path(path).lexically_normal().string() : canonical.string();
+  }
+  int MakeFolder(const std::string& path) override {
+    std::error_code error;
+    if (fs::create_directory(path, error)) return 0;
+    return error ? ErrorNumber(error) : EEXIST;
+  }
+  int MakeFolders(const std::string& path) override {
+    std::error_code error;
+    fs::create_directories(path, error);
+    return ErrorNumber(error);
+  }
+  int MakeLink(const std::string& target, const std::string& link) override {
+    std::error_code error;
+    fs::create_directory_symlink(target, link, error);
+    return ErrorNumber(error);
+  }
 
  private:
   struct HeldLock : Lock {

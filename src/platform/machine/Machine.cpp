@@ -1,18 +1,13 @@
 #include "platform/machine/Machine.h"
 
 #include <cerrno>
-#include <filesystem>
 
 #include "codec/CodePage.h"
-#include "platform/files/FileLock.h"
-#include "platform/files/HostFiles.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/RegistryData.h"
 
 namespace velmora {
 namespace {
-
-namespace fs = std::filesystem;
 
 Bytes Sz(const std::string& text) {
   return RegistryData::String(text);
@@ -77,9 +72,8 @@ Hive UserHive(const std::string& login, const RegionalSettings& regional, uint64
   return hive;
 }
 
-void Link(const fs::path& link, const fs::path& target) {
-  std::error_code error;
-  if (!fs::is_symlink(link, error)) fs::create_directory_symlink(target, link, error);
+void Link(HostFileSystem& files, const std::string& link, const std::string& target) {
+  if (!files.LinkTarget(link)) files.MakeLink(target, link);
 }
 
 // A strftime picture as a Windows date picture ("%d.%m.%Y" is "dd.MM.yyyy").
@@ -167,48 +161,45 @@ RegionalSettings RegionalSettings::FromLocale(const std::string& name,
   return settings;
 }
 
-std::string Machine::ChooseRoot(const Environment& environment) {
+std::string Machine::ChooseRoot(const Environment& environment, HostFileSystem& files) {
   if (const std::string prefix = environment.Variable("WINEPREFIX"); !prefix.empty()) {
     return prefix;
   }
   const std::string wine = environment.home + "/.wine";
-  std::error_code error;
-  if (fs::exists(wine + "/system.reg", error)) return wine;
+  if (files.KindOf(wine + "/system.reg") != HostFileSystem::Kind::Missing) return wine;
   std::string data = environment.Variable("XDG_DATA_HOME");
   if (data.empty()) data = environment.home + "/.local/share";
   return data + "/velmora/machine";
 }
 
-Machine::Machine(std::string root, std::string login)
-    : root_(std::move(root)), login_(std::move(login)) {}
+Machine::Machine(std::string root, std::string login, HostFileSystem& files)
+    : root_(std::move(root)), login_(std::move(login)), files_(files) {}
 
 bool Machine::EnsureCreated(const RegionalSettings& regional) const {
-  std::error_code error;
-  fs::create_directories(root_, error);
-  const FileLock lock(root_ + "/.velmora-create.lock");
-  if (!lock.Held()) return false;
-  return fs::exists(root_ + "/system.reg", error) || Create(regional);
+  files_.MakeFolders(root_);
+  const auto lock = files_.TakeLock(root_ + "/.velmora-create.lock");
+  if (!lock) return false;
+  return files_.KindOf(root_ + "/system.reg") != HostFileSystem::Kind::Missing || Create(regional);
 }
 
 bool Machine::Create(const RegionalSettings& regional) const {
-  const fs::path root(root_);
-  std::error_code error;
-  fs::create_directories(root / "drive_c" / "windows" / "system32", error);
-  fs::create_directories(root / "drive_c" / "windows" / "temp", error);
-  fs::create_directories(root / "drive_c" / "users" / login_ / "Temp", error);
-  fs::create_directories(root / "dosdevices", error);
-  Link(root / "dosdevices" / "c:", "../drive_c");
-  Link(root / "dosdevices" / "z:", "/");
+  for (const std::string folder :
+       {"/drive_c/windows/system32", "/drive_c/windows/temp", "/dosdevices"}) {
+    files_.MakeFolders(root_ + folder);
+  }
+  files_.MakeFolders(root_ + "/drive_c/users/" + login_ + "/Temp");
+  Link(files_, root_ + "/dosdevices/c:", "../drive_c");
+  Link(files_, root_ + "/dosdevices/z:", "/");
   const uint64_t now = Hive::Now();
   // A hive that is there already (a prefix with its own user.reg) is kept as it is; system.reg
   // comes last: its presence marks the machine as complete.
-  const auto add = [](const fs::path& file, const std::string& text) {
-    const int result = HostFiles::CreateOnce(file, text);
+  const auto add = [this](const std::string& file, const std::string& text) {
+    const int result = files_.CreateOnce(root_ + "/" + file, text);
     return result == 0 || result == EEXIST;
   };
-  return add(root / "userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize()) &&
-         add(root / "user.reg", UserHive(login_, regional, now).Serialize()) &&
-         add(root / "system.reg", MachineHive(login_, now).Serialize());
+  return add("userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize()) &&
+         add("user.reg", UserHive(login_, regional, now).Serialize()) &&
+         add("system.reg", MachineHive(login_, now).Serialize());
 }
 
 }  // namespace velmora

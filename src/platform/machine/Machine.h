@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/files/HostFileSystem.h"
 #include "platform/registry/WineRegistry.h"
 
 namespace velmora {
@@ -48,9 +49,10 @@ class Machine {
 
   // $WINEPREFIX, else ~/.wine when it holds system.reg, else the tool's own default machine
   // under ${XDG_DATA_HOME:-~/.local/share}/velmora/machine.
-  static std::string ChooseRoot(const Environment& environment);
+  static std::string ChooseRoot(const Environment& environment,
+                                HostFileSystem& files = HostFileSystem::Host());
 
-  Machine(std::string root, std::string login);
+  Machine(std::string root, std::string login, HostFileSystem& files = HostFileSystem::Host());
 
   const std::string& Root() const { return root_; }
 
@@ -65,6 +67,7 @@ class Machine {
 
   std::string root_;
   std::string login_;
+  HostFileSystem& files_;
 };
 
 }  // namespace velmora

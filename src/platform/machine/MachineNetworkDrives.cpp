@@ -4,7 +4,6 @@
 #include <cctype>
 #include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace velmora {
 namespace fs = std::filesystem;
@@ -45,8 +44,11 @@ std::vector<std::string> SplitBackslashes(const std::string& text) {
 
 }  // namespace
 
-MachineNetworkDrives::MachineNetworkDrives(std::string machineRoot, MountSource mounts)
-    : devices_(machineRoot + "/dosdevices"), paths_(machineRoot), mounts_(std::move(mounts)) {}
+MachineNetworkDrives::MachineNetworkDrives(std::string machineRoot, MountSource mounts,
+                                           HostFileSystem& files)
+    : devices_(machineRoot + "/dosdevices"),
+      paths_(machineRoot, files),
+      mounts_(std::move(mounts)) {}
 
 int32_t MachineNetworkDrives::Connection(const std::string& drive, std::string& name) const {
   if (drive.size() != 2 || drive[1] != ':' || !std::isalpha(static_cast<unsigned char>(drive[0]))) {
@@ -54,9 +56,9 @@ int32_t MachineNetworkDrives::Connection(const std::string& drive, std::string& 
   }
   const fs::path link =
       fs::path(devices_) / std::string{static_cast<char>(std::tolower(drive[0])), ':'};
-  std::error_code error;
-  fs::path target = fs::read_symlink(link, error);
-  if (error) return netDriveError::kBadDevice;
+  const auto written = paths_.Files().LinkTarget(link.string());
+  if (!written) return netDriveError::kBadDevice;
+  fs::path target = *written;
   if (target.is_relative()) target = fs::path(devices_) / target;
   // The link's own words decide a dosdevices network path: the share folder may itself lead
   // anywhere on the host.
@@ -71,8 +73,7 @@ int32_t MachineNetworkDrives::Connection(const std::string& drive, std::string& 
       return 0;
     }
   }
-  const fs::path folder = fs::weakly_canonical(link, error);
-  if (error) return netDriveError::kNotConnected;
+  const fs::path folder = paths_.Files().Canonical(link.string());
   return OnMount(folder, name) ? 0 : netDriveError::kNotConnected;
 }
 
@@ -103,9 +104,7 @@ int32_t MachineNetworkDrives::UniversalName(const std::string& path, size_t capa
   // does: the path's own folder decides then.
   if (result == netDriveError::kNotConnected) {
     const std::optional<std::string> host = paths_.ToHost(path);
-    std::error_code error;
-    const fs::path folder = host ? fs::weakly_canonical(*host, error) : fs::path();
-    if (!host || error || !OnMount(folder, universal)) return result;
+    if (!host || !OnMount(paths_.Files().Canonical(*host), universal)) return result;
   } else if (result != 0) {
     return result;
   }

@@ -25,7 +25,8 @@ class MachineNetworkDrives : public NetworkDrives {
  public:
   using MountSource = std::function<std::vector<NetworkMount>()>;
 
-  MachineNetworkDrives(std::string machineRoot, MountSource mounts);
+  MachineNetworkDrives(std::string machineRoot, MountSource mounts,
+                       HostFileSystem& files = HostFileSystem::Host());
 
   int32_t UniversalName(const std::string& path, size_t capacity, std::string& name,
                         size_t& needed) const override;

@@ -73,13 +73,13 @@ TEST(PeVersion, ReadsHostFiles) {
   testing::TempFolder folder;
   const std::string path = folder.Path() + "/sv.exe";
   std::ofstream(path, std::ios::binary) << PeFixture{}.Build();
-  const auto version = PeVersion::ReadFile(path);
+  const auto version = PeVersion::ReadFile(HostFileSystem::Host(), path);
   ASSERT_TRUE(version);
   EXPECT_EQ(version->fileVersionMS, 0x00060001u);
   EXPECT_EQ(version->fileVersionLS, (40000u << 16) | 2u);
   EXPECT_EQ(version->language, 0x0407);
-  EXPECT_FALSE(PeVersion::ReadFile(folder.Path() + "/missing.exe"));
-  EXPECT_FALSE(PeVersion::ReadFile(folder.Path()));
+  EXPECT_FALSE(PeVersion::ReadFile(HostFileSystem::Host(), folder.Path() + "/missing.exe"));
+  EXPECT_FALSE(PeVersion::ReadFile(HostFileSystem::Host(), folder.Path()));
 }
 
 }  // namespace

@@ -114,6 +114,41 @@ TEST_F(FileUtilityTest, AFailedWriteSaysWhy) {
   EXPECT_EQ(HostFiles::ErrorText(ENOTDIR), "Not a directory");
 }
 
+// A disk that fails: every write answers its error and leaves the file as it was, a read
+// error gives nothing rather than part of the file, and a folder that cannot be made is none.
+TEST_F(FileUtilityTest, AFailingDiskIsNeverTakenForSuccess) {
+  using Operation = testing::FailingFileSystem::Operation;
+  testing::FailingFileSystem& disk = machine_.Disk();
+  const struct {
+    Operation failing;
+    int32_t length;
+    int32_t start;
+  } writes[] = {
+      {Operation::ReplaceWith, -1, 1}, {Operation::WriteAt, 2, 1}, {Operation::WriteAt, 3, -1}};
+  for (const auto& write : writes) {
+    disk.Fail(write.failing, ENOSPC);
+    int32_t length = write.length;
+    int32_t start = write.start;
+    EXPECT_EQ(files_.FileString("C:\\program\\SV.INI", length, start, true, "Text"), ENOSPC);
+    disk.Heal();
+  }
+  EXPECT_EQ(testing::ReadFile(Host("program/SV.INI")), "[Daten]\r\nPfad=C:\\x\r\n");
+
+  disk.Fail(Operation::Read, EIO, 4);
+  int32_t length = -1;
+  int32_t start = 1;
+  EXPECT_EQ(files_.FileString("C:\\program\\SV.INI", length, start), "");
+  EXPECT_TRUE(files_.FileStringArray("C:\\program\\SV.INI", "\r\n").empty());
+  disk.Heal();
+
+  disk.Fail(Operation::MakeFolder, EACCES);
+  EXPECT_FALSE(files_.DirectoryMake("C:\\neu\\tiefer"));
+  EXPECT_FALSE(fs::exists(Host("neu")));
+  disk.Fail(Operation::Remove, EIO);
+  EXPECT_EQ(files_.FileDelete("C:\\program\\SV.INI"), EIO);
+  EXPECT_TRUE(fs::exists(Host("program/SV.INI")));
+}
+
 TEST_F(FileUtilityTest, DirectoryChains) {
   fs::create_directories(Host("t"));
   EXPECT_TRUE(files_.DirectoryMake("C:\\t\\a\\b\\c\\"));

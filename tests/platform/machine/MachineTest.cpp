@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +12,7 @@
 #include "codec/CodePage.h"
 #include "platform/registry/Hive.h"
 #include "platform/registry/WineRegistry.h"
+#include "support/FailingFileSystem.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
@@ -96,6 +98,26 @@ TEST(Machine, CreatesAFreshMachineOnce) {
 }
 
 // A prefix with a user.reg of its own but no system.reg: the machine is completed around it.
+// A root that cannot be written makes no machine, and no half of one that a later start would
+// take for complete.
+TEST(Machine, ADiskThatFailsCreatesNothing) {
+  using Operation = testing::FailingFileSystem::Operation;
+  testing::TempFolder folder;
+  const std::string root = folder.Path() + "/machine";
+  testing::FailingFileSystem disk;
+  const Machine machine(root, "anna", disk);
+  disk.Fail(Operation::TakeLock, EAGAIN);
+  EXPECT_FALSE(machine.EnsureCreated({}));
+  EXPECT_FALSE(fs::exists(root + "/system.reg"));
+  disk.Heal();
+  disk.Fail(Operation::ReplaceWith, ENOSPC);
+  EXPECT_FALSE(machine.EnsureCreated({}));
+  EXPECT_FALSE(fs::exists(root + "/system.reg"));
+  disk.Heal();
+  EXPECT_TRUE(machine.EnsureCreated({}));
+  EXPECT_TRUE(fs::exists(root + "/system.reg"));
+}
+
 TEST(Machine, CreationKeepsHivesThatAreThere) {
   testing::TempFolder folder;
   const std::string root = folder.Path() + "/machine";
