@@ -13,15 +13,15 @@
 
 #include "FileDecoder.h"
 #include "FormData.h"
-#include "codec/Md5Stream.h"
 #include "base/Trim.h"
 #include "codec/CodePage.h"
 #include "codec/Ed25519.h"
+#include "codec/Md5Stream.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCodeHex.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
-#include "platform/files/HostFiles.h"
+#include "platform/linux/HostFiles.h"
 
 namespace velmora::server {
 namespace {

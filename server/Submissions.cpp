@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "PublishedFile.h"
-#include "platform/files/HostFiles.h"
+#include "platform/linux/HostFiles.h"
 
 namespace velmora::server {
 namespace {

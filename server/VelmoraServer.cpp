@@ -13,7 +13,7 @@
 #include "ServerApp.h"
 #include "base/modErrorService.h"
 #include "codec/Ed25519.h"
-#include "platform/files/HostFiles.h"
+#include "platform/linux/HostFiles.h"
 #include "platform/linux/LinuxProcess.h"
 
 namespace {
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   using velmora::server::ServerApp;
   velmora::LinuxProcess::InstallForThisProgram();
   // The server's failures go to its own log, standard error, never to files beside it.
-  velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(stderr));
+  velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(std::cerr));
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
   ServerApp::Options options;
   std::string listen = "127.0.0.1:8080";

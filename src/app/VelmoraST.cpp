@@ -14,7 +14,7 @@
 #include "app/formMain.h"
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
-#include "platform/files/HostFiles.h"
+#include "platform/linux/HostFiles.h"
 #include "platform/linux/LinuxProcess.h"
 #include "report/ReportText.h"
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
+#include <ostream>
 #include <system_error>
 
 #include "base/SecretMask.h"
@@ -71,19 +71,6 @@ std::string WithSeparator(std::string folder) {
   return folder;
 }
 
-int64_t ExistingSize(const std::string& fileName) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(fileName, error);
-  return error ? 0 : static_cast<int64_t>(size);
-}
-
-bool WriteTo(const std::string& fileName, const std::string& entry, std::ios::openmode mode) {
-  std::ofstream file(fileName, std::ios::binary | mode);
-  if (!file) return false;
-  file << entry << kCrLf;
-  return static_cast<bool>(file);
-}
-
 }  // namespace
 
 Environment DefaultEnvironment() {
@@ -103,9 +90,8 @@ Environment DefaultEnvironment() {
     return path.empty() ? std::string("VelmoraST") : path;
   };
   environment.FallbackFolder = [] {
-    std::error_code error;
-    const auto folder = std::filesystem::temp_directory_path(error);
-    return error ? std::string("/tmp") : folder.string();
+    const LogFiles* files = LogFiles::Installed();
+    return files ? files->TempFolder() : std::string();
   };
   environment.ProcessId = [] { return ThisProcess::ProcessId(); };
   environment.ThreadId = [] { return ThisProcess::ThreadId(); };
@@ -128,8 +114,8 @@ void SetWriter(Writer writer) {
   TheState().writer = std::move(writer);
 }
 
-Writer LinesTo(std::FILE* stream) {
-  return [stream](const std::string& entry) {
+Writer LinesTo(std::ostream& stream) {
+  return [&stream](const std::string& entry) {
     std::string line;
     size_t start = 0;
     while (start < entry.size()) {
@@ -146,8 +132,7 @@ Writer LinesTo(std::FILE* stream) {
       if (c == '\t') c = ' ';
     }
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stream);
-    std::fflush(stream);
+    stream << line << std::flush;
   };
 }
 
@@ -164,17 +149,20 @@ void WriteToLogFiles(State& state, const std::tm& now, const std::string& thread
                                Counter10(state.entryCounter) + "-" + threadId + ".log";
   ++state.entryCounter;
 
-  const int64_t existing = ExistingSize(fileName);
+  const LogFiles* files = environment.files ? environment.files : LogFiles::Installed();
+  if (!files) return;
+  const std::string text = entry + kCrLf;
+  const int64_t existing = files->Size(fileName);
   if (state.logSizeLimit == 0) state.logSizeLimit = kLogSizeLimit;
   // An entry that would push the file over the limit lands in the emptied file.
-  const auto mode = existing + static_cast<int64_t>(entry.size()) > state.logSizeLimit
-                        ? std::ios::trunc
-                        : std::ios::app;
-  if (WriteTo(fileName, entry, mode)) return;
+  const bool empty = existing + static_cast<int64_t>(entry.size()) > state.logSizeLimit;
+  if (files->Append(fileName, text, empty)) return;
 
-  const std::string fallback = WithSeparator(environment.FallbackFolder()) + "vlmErrorLog-" +
-                               baseName + "-" + date + "-" + threadId + ".log";
-  WriteTo(fallback, entry, std::ios::app);
+  const std::string fallbackFolder = environment.FallbackFolder();
+  if (fallbackFolder.empty()) return;
+  const std::string fallback = WithSeparator(fallbackFolder) + "vlmErrorLog-" + baseName + "-" +
+                               date + "-" + threadId + ".log";
+  files->Append(fallback, text, false);
 }
 
 // Adds the footer and hands the entry to the writer; the caller holds the lock.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <functional>
+#include <iosfwd>
 #include <string>
+
+#include "base/LogFiles.h"
 
 namespace velmora::modErrorService {
 
@@ -26,6 +28,8 @@ struct Environment {
   std::function<std::tm()> LocalTime;           // the current local date and time
   std::function<std::string()> ProgramFile;     // full path of the program file
   std::function<std::string()> FallbackFolder;  // where entries go when the log cannot be opened
+  // The files the log is written to; nullptr: those the program installed (LogFiles).
+  const LogFiles* files = nullptr;
   std::function<uint32_t()> ProcessId;
   std::function<uint32_t()> ThreadId;
 };
@@ -45,6 +49,6 @@ void SetFallbackFolder(std::string folder);
 using Writer = std::function<void(const std::string& entry)>;
 void SetWriter(Writer writer);
 // One line per entry on the stream: the entry's lines joined with "; ".
-Writer LinesTo(std::FILE* stream);
+Writer LinesTo(std::ostream& stream);
 
 }  // namespace velmora::modErrorService

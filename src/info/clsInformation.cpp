@@ -17,7 +17,6 @@
 #include "net/clsNICs.h"
 #include "net/vlmPing.h"
 #include "platform/app/AppObjects.h"
-#include "platform/files/HostFiles.h"
 #include "platform/files/modMainHash.h"
 #include "platform/machine/MachineSettings.h"
 #include "platform/machine/RegionalFormat.h"
@@ -417,7 +416,7 @@ bool clsInformation::TestPathRights(const std::string& iFile, std::string& oErro
   Bytes content;
   bool result = false;
   const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(iFile);
-  if (!host || HostFiles::Read(*host, content, kTestFileLimit) != 0) {
+  if (!host || AppObjects::Get().Paths().Files().Read(*host, content, kTestFileLimit) != 0) {
     oError = "Error while opening " + iFile + " for access READ";
   } else if (content.empty()) {
     oError = "Error while reading " + iFile;

@@ -197,7 +197,8 @@ std::unique_ptr<HostReadFile> clsVLMProduct::OpenForReading(const std::string& p
   std::unique_ptr<HostReadFile> file;
   guard.Do([&] {
     const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(path);
-    if (host) file = HostReadFile::Open(*host);
+    int error = 0;
+    if (host) file = AppObjects::Get().Paths().Files().OpenToRead(*host, error);
     if (!file) throw VbError(53, "File not found: " + path, "VelmoraST");
   });
   return file;

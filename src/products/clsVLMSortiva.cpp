@@ -6,7 +6,6 @@
 #include "base/Trim.h"
 #include "base/VbError.h"
 #include "platform/app/AppObjects.h"
-#include "platform/files/HostFiles.h"
 #include "platform/machine/ToolSettings.h"
 
 namespace velmora {
@@ -126,7 +125,8 @@ bool clsVLMSortiva::Like(const std::string& text, const std::string& pattern) {
 std::string clsVLMSortiva::FileModificationDate(const std::string& path) {
   DateTime modified;
   const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(path);
-  const std::optional<FileStamp> stamp = host ? HostFiles::Stamp(*host) : std::nullopt;
+  const std::optional<FileStamp> stamp =
+      host ? AppObjects::Get().Paths().Files().Stamp(*host) : std::nullopt;
   if (stamp && !AppObjects::Get().gFileUtility->DirectoryExist(path)) {
     modified = DateTime::FromUnixLocal(stamp->modifiedNanoseconds / 1000000000);
   }

@@ -7,7 +7,6 @@
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
 #include "platform/app/AppObjects.h"
-#include "platform/files/HostFiles.h"
 #include "platform/host/Ui.h"
 #include "platform/machine/ToolSettings.h"
 #include "platform/machine/vlmSysInfo.h"
@@ -128,7 +127,7 @@ void ReportSubmission::KeepReport(const std::vector<std::string>& lines) {
   if (outcome_.keepError != 0) {
     throw VbError(kPathFileAccessError,
                   "The report could not be kept in " + outcome_.keptAt + ": " +
-                      HostFiles::ErrorText(outcome_.keepError),
+                      HostFileSystem::ErrorText(outcome_.keepError),
                   kComponent);
   }
 }

@@ -12,7 +12,6 @@
 
 #include "base/Guard.h"
 #include "base/VbError.h"
-#include "platform/files/HostFiles.h"
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
 #include "report/ReportLines.h"
@@ -176,7 +175,7 @@ void frmReport::Save() {
     const int error = files_.FileString(path, length, start, false, ReportText::Joined(Lines()));
     if (error != 0) {
       Ui::Get().MessageBox(
-          "Das Protokoll konnte nicht gespeichert werden: " + HostFiles::ErrorText(error), "",
+          "Das Protokoll konnte nicht gespeichert werden: " + HostFileSystem::ErrorText(error), "",
           Ui::Buttons::Ok, Ui::Icon::Critical);
     }
   });

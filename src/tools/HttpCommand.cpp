@@ -4,7 +4,6 @@
 
 #include "codec/CodePage.h"
 #include "net/vlmHTTP.h"
-#include "platform/files/HostFiles.h"
 
 namespace velmora {
 
@@ -55,8 +54,8 @@ int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& ou
   err << http.LastResponseCode() << "\n";
   if (file.empty()) {
     out.write(body.data(), static_cast<std::streamsize>(body.size()));
-  } else if (const int error = HostFiles::Replace(file, body); error != 0) {
-    err << "Cannot write " << file << ": " << HostFiles::ErrorText(error) << "\n";
+  } else if (const int error = files_.Replace(file, body, 0); error != 0) {
+    err << "Cannot write " << file << ": " << HostFileSystem::ErrorText(error) << "\n";
     return 1;
   }
   return http.LastResponseCode() == 200 ? 0 : 1;

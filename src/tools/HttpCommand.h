@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "net/vlmHTTP.h"
+#include "platform/files/HostFileSystem.h"
 
 namespace velmora {
 
@@ -16,8 +17,12 @@ class HttpCommand {
  public:
   explicit HttpCommand(vlmHTTP::ProxySource proxySource = {},
                        std::chrono::seconds totalTime = vlmHTTP::kDefaultTotalTime,
-                       uint64_t maxBodyBytes = vlmHTTP::kDefaultMaxBodyBytes)
-      : proxySource_(std::move(proxySource)), totalTime_(totalTime), maxBodyBytes_(maxBodyBytes) {}
+                       uint64_t maxBodyBytes = vlmHTTP::kDefaultMaxBodyBytes,
+                       HostFileSystem& files = HostFileSystem::Host())
+      : proxySource_(std::move(proxySource)),
+        totalTime_(totalTime),
+        maxBodyBytes_(maxBodyBytes),
+        files_(files) {}
 
   int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) const;
 
@@ -25,6 +30,7 @@ class HttpCommand {
   vlmHTTP::ProxySource proxySource_;
   std::chrono::seconds totalTime_;
   uint64_t maxBodyBytes_;
+  HostFileSystem& files_;
 };
 
 }  // namespace velmora

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,15 +199,9 @@ TEST_F(ErrorServiceTest, AWriterTakesEveryEntry) {
   EXPECT_TRUE(taken[1].starts_with("Error No.\t005B\r\n"));
   EXPECT_TRUE(sandbox_.Entries().empty());
 
-  std::FILE* stream = std::tmpfile();
-  ASSERT_NE(stream, nullptr);
+  std::ostringstream stream;
   modErrorService::LinesTo(stream)(taken[0]);
-  std::rewind(stream);
-  char line[512] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, stream), nullptr);
-  std::fclose(stream);
-  EXPECT_EQ(std::string(line),
-            "MD5 failed; Date 2024-01-31; Time 09:05:07; Process 4321; Tread 1234\n");
+  EXPECT_EQ(stream.str(), "MD5 failed; Date 2024-01-31; Time 09:05:07; Process 4321; Tread 1234\n");
 }
 
 TEST_F(ErrorServiceTest, ExistingFileIsAppendedTo) {

@@ -61,7 +61,7 @@ int FailingFileSystem::Read(const std::string& path, Bytes& data, uint64_t limit
   return host_.Read(path, data, limit);
 }
 
-int FailingFileSystem::ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) {
+int FailingFileSystem::ReplaceWith(const std::string& path, const Pieces& pieces) {
   if (const Failure* failure = Failing(Operation::ReplaceWith)) {
     // As a disk that fills up while the new file is written: the first piece goes, the next
     // write fails, and the file stays as it was.

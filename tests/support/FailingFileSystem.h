@@ -38,7 +38,7 @@ class FailingFileSystem : public HostFileSystem {
   std::unique_ptr<Lock> TakeLock(const std::string& path) override;
   std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) override;
   int Read(const std::string& path, Bytes& data, uint64_t limit) override;
-  int ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) override;
+  int ReplaceWith(const std::string& path, const Pieces& pieces) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MayReplace(const std::string& path) override;
   int Replace(const std::string& path, std::string_view data, int64_t offset) override;

@@ -1,21 +1,31 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/files/HostFiles.h"
+#include "base/Bytes.h"
 #include "platform/files/HostReadFile.h"
 
 namespace velmora {
 
+// What identifies one state of a host file: when any of it changes, the file changed.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedNanoseconds = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
 // What the machine view does with host files, as a service that its users are handed, so that
 // a test can put a file system in its place that fails where a real one may (a full disk, a
-// lock that cannot be taken, a read error). Results are as HostFiles describes them: 0 or the
-// host's error number.
+// lock that cannot be taken, a read error). Results are 0 or the host's error number (errno) of
+// the step that failed.
 class HostFileSystem {
  public:
   virtual ~HostFileSystem() = default;
@@ -38,13 +48,23 @@ class HostFileSystem {
   // The file to read in pieces; nothing, with the error number in `error`, when it cannot be
   // opened (EISDIR for a folder, EINVAL for whatever else is no regular file).
   virtual std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) = 0;
-  // The whole file, as HostFiles::Read reads it.
+  // The whole file; EFBIG when it is longer than `limit` bytes, EISDIR for a folder and EINVAL
+  // for whatever else is no regular file.
   virtual int Read(const std::string& path, Bytes& data, uint64_t limit) = 0;
-  virtual int ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) = 0;
+  // Replaces the file whole or not at all, with data that `pieces` hands to its writer piece
+  // by piece; the writer answers false once a write failed, and the answer is its error. The
+  // file keeps its permissions; on failure nothing changed.
+  using Writer = std::function<bool(std::string_view piece)>;
+  using Pieces = std::function<void(const Writer& write)>;
+  virtual int ReplaceWith(const std::string& path, const Pieces& pieces) = 0;
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
+  // False when the file exists and this user may not write it, or it is marked read-only.
   virtual bool MayReplace(const std::string& path) = 0;
+  // As ReplaceWith; with an `offset` the new file holds that many zero bytes before the data.
   virtual int Replace(const std::string& path, std::string_view data, int64_t offset) = 0;
+  // As Replace, but only when no file of that name exists yet: EEXIST otherwise.
   virtual int CreateOnce(const std::string& path, std::string_view data) = 0;
+  // Writes `data` at `offset`, creating the file when missing.
   virtual int WriteAt(const std::string& path, int64_t offset, std::string_view data) = 0;
   virtual int Truncate(const std::string& path, int64_t length) = 0;
   // Removes a file or a symbolic link itself.
@@ -71,6 +91,8 @@ class HostFileSystem {
 
   // The host's own file system.
   static HostFileSystem& Host();
+  // The host's text for an error number ("No space left on device").
+  static std::string ErrorText(int error);
 };
 
 }  // namespace velmora

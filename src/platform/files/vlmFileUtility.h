@@ -44,7 +44,7 @@ class vlmFileUtility {
   std::string FileString(const std::string& PathName, int32_t& Length, int32_t& Start,
                          bool BypassCheck = false) const;
   // The writes answer 0 when the data is in the file, else the host's error number
-  // (HostFiles::ErrorText tells it); ENOENT for a path that names no folder of the machine.
+  // (HostFileSystem::ErrorText tells it); ENOENT for a path that names no folder of the machine.
   int FileString(const std::string& PathName, int32_t& Length, int32_t& Start, bool BypassCheck,
                  const std::string& NewValue) const;
   std::vector<std::string> FileStringArray(const std::string& PathName,

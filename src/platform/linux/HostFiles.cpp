@@ -1,4 +1,4 @@
-#include "platform/files/HostFiles.h"
+#include "platform/linux/HostFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -151,7 +151,7 @@ int HostFiles::SyncFileSystem(const std::string& path) {
 int HostFiles::Read(const std::string& path, Bytes& data, uint64_t limit) {
   data.clear();
   int error = 0;
-  const auto file = HostReadFile::Open(path, &error);
+  const auto file = OpenToRead(path, &error);
   if (!file) return error;
   if (static_cast<uint64_t>(file->Length()) > limit) return EFBIG;
   data.reserve(static_cast<size_t>(file->Length()));

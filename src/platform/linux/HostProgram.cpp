@@ -1,4 +1,4 @@
-#include "platform/host/HostProgram.h"
+#include "platform/linux/HostProgram.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/files/HostReadFile.h"
+#include "platform/linux/HostFiles.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,7 +31,7 @@ class LinuxReadFile : public HostReadFile {
 
 }  // namespace
 
-std::unique_ptr<HostReadFile> HostReadFile::Open(const std::string& hostPath, int* error) {
+std::unique_ptr<HostReadFile> HostFiles::OpenToRead(const std::string& hostPath, int* error) {
   int ignored = 0;
   int& failure = error ? *error : ignored;
   // Not blocking: opening a FIFO would wait for a writer.

@@ -1,8 +1,9 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/files/FileLock.h"
 #include "platform/files/HostFileSystem.h"
+#include "platform/linux/FileLock.h"
+#include "platform/linux/HostFiles.h"
 
 namespace velmora {
 namespace {
@@ -35,12 +36,12 @@ class LinuxFileSystem : public HostFileSystem {
     return lock;
   }
   std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) override {
-    return HostReadFile::Open(path, &error);
+    return HostFiles::OpenToRead(path, &error);
   }
   int Read(const std::string& path, Bytes& data, uint64_t limit) override {
     return HostFiles::Read(path, data, limit);
   }
-  int ReplaceWith(const std::string& path, const HostFiles::Pieces& pieces) override {
+  int ReplaceWith(const std::string& path, const Pieces& pieces) override {
     return HostFiles::ReplaceWith(path, pieces);
   }
   std::optional<FileStamp> Stamp(const std::string& path) override {
@@ -121,6 +122,10 @@ class LinuxFileSystem : public HostFileSystem {
 };
 
 }  // namespace
+
+std::string HostFileSystem::ErrorText(int error) {
+  return HostFiles::ErrorText(error);
+}
 
 HostFileSystem& HostFileSystem::Host() {
   static LinuxFileSystem host;

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/linux/LinuxLogFiles.h"
+
 namespace velmora {
 
 std::string LinuxProcess::ProgramPath() const {
@@ -40,6 +42,8 @@ uint32_t LinuxProcess::ThreadId() const {
 void LinuxProcess::InstallForThisProgram() {
   static const LinuxProcess process;
   ThisProcess::Install(&process);
+  static const LinuxLogFiles logFiles;
+  LogFiles::Install(&logFiles);
 }
 
 }  // namespace velmora

@@ -12,7 +12,8 @@ class LinuxProcess : public ThisProcess::Source {
   uint32_t ProcessId() const override;
   uint32_t ThreadId() const override;
 
-  // Installs one for the whole program; for the entry points of programs.
+  // Installs one for the whole program, with the log files of the host; for the entry points
+  // of programs.
   static void InstallForThisProgram();
 };
 

@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxSamba.h"
 
-#include "platform/host/HostProgram.h"
+#include "platform/linux/HostProgram.h"
 
 namespace velmora {
 

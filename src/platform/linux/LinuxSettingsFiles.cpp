@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxSettingsFiles.h"
 
-#include "platform/files/HostFiles.h"
+#include "platform/linux/HostFiles.h"
 
 namespace velmora {
 

@@ -1,7 +1,6 @@
 #include "platform/maker/GenIdentity.h"
 
 #include "codec/vlmHashMD5API.h"
-#include "platform/files/HostFiles.h"
 #include "platform/maker/modVLMSecurity.h"
 
 namespace velmora {
@@ -17,9 +16,9 @@ std::string GenIdentity::HostIdentity() const {
   if (!host.empty()) return host;
   const std::string kept = machineRoot_ + "/.velmora-identity";
   // The first to make it wins; everyone reads what is kept.
-  HostFiles::CreateOnce(kept, modVLMSecurity::RandomHex(32));
+  files_.CreateOnce(kept, modVLMSecurity::RandomHex(32));
   Bytes identity;
-  if (HostFiles::Read(kept, identity, 64) != 0) return "";
+  if (files_.Read(kept, identity, 64) != 0) return "";
   return identity;
 }
 

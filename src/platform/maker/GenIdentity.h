@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/files/HostFileSystem.h"
 #include "platform/host/SystemFacts.h"
 #include "platform/maker/GenObject.h"
 
@@ -12,8 +13,9 @@ namespace velmora {
 // made once and kept in the machine root.
 class GenIdentity : public GenObject {
  public:
-  GenIdentity(const SystemFacts& facts, std::string machineRoot)
-      : GenObject(kIdentity), facts_(facts), machineRoot_(std::move(machineRoot)) {}
+  GenIdentity(const SystemFacts& facts, std::string machineRoot,
+              HostFileSystem& files = HostFileSystem::Host())
+      : GenObject(kIdentity), facts_(facts), machineRoot_(std::move(machineRoot)), files_(files) {}
 
   std::string GetComputerID(bool = true) const;
 
@@ -22,6 +24,7 @@ class GenIdentity : public GenObject {
 
   const SystemFacts& facts_;
   std::string machineRoot_;
+  HostFileSystem& files_;
 };
 
 }  // namespace velmora

@@ -81,7 +81,7 @@ int32_t HiveFile::Modify(const std::function<int32_t(Hive&)>& change) {
     return result;
   }
   const int error = files_.ReplaceWith(
-      path_, [this](const HostFiles::Writer& write) { hive_->Serialize(write); });
+      path_, [this](const HostFileSystem::Writer& write) { hive_->Serialize(write); });
   if (error) {
     loaded_.reset();  // the next access reads the file as it really is
     return WriteError(error);

@@ -78,7 +78,8 @@ bool SecurityStore::Set(int32_t root, const std::string& path,
   (*lines)[KeyName(root, path)] = descriptor.ToSddl();
   std::string text;
   for (const auto& [key, sddl] : *lines) text += key + "\t" + sddl + "\n";
-  return files_.ReplaceWith(file_, [&text](const HostFiles::Writer& write) { write(text); }) == 0;
+  return files_.ReplaceWith(file_, [&text](const HostFileSystem::Writer& write) { write(text); }) ==
+         0;
 }
 
 }  // namespace velmora

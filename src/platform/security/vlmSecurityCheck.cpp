@@ -1,6 +1,5 @@
 #include "platform/security/vlmSecurityCheck.h"
 
-#include "platform/files/HostFiles.h"
 #include "platform/machine/vlmSysInfo.h"
 
 namespace velmora {
@@ -47,7 +46,7 @@ bool vlmSecurityCheck::zzzVolumeSupportsSecurity(const std::string& hostPath) co
 bool vlmSecurityCheck::HiveWritable(int32_t MainKey) const {
   const bool user = MainKey == hkey::CurrentUser || MainKey == hkey::Users;
   const std::string hive = machineRoot_ + (user ? "/user.reg" : "/system.reg");
-  return HostFiles::MayReplace(hive);
+  return paths_.Files().MayReplace(hive);
 }
 
 uint32_t vlmSecurityCheck::CheckRegistryAccess(const std::string& KeyPath, uint32_t DesiredAccess,

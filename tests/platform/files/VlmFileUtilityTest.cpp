@@ -8,7 +8,6 @@
 
 #include "fixtures/PeFixture.h"
 #include "fixtures/TestMachine.h"
-#include "platform/files/HostFiles.h"
 #include "platform/files/vlmFileInfo.h"
 #include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
@@ -111,7 +110,7 @@ TEST_F(FileUtilityTest, AFailedWriteSaysWhy) {
   int32_t start = 1;
   EXPECT_EQ(files_.FileString("Q:\\neu.txt", length, start, true, "Text"), ENOENT);
   EXPECT_EQ(files_.FileString("C:\\program\\neu.txt", length, start, true, "Text"), 0);
-  EXPECT_EQ(HostFiles::ErrorText(ENOTDIR), "Not a directory");
+  EXPECT_EQ(HostFileSystem::ErrorText(ENOTDIR), "Not a directory");
 }
 
 // A disk that fails: every write answers its error and leaves the file as it was, a read

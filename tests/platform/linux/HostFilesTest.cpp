@@ -1,4 +1,4 @@
-#include "platform/files/HostFiles.h"
+#include "platform/linux/HostFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -2,24 +2,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/Bytes.h"
+#include "platform/files/HostFileSystem.h"
 
 namespace velmora {
 
-// What identifies one state of a host file: when any of it changes, the file changed.
-struct FileStamp {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  int64_t size = 0;
-  int64_t modifiedNanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-
-// Whole-file access to host paths, the one way the machine view reads and writes host files.
+// Whole-file access to Linux paths, behind the host's HostFileSystem and used by the server.
 // Results are 0 or the host's error number (errno) of the step that failed.
 class HostFiles {
  public:
@@ -33,8 +26,8 @@ class HostFiles {
   // As Replace, with data that `pieces` hands to its writer piece by piece, so that a large
   // file needs no buffer of its size. The writer answers false once a write failed; the
   // rest is not written then, and the answer is that write's error.
-  using Writer = std::function<bool(std::string_view piece)>;
-  using Pieces = std::function<void(const Writer& write)>;
+  using Writer = HostFileSystem::Writer;
+  using Pieces = HostFileSystem::Pieces;
   static int ReplaceWith(const std::string& path, const Pieces& pieces);
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise, and the
   // existing file is left as it is. With `deferSync` neither the file nor its name is waited
@@ -42,6 +35,10 @@ class HostFiles {
   static int CreateOnce(const std::string& path, std::string_view data, bool deferSync = false);
   // Waits until everything written to the file system that holds `path` is on the disk.
   static int SyncFileSystem(const std::string& path);
+  // The file to read at any position; nothing when it cannot be opened (missing, a folder, no
+  // right), with the host's error number in `error`: EISDIR for a folder, EINVAL for whatever
+  // else is no regular file (a FIFO, a device), answered at once.
+  static std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int* error = nullptr);
   // The whole file; ENOENT when there is none, EFBIG when it is longer than `limit` bytes,
   // EISDIR for a folder and EINVAL for whatever else is no regular file (a FIFO, a device, a
   // socket), answered at once without waiting for a writer or reading endlessly.
