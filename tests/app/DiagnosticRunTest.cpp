@@ -19,6 +19,7 @@
 #include "products/ProductTopics.h"
 #include "report/ReportText.h"
 #include "report/frmReport.h"
+#include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ProbeRig.h"
 #include "support/RealHost.h"
@@ -54,6 +55,7 @@ class DiagnosticRunTest : public ::testing::Test {
     return nullptr;
   }
 
+  testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_;
   AppObjects app_{
       {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", "."}};

@@ -31,12 +31,18 @@ class ProgramTest : public ::testing::Test {
     }
     setting("CheckConnectionSpeedTimeMS", "300");
     setting("CheckConnectionSpeedCount", "5");
+    // The program keeps its error log beside itself: a link of its own in the test's folder
+    // keeps the build's folder clean.
+    std::filesystem::create_directories(folder_.Path() + "/bin");
+    std::error_code error;
+    std::filesystem::create_hard_link(VELMORA_ST, program_, error);
+    if (error) std::filesystem::copy_file(VELMORA_ST, program_);
   }
 
   // Runs the tool with the arguments; its standard output, and its exit code in `code`.
   std::string Run(const std::string& arguments, int& code, const std::string& folder = ".") {
     const std::string command = "cd '" + folder + "' && WINEPREFIX='" + machine_.Root() +
-                                "' HOME='" + folder_.Path() + "' " + VELMORA_ST + " " + arguments +
+                                "' HOME='" + folder_.Path() + "' '" + program_ + "' " + arguments +
                                 " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string output;
@@ -63,6 +69,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
+  std::string program_ = folder_.Path() + "/bin/VelmoraST";
   testing::TestMachine machine_;
   testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
 };
@@ -170,13 +177,13 @@ TEST_F(ProgramTest, FailuresAreToldAndFail) {
     return program.Wait(120s);
   };
   machine_.File("kein-ordner", "eine Datei");
-  EXPECT_EQ(run({VELMORA_ST, "/report", machine_.Host("kein-ordner") + "/bericht.log"}), 1);
+  EXPECT_EQ(run({program_, "/report", machine_.Host("kein-ordner") + "/bericht.log"}), 1);
   EXPECT_NE(testing::ReadFile(said).find("geschrieben werden: Not a directory"), std::string::npos)
       << testing::ReadFile(said);
 
   server_.Stop();
   machine_.Text(hkey::CurrentUser, "Environment", "TEMP", "C:\\Temp");
-  EXPECT_EQ(run({VELMORA_ST, "/silent"}), 1);
+  EXPECT_EQ(run({program_, "/silent"}), 1);
   const std::regex kept(
       R"(Der Bericht konnte nicht an den Velmora-Server gesendet werden; er liegt in (C:\\Temp\\VLMProt [0-9]{8} [0-9]{6}\.log) \(([^)]*)\)\.)");
   std::smatch where;
@@ -186,7 +193,7 @@ TEST_F(ProgramTest, FailuresAreToldAndFail) {
   EXPECT_NE(testing::ReadFile(where[2].str()).find("Test Report"), std::string::npos);
 
   machine_.Text(hkey::CurrentUser, "Environment", "TEMP", "C:\\kein-ordner");
-  EXPECT_EQ(run({VELMORA_ST, "/silent"}), 1);
+  EXPECT_EQ(run({program_, "/silent"}), 1);
   EXPECT_NE(testing::ReadFile(said).find("und auch nicht als C:\\kein-ordner\\VLMProt "),
             std::string::npos)
       << testing::ReadFile(said);
@@ -205,7 +212,7 @@ TEST_F(ProgramTest, TheDataDirectoryCheckWithoutADisplay) {
     options.environment = {{"WINEPREFIX", machine_.Root()}, {"HOME", folder_.Path()}};
     options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
     options.output = said;
-    testing::ChildProcess program({VELMORA_ST, "/svdata"}, options);
+    testing::ChildProcess program({program_, "/svdata"}, options);
     EXPECT_EQ(program.Wait(60s), 0);
     return testing::ReadFile(said);
   };
