@@ -134,8 +134,7 @@ void clsVLMKaromat::FileSearch(const std::string& iDirectory, const std::string&
     enumerator.Events.PathFound = [this](const std::string& path, int32_t, bool&) {
       found_.push_back(path);
     };
-    enumerator.StartSearchEx(iDirectory, iPattern, 0, iInclSubFolders, false, false, false, false,
-                             false, false);
+    enumerator.StartSearchEx(iDirectory, iPattern, 0, {.includeSubFolders = iInclSubFolders});
   });
   result = found_;
 }

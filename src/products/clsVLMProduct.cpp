@@ -187,7 +187,7 @@ int32_t clsVLMProduct::PathAccessSpeed(const std::string& header, const std::str
     enumerator.Events.PathFound = [this](const std::string& path, int32_t id, bool& cancel) {
       PathFound(path, id, cancel);
     };
-    enumerator.StartSearchEx(iPath, "*.*", 1, true, false, false, false, false, false, false);
+    enumerator.StartSearchEx(iPath, "*.*", 1, {.includeSubFolders = true});
   });
   return 0;
 }

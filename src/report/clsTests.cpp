@@ -497,8 +497,8 @@ void clsTests::TestDependencyVersions(bool) {
   for (const char* name : before) guard.Do([&] { AddFileVersionIfExist(system + name); });
   guard.Do([&] {
     vlmFileEnumerator search(AppObjects::Get().Paths());
-    const std::string found = search.StartSearchEx(system, "RPCRT*.DLL", 0, false, true, false,
-                                                   false, false, false, false);
+    const std::string found =
+        search.StartSearchEx(system, "RPCRT*.DLL", 0, {.firstMatchOnly = true});
     if (!found.empty()) AddFileVersionIfExist(found);
   });
   for (const char* name : {"\\RPCRT4.DLL", "\\SHLWAPI.DLL", "\\USER32.DLL", "\\VSFLEX7L.OCX"}) {

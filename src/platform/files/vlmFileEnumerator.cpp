@@ -48,29 +48,24 @@ std::string vlmFileEnumerator::StartSearch(const std::string& PathPattern, int32
   const std::string pattern =
       slash == std::string::npos ? PathPattern : PathPattern.substr(slash + 1);
   const bool plainName = pattern.find_first_of("*?") == std::string::npos;
-  return StartSearchEx(directory, pattern, ID, true, plainName, false, false, false, DontBlock,
-                       false);
+  return StartSearchEx(
+      directory, pattern, ID,
+      {.includeSubFolders = true, .firstMatchOnly = plainName, .dontBlock = DontBlock});
 }
 
 std::string vlmFileEnumerator::StartSearchEx(const std::string& Directory,
                                              const std::string& Pattern, int32_t ID,
-                                             bool IncludeSubFolders, bool FirstMatchOnly,
-                                             bool /*ExcludeHidden*/, bool /*ExcludeSystem*/,
-                                             bool SearchDirectories, bool DontBlock,
-                                             bool FolderEvents) {
-  return Start({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
-                FolderEvents, false},
+                                             const SearchOptions& options) {
+  return Start({Pattern, ID, options.includeSubFolders, options.firstMatchOnly,
+                options.searchDirectories, options.dontBlock, options.folderEvents, false},
                Directory);
 }
 
 std::string vlmFileEnumerator::StartSearchExOutToIn(const std::string& Directory,
                                                     const std::string& Pattern, int32_t ID,
-                                                    bool IncludeSubFolders, bool FirstMatchOnly,
-                                                    bool /*ExcludeHidden*/, bool /*ExcludeSystem*/,
-                                                    bool SearchDirectories, bool DontBlock,
-                                                    bool FolderEvents) {
-  return Start({Pattern, ID, IncludeSubFolders, FirstMatchOnly, SearchDirectories, DontBlock,
-                FolderEvents, true},
+                                                    const SearchOptions& options) {
+  return Start({Pattern, ID, options.includeSubFolders, options.firstMatchOnly,
+                options.searchDirectories, options.dontBlock, options.folderEvents, true},
                Directory);
 }
 

@@ -29,17 +29,21 @@ class vlmFileEnumerator {
   // A plain name is looked up in the whole tree and its first location returned; a pattern
   // with "*" or "?" reports every match through PathFound and returns "".
   std::string StartSearch(const std::string& PathPattern, int32_t ID, bool DontBlock);
+  // How a search walks.
+  struct SearchOptions {
+    bool includeSubFolders = false;
+    bool firstMatchOnly = false;     // ends at the first match, which it answers
+    bool searchDirectories = false;  // folders match, not files
+    bool dontBlock = false;          // the window system's events go on between entries
+    bool folderEvents = false;       // FolderFound for each sub-folder
+  };
   // Sub-folders first (deepest first, FolderFound after a folder's contents), then the
   // folder's own matches.
   std::string StartSearchEx(const std::string& Directory, const std::string& Pattern, int32_t ID,
-                            bool IncludeSubFolders, bool FirstMatchOnly, bool ExcludeHidden,
-                            bool ExcludeSystem, bool SearchDirectories, bool DontBlock,
-                            bool FolderEvents);
+                            const SearchOptions& options);
   // The folder's own matches first, then each sub-folder: FolderFound, then its contents.
   std::string StartSearchExOutToIn(const std::string& Directory, const std::string& Pattern,
-                                   int32_t ID, bool IncludeSubFolders, bool FirstMatchOnly,
-                                   bool ExcludeHidden, bool ExcludeSystem, bool SearchDirectories,
-                                   bool DontBlock, bool FolderEvents);
+                                   int32_t ID, const SearchOptions& options);
   void StopSearch() { stop_ = true; }
 
   // One entry of a folder as listed.

@@ -91,19 +91,19 @@ TEST_F(FileEnumeratorTest, CancelEndsTheWholeSearch) {
 }
 
 TEST_F(FileEnumeratorTest, BothOrdersWithFolderEvents) {
-  enumerator_.StartSearchEx("C:\\p\\sub", "*.dll", 7, true, false, false, false, false, false,
-                            true);
+  enumerator_.StartSearchEx("C:\\p\\sub", "*.dll", 7,
+                            {.includeSubFolders = true, .folderEvents = true});
   EXPECT_EQ(events_, (Paths{"path C:\\p\\sub\\deep\\c.DLL", "folder C:\\p\\sub\\deep",
                             "path C:\\p\\sub\\b.dll", "path C:\\p\\sub\\x.dll"}));
   events_.clear();
-  enumerator_.StartSearchExOutToIn("C:\\p\\sub\\", "*.dll", 7, true, false, false, false, false,
-                                   false, true);
+  enumerator_.StartSearchExOutToIn("C:\\p\\sub\\", "*.dll", 7,
+                                   {.includeSubFolders = true, .folderEvents = true});
   EXPECT_EQ(events_, (Paths{"path C:\\p\\sub\\b.dll", "path C:\\p\\sub\\x.dll",
                             "folder C:\\p\\sub\\deep", "path C:\\p\\sub\\deep\\c.DLL"}));
 }
 
 TEST_F(FileEnumeratorTest, DirectoriesAndStoppingWhileYielding) {
-  enumerator_.StartSearchEx("C:\\p", "s*", 7, false, false, false, false, true, false, false);
+  enumerator_.StartSearchEx("C:\\p", "s*", 7, {.searchDirectories = true});
   EXPECT_EQ(events_, (Paths{"path C:\\p\\sub"}));
   events_.clear();
   stopAfterPumps_ = 2;
