@@ -11,7 +11,7 @@
 namespace velmora {
 
 void DiagnosticRun::CheckProducts(const Services& services) {
-  AppObjects& app = AppObjects::Get();
+  AppObjects& app = services.information.app;
   app.KaromatPresent = app.SortivaPresent = app.FluveroPresent = app.TAVPresent =
       app.LayoriaPresent = false;
   clsTests tests(services.tests);
@@ -32,7 +32,7 @@ AppObjects::KeptGenObjects Keep(Probe& probe) {
 }  // namespace
 
 void DiagnosticRun::KeepGenObjects(const Services& services) {
-  AppObjects& app = AppObjects::Get();
+  AppObjects& app = services.information.app;
   if (!services.probes) return;
   if (app.SortivaPresent) {
     clsVLMSortiva probe(*services.probes);
@@ -44,8 +44,8 @@ void DiagnosticRun::KeepGenObjects(const Services& services) {
   }
 }
 
-void DiagnosticRun::ReleaseGenObjects() {
-  AppObjects& app = AppObjects::Get();
+void DiagnosticRun::ReleaseGenObjects(const Services& services) {
+  AppObjects& app = services.information.app;
   app.KaromatObjects = {};
   app.SortivaObjects = {};
 }
@@ -56,7 +56,7 @@ void DiagnosticRun::Steps(IReport& report, bool icompact, const std::function<bo
   clsInformation information(services_.information);
   tests.SetReport(&report);
   information.SetReport(&report);
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.information.app;
   bool stopped = false;
   const auto step = [&](const auto& work) {
     if (stopped) return;
@@ -98,7 +98,7 @@ void DiagnosticRun::Steps(IReport& report, bool icompact, const std::function<bo
   step([&] { tests.InternetStatus(); });
   topic("ieconfiguration");
   topic("localshares");
-  if (modMain::IsWinNT(services_.tests.registry)) step([&] { information.TestUsersGroups(); });
+  if (modMain::IsWinNT(app.MachineRegistry())) step([&] { information.TestUsersGroups(); });
   step([&] { tests.TestPrinterInfo(); });
   step([&] { tests.TestDependencyVersions(false); });
   step([&] { tests.TestInstalledComponents(); });
@@ -106,7 +106,7 @@ void DiagnosticRun::Steps(IReport& report, bool icompact, const std::function<bo
 
 void DiagnosticRun::ExecuteTest(bool iSilent, bool icompact, const Window& window) {
   Guard guard("formMain", "ExecuteTest");
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.information.app;
   if (iSilent) {
     // Never shown: the report goes to the server and the window away with the run.
     frmReport report(*app.gFileUtility, app.Paths());

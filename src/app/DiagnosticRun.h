@@ -40,7 +40,7 @@ class DiagnosticRun {
   // product-management and article-management products for the program's life.
   static void KeepGenObjects(const Services& services);
   // Releases them: the article-management product's first.
-  static void ReleaseGenObjects();
+  static void ReleaseGenObjects(const Services& services);
 
   // The topics and tests of a run, into `report`; compact runs the reduced online tests. Once
   // `stop` answers true after a step, the remaining steps are skipped.

@@ -34,23 +34,23 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
                           MachineSettings::Regional(registry_).decimal});
   AppObjects::Install(app_.get());
   const auto proxy = [this] { return ProxyConfig::FromMachine(registry_, environment_.Variable); };
-  run_ = std::make_unique<DiagnosticRun::Services>(DiagnosticRun::Services{
-      .tests = {.registry = registry_,
-                .security = security_,
-                .icmp = icmp_,
-                .network = network_,
-                .spooler = spooler_,
-                .proxy = proxy,
-                .systemDirectory = info.WindowsSystemDirectory()},
-      .information = {.registry = registry_,
-                      .facts = facts_,
-                      .icmp = icmp_,
-                      .adapters = adapters_,
-                      .shares = shares_,
-                      .accounts = accounts_,
-                      .variable = environment_.Variable,
-                      .topics = &topics_},
-      .submission = {.facts = facts_, .registry = registry_, .proxy = proxy}});
+  run_ = std::make_unique<DiagnosticRun::Services>(
+      DiagnosticRun::Services{.tests = {.app = *app_,
+                                        .security = security_,
+                                        .icmp = icmp_,
+                                        .network = network_,
+                                        .spooler = spooler_,
+                                        .proxy = proxy,
+                                        .systemDirectory = info.WindowsSystemDirectory()},
+                              .information = {.app = *app_,
+                                              .facts = facts_,
+                                              .icmp = icmp_,
+                                              .adapters = adapters_,
+                                              .shares = shares_,
+                                              .accounts = accounts_,
+                                              .variable = environment_.Variable,
+                                              .topics = &topics_},
+                              .submission = {.facts = facts_, .app = *app_, .proxy = proxy}});
   admin_ = std::make_unique<privAdmin>(registry_, paths_, store_, files_, shares_,
                                        environment_.login, modMain::LocalMachineName(facts_));
   probes_ = std::make_unique<ProbeServices>(ProbeServices{.information = run_->information,

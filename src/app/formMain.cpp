@@ -89,7 +89,7 @@ void formMain::Load() {
 }
 
 void formMain::AddButtons() {
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.information.app;
   struct Row {
     const char* key;
     const char* caption;
@@ -140,10 +140,10 @@ void formMain::AddButtons() {
 // article-management one follow once the maker's general component is part of the tool.
 void formMain::FillQuickInfo() {
   lblQuickInfo_->setText("");
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.information.app;
   std::string text;
   if (app.SortivaPresent) {
-    vlmRegistry registry(services_.tests.registry);
+    vlmRegistry registry(app.MachineRegistry());
     vlmRegistry::Args args;
     args.KeyPath = "Software\\Velmora\\Sortiva";
     text += kCustomerNumber + registry.Value("KDNR", "", args) + "\n";
@@ -164,7 +164,7 @@ void formMain::closeEvent(QCloseEvent* event) {
     return;
   }
   Guard guard("formMain", "Form_QueryUnload", this);
-  guard.Do([&] { DiagnosticRun::ReleaseGenObjects(); });
+  guard.Do([&] { DiagnosticRun::ReleaseGenObjects(services_); });
   QWidget::closeEvent(event);
 }
 
@@ -187,11 +187,11 @@ void formMain::Dispatch(std::string key) {
 }
 
 void formMain::CheckSVData() {
-  SVDataCheck(services_.tests.registry, services_.tests.proxy).CheckSVData();
+  SVDataCheck(services_.tests.app.MachineRegistry(), services_.tests.proxy).CheckSVData();
 }
 
 void formMain::SVDataChange() {
-  SVDataCheck(services_.tests.registry, services_.tests.proxy).SVDataChange();
+  SVDataCheck(services_.tests.app.MachineRegistry(), services_.tests.proxy).SVDataChange();
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

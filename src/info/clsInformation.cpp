@@ -62,7 +62,7 @@ std::string builtPassword;
 }  // namespace
 
 clsInformation::clsInformation(const Services& services)
-    : services_(services), reg_(std::make_unique<vlmRegistry>(services.registry)) {
+    : services_(services), reg_(std::make_unique<vlmRegistry>(services.app.MachineRegistry())) {
   if (!services_.now) services_.now = DateTime::Now;
   if (services_.programVersion.empty()) services_.programVersion = ProgramVersion();
   MakeCredentials();
@@ -195,7 +195,7 @@ void clsInformation::MakeCredentials() {
     const std::string userName = std::string("Velmo") + '\x07' + "raDBus";
     builtUser = Combine(userName, "KaroKey8");
     builtPassword = Combine("pw#Kar", "Sortiva2026");
-    vlmRegistry settings(services_.registry);
+    vlmRegistry settings(services_.app.MachineRegistry());
     vlmRegistry::Args args;
     args.KeyPath = ToolSettings::kKey;
     args.MainKey = hkey::LocalMachine;
@@ -228,8 +228,8 @@ void clsInformation::SystemInformation() {
   Guard guard(kComponent, "SystemInformation", this);
   std::string name, version;
   guard.Do([&] { OSDetect(name, version); });
-  vlmSysInfo info(services_.facts, services_.registry, AppObjects::Get().Paths());
-  const RegionalFormat dates(MachineSettings::Regional(services_.registry));
+  vlmSysInfo info(services_.facts, services_.app.MachineRegistry(), services_.app.Paths());
+  const RegionalFormat dates(MachineSettings::Regional(services_.app.MachineRegistry()));
   Out().Header("SYSTEM-INFORMATION");
   guard.Do([&] { Out().Comment("Computer-Name", info.ComputerName()); });
   guard.Do([&] { Out().Comment("Computer-User", info.ComputerUser(false)); });
@@ -260,8 +260,9 @@ void clsInformation::SystemInformation() {
 }
 
 void clsInformation::OSDetect(std::string& name, std::string& version) {
-  const WindowsVersion record =
-      services_.version ? services_.version() : MachineSettings::Version(services_.registry);
+  const WindowsVersion record = services_.version
+                                    ? services_.version()
+                                    : MachineSettings::Version(services_.app.MachineRegistry());
   const int major = static_cast<int>(record.major);
   const int minor = static_cast<int>(record.minor);
   const int build = static_cast<int16_t>(record.build & 0xFFFF);
@@ -308,7 +309,7 @@ std::string clsInformation::GetIP(const std::string& product) {
   Guard guard(kComponent, "GetIP", this);
   std::string server;
   guard.Do([&] {
-    vlmRegistry registry(services_.registry);
+    vlmRegistry registry(services_.app.MachineRegistry());
     vlmRegistry::Args args;
     args.MainKey = hkey::LocalMachine;
     if (product == "SV") {
@@ -317,7 +318,7 @@ std::string clsInformation::GetIP(const std::string& product) {
     } else if (product == "TAV") {
       args.KeyPath = "SOFTWARE\\Velmora\\TAV";
       server = registry.Value("MainURL", "", args);
-      if (server == "?") server = ToolSettings(*AppObjects::Get().gRegistry).TAVDefaultServer();
+      if (server == "?") server = ToolSettings(*services_.app.gRegistry).TAVDefaultServer();
     } else if (product == "KR") {
       server = KaromatServer();
     }
@@ -332,9 +333,9 @@ std::string clsInformation::GetIP(const std::string& product) {
 // The server in the article-management product's enciphered data-source settings, read with
 // the general-component objects kept since start-up; empty without them.
 std::string clsInformation::KaromatServer() {
-  const AppObjects::KeptGenObjects& kept = AppObjects::Get().KaromatObjects;
+  const AppObjects::KeptGenObjects& kept = services_.app.KaromatObjects;
   if (!kept.crypt) return "";
-  vlmRegistry registry(services_.registry);
+  vlmRegistry registry(services_.app.MachineRegistry());
   vlmRegistry::Args args;
   args.KeyPath = "SOFTWARE\\QDXPro\\qdxData";
   args.MainKey = hkey::LocalMachine;
@@ -387,7 +388,7 @@ void clsInformation::GetRegValueEnum(bool iWithValues) {
 
 std::string clsInformation::FileVersion(std::string iFilePathName) {
   if (iFilePathName.empty()) iFilePathName = commandLine_.Parameter(1);
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.app;
   std::string value = "not existing";
   if (app.gFileUtility->FileExist(iFilePathName)) {
     value = app.gFileInfo->FileVersion(iFilePathName, true) + " (" +
@@ -405,7 +406,7 @@ std::string clsInformation::FileVersion(std::string iFilePathName) {
 // The test file is written in place (a file of that name may be there already), read back and
 // removed, all through the machine's file service.
 bool clsInformation::TestPathRights(const std::string& iFile, std::string& oError) {
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *services_.app.gFileUtility;
   const std::string text = iFile + "\r\n";
   int32_t length = static_cast<int32_t>(CodePage::Utf8ToAnsi(text).size());
   int32_t start = 1;
@@ -415,8 +416,8 @@ bool clsInformation::TestPathRights(const std::string& iFile, std::string& oErro
   }
   Bytes content;
   bool result = false;
-  const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(iFile);
-  if (!host || AppObjects::Get().Paths().Files().Read(*host, content, kTestFileLimit) != 0) {
+  const std::optional<std::string> host = services_.app.Paths().ToHost(iFile);
+  if (!host || services_.app.Paths().Files().Read(*host, content, kTestFileLimit) != 0) {
     oError = "Error while opening " + iFile + " for access READ";
   } else if (content.empty()) {
     oError = "Error while reading " + iFile;
@@ -429,7 +430,7 @@ bool clsInformation::TestPathRights(const std::string& iFile, std::string& oErro
 
 void clsInformation::ReportMasterInfo(const std::string& iInfoFile, const GenStructure* iStruc) {
   Guard guard(kComponent, "ReportMasterInfo", this);
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.app;
   if (!app.gFileUtility->FileExist(iInfoFile)) {
     Out().Status("Master information file does not exist : " + iInfoFile, "", false);
     return;
@@ -462,7 +463,7 @@ void clsInformation::ReportMasterInfo(const std::string& iInfoFile, const GenStr
 
 void clsInformation::TraceRoute() {
   Guard guard(kComponent, "TraceRoute", this);
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.app;
   std::string last;
   if (app.SortivaPresent) {
     guard.Do([&] {
@@ -523,7 +524,7 @@ void clsInformation::DataPathRoute(const std::string& path, const char* header) 
 
 void clsInformation::TraceRT(std::string& iHost) {
   if (iHost.empty()) iHost = commandLine_.Parameter(1);
-  vlmPing ping(services_.icmp, AppObjects::Get().DecimalSeparator());
+  vlmPing ping(services_.icmp, services_.app.DecimalSeparator());
   int32_t result = 1;
   const std::vector<std::string> lines = ping.TraceRoute(iHost, 5, result, -1);
   Out().Status("TraceRT host", iHost, result == 0);
@@ -536,7 +537,7 @@ void clsInformation::NICs() {
   Guard guard(kComponent, "NICs", this);
   Out().Header("Network Adapter Information");
   clsNICs nics(services_.adapters);
-  vlmStrings& strings = *AppObjects::Get().gStrings;
+  vlmStrings& strings = *services_.app.gStrings;
   for (int32_t i = 1; i <= nics.Count(); ++i) {
     guard.Do([&] {
       clsNIC& nic = nics.Item(i);
@@ -552,7 +553,7 @@ void clsInformation::NICs() {
 int32_t clsInformation::TestIEConfig() {
   Guard guard(kComponent, "TestIEConfig", this);
   static const char* kSettings = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\Internet Settings";
-  vlmRegistry registry(services_.registry);
+  vlmRegistry registry(services_.app.MachineRegistry());
   Out().Header("INTERNET EXPLORER CONFIGURATION");
   int32_t mainKey = hkey::CurrentUser;
   guard.Do([&] {
@@ -583,7 +584,8 @@ int32_t clsInformation::TestIEConfig() {
   for (const auto& zone : zones) {
     guard.Do([&] {
       const std::string text =
-          modMain::IESecSetting(services_.registry, mainKey, zone.setting, 3) + zone.description;
+          modMain::IESecSetting(services_.app.MachineRegistry(), mainKey, zone.setting, 3) +
+          zone.description;
       if (zone.comment) {
         Out().Comment(text);
       } else {
@@ -599,7 +601,7 @@ void clsInformation::GetLocalShares() {
   Out().Header("LOCAL SHARES");
   std::vector<ShareInfo> shares;
   guard.Do([&] {
-    vlmSysInfo info(services_.facts, services_.registry, AppObjects::Get().Paths());
+    vlmSysInfo info(services_.facts, services_.app.MachineRegistry(), services_.app.Paths());
     modMain::EnumShares(services_.shares, shares, "", info.ComputerName());
   });
   size_t longest = 0;

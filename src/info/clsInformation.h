@@ -9,6 +9,7 @@
 #include "base/DateTime.h"
 #include "base/vlmCommandLine.h"
 #include "info/InformationTopics.h"
+#include "platform/app/AppObjects.h"
 #include "platform/host/Accounts.h"
 #include "platform/host/HostAdapters.h"
 #include "platform/host/HostIcmp.h"
@@ -32,7 +33,7 @@ class clsInformation {
 
   // What the topics look at besides the application-wide objects.
   struct Services {
-    Registry& registry;
+    AppObjects& app;  // the program's shared objects and the machine they work on
     const SystemFacts& facts;
     HostIcmp& icmp;
     const HostAdapters& adapters;

@@ -34,7 +34,7 @@ void vlmUserAccountInfo::UserGroups() {
 }
 
 bool vlmUserAccountInfo::VerifyWorkgroupMode() {
-  const vlmSysInfo info(services_.facts, services_.registry, AppObjects::Get().Paths());
+  const vlmSysInfo info(services_.facts, services_.app.MachineRegistry(), services_.app.Paths());
   std::string computer = services_.variable ? services_.variable("COMPUTERNAME") : "";
   if (computer.empty()) computer = info.ComputerName();
   // The join information is known of this computer only; another server cannot be asked.

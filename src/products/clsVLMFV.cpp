@@ -26,7 +26,7 @@ void clsVLMFV::StandardInfos(bool iWrite) {
 void clsVLMFV::FileInformation() {
   Guard guard(kComponent, "FileInformation", this);
   Header("FV Files");
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   const std::string bin = files.FilePathName(SilentRead("reg QDX-PATH"), "BIN");
   guard.Do([&] { FileLines(bin, {"FVServer.EXE "}); });
 }

@@ -36,7 +36,7 @@ clsVLMKaromat::clsVLMKaromat(const ProbeServices& services)
 
 std::string clsVLMKaromat::DBPath() {
   const std::string data = Information().Reg().Value("data-path", "");
-  return AppObjects::Get().gFileUtility->FilePathName(data, "db");
+  return App().gFileUtility->FilePathName(data, "db");
 }
 
 void clsVLMKaromat::StandardInfos(bool iWrite) {
@@ -55,14 +55,14 @@ void clsVLMKaromat::MasterInfo(bool) {
   Guard guard(kComponent, "MasterInfo", this);
   Header("Karomat Master INFORMATION");
   guard.Do([&] {
-    const std::string file = AppObjects::Get().gFileUtility->FilePathName(DBPath(), "INFOFILE");
+    const std::string file = App().gFileUtility->FilePathName(DBPath(), "INFOFILE");
     Information().ReportMasterInfo(file, GetStrucObj().get());
   });
 }
 
 void clsVLMKaromat::FileInformation() {
   Guard guard(kComponent, "FileInformation", this);
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   Header("KR Files");
   const std::string product = SilentRead("reg QDX-PATH");
   guard.Do([&] { FileLines(files.FilePathName(product, "Karomat32"), {kProgram}); });
@@ -82,8 +82,8 @@ void clsVLMKaromat::DBInfo(bool) {
 
 bool clsVLMKaromat::TestPathRights() {
   Header("Karomat DB Path Rights");
-  const std::string file = AppObjects::Get().gFileUtility->FilePathName(
-      DBPath(), std::to_string(Services().tick()) + ".tst");
+  const std::string file =
+      App().gFileUtility->FilePathName(DBPath(), std::to_string(Services().tick()) + ".tst");
   std::string error;
   if (Information().TestPathRights(file, error)) {
     Comment(kOk);
@@ -97,7 +97,7 @@ bool clsVLMKaromat::TestPathRights() {
 int32_t clsVLMKaromat::TestDBsReadSpeed(int32_t iPart, const std::string& iDBPath) {
   Guard guard(kComponent, "TestDBsReadSpeed", this);
   Header("Karomat DB-File-Access-Time (" + std::to_string(iPart) + ")");
-  const std::string file = AppObjects::Get().gFileUtility->FilePathName(iDBPath, "KRDAT.MDB");
+  const std::string file = App().gFileUtility->FilePathName(iDBPath, "KRDAT.MDB");
   Comment(file);
   const std::unique_ptr<HostReadFile> opened = OpenForReading(file);
   if (opened) guard.Do([&] { FileReadSpeed(Report(), Services()).Measure(*opened, 3); });
@@ -105,7 +105,7 @@ int32_t clsVLMKaromat::TestDBsReadSpeed(int32_t iPart, const std::string& iDBPat
 }
 
 bool clsVLMKaromat::TestDBsAvailable(const std::string& iDBPath) {
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   Header("Karomat DBs available");
   const bool result = files.FileExist(files.FilePathName(iDBPath, "KRDAT.MDB")) &&
                       files.FileExist(files.FilePathName(iDBPath, "PRIVATE.MDB"));
@@ -130,7 +130,7 @@ void clsVLMKaromat::FileSearch(const std::string& iDirectory, const std::string&
   Guard guard(kComponent, "FileSearch", this);
   found_.clear();
   guard.Do([&] {
-    vlmFileEnumerator enumerator(AppObjects::Get().Paths());
+    vlmFileEnumerator enumerator(App().Paths());
     enumerator.Events.PathFound = [this](const std::string& path, int32_t, bool&) {
       found_.push_back(path);
     };
@@ -144,7 +144,7 @@ bool clsVLMKaromat::TestUncPath(const std::string& iDBPath) {
   const clsInformation::Services& host = Services().information;
   const std::string machine = modMain::LocalMachineName(host.facts);
   const std::string unc = TextUpper::Of(modMain::GetUncName(
-      iDBPath, Services().drives, host.shares, machine, modMain::IsWinNT(host.registry)));
+      iDBPath, Services().drives, host.shares, machine, modMain::IsWinNT(App().MachineRegistry())));
   const std::string own = TextUpper::Of("\\\\" + machine + "\\");
   const auto lines = [&](const char* kind) {
     Comment(kind);

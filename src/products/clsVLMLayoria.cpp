@@ -51,7 +51,7 @@ int32_t clsVLMLayoria::PathAccessSpeed(const std::string& iPath, int32_t iFileEn
 
 void clsVLMLayoria::FileInformation() {
   Guard guard(kComponent, "FileInformation", this);
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   Header("Layoria Files");
   const std::string bin = files.FilePathName(SilentRead(kInstallPath), "bin");
   guard.Do([&] { FileLines(files.FilePathName(bin, "Layoria"), kLayoriaFiles); });
@@ -60,7 +60,7 @@ void clsVLMLayoria::FileInformation() {
 }
 
 std::string clsVLMLayoria::SetWorkingRightsPath(bool iShareData) {
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   return WorkingRightsText(files.FilePathName(SilentRead(kInstallPath), "Layoria"), iShareData);
 }
 

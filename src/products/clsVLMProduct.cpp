@@ -71,7 +71,7 @@ std::string clsVLMProduct::SilentRead(const std::string& command) {
 }
 
 void clsVLMProduct::FileLines(const std::string& folder, const std::vector<std::string>& names) {
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   for (const std::string& name : names) {
     ValueLine(modSPrintF::mmSPrintF("filever \"[*]\" nopath", files.FilePathName(folder, name)));
   }
@@ -121,7 +121,7 @@ std::shared_ptr<GenObject> clsVLMProduct::GetRegistryObj() {
 
 void clsVLMProduct::DeleteProxyParams() {
   Guard guard(kComponent, "DeleteProxyParams", this);
-  vlmRegistry registry(services_.information.registry);
+  vlmRegistry registry(App().MachineRegistry());
   vlmRegistry::Args args;
   args.KeyPath = productKey_;
   args.MainKey = hkey::LocalMachine;
@@ -151,8 +151,8 @@ std::string clsVLMProduct::SetWorkingRightsRegistry() {
   Guard guard(kComponent, "SetWorkingRightsRegistry", this);
   std::string result;
   guard.Do([&] {
-    if (!modMain::IsWinNT(services_.information.registry)) return;
-    vlmRegistry registry(services_.information.registry);
+    if (!modMain::IsWinNT(App().MachineRegistry())) return;
+    vlmRegistry registry(App().MachineRegistry());
     vlmRegistry::Args args;
     args.KeyPath = productKey_;
     args.MainKey = hkey::LocalMachine;
@@ -183,7 +183,7 @@ int32_t clsVLMProduct::PathAccessSpeed(const std::string& header, const std::str
   fileLimit_ = iFileEnumLimit <= 0 ? kDefaultFileLimit : iFileEnumLimit;
   measured_ = 0;
   guard.Do([&] {
-    vlmFileEnumerator enumerator(AppObjects::Get().Paths());
+    vlmFileEnumerator enumerator(App().Paths());
     enumerator.Events.PathFound = [this](const std::string& path, int32_t id, bool& cancel) {
       PathFound(path, id, cancel);
     };
@@ -196,9 +196,9 @@ std::unique_ptr<HostReadFile> clsVLMProduct::OpenForReading(const std::string& p
   Guard guard(kComponent, "OpenForReading", this);
   std::unique_ptr<HostReadFile> file;
   guard.Do([&] {
-    const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(path);
+    const std::optional<std::string> host = App().Paths().ToHost(path);
     int error = 0;
-    if (host) file = AppObjects::Get().Paths().Files().OpenToRead(*host, error);
+    if (host) file = App().Paths().Files().OpenToRead(*host, error);
     if (!file) throw VbError(53, "File not found: " + path, "VelmoraST");
   });
   return file;

@@ -75,6 +75,8 @@ class clsVLMProduct : public ISignedCreator {
 
   clsInformation& Information() { return *information_; }
   const ProbeServices& Services() const { return services_; }
+  // The program's shared objects and the machine they work on.
+  AppObjects& App() const { return services_.information.app; }
   IReport* Report() const { return report_; }
 
  private:

@@ -66,7 +66,7 @@ int32_t clsVLMSortiva::PathAccessSpeed(const std::string& iPath, int32_t iFileEn
 
 void clsVLMSortiva::FileInformation() {
   Guard guard(kComponent, "FileInformation", this);
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   Header("SV Files");
   const std::string product = SilentRead("reg QDX-PATH");
   std::string program = files.FilePathName(product, "BIN");
@@ -87,7 +87,7 @@ void clsVLMSortiva::DataStatus() {
   Header("SV DATA Status");
   std::string status;
   guard.Do([&] {
-    const ToolSettings settings(*AppObjects::Get().gRegistry);
+    const ToolSettings settings(*App().gRegistry);
     vlmHTTP http("", Services().proxy);
     http.SetLimits(settings.RunRequestLimit(), settings.HTTPMaxBodyBytes());
     // Without a login handler the client asks the user itself when the proxy wants one.
@@ -107,7 +107,7 @@ void clsVLMSortiva::DataStatus() {
                                                                               : second - first - 3),
                          " "));
   });
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+  const vlmFileUtility& files = *App().gFileUtility;
   const std::string file = files.FilePathName(
       files.FilePathName(SilentRead("reg Data-Path"), "ClipArt\\TradeMarks"), name);
   guard.Do([&] { Status("Check Result Info:", Information().FileVersion(file), false); });
@@ -122,12 +122,11 @@ bool clsVLMSortiva::Like(const std::string& text, const std::string& pattern) {
   return LikeAt(text, 0, pattern, 0);
 }
 
-std::string clsVLMSortiva::FileModificationDate(const std::string& path) {
+std::string clsVLMSortiva::FileModificationDate(const std::string& path) const {
   DateTime modified;
-  const std::optional<std::string> host = AppObjects::Get().Paths().ToHost(path);
-  const std::optional<FileStamp> stamp =
-      host ? AppObjects::Get().Paths().Files().Stamp(*host) : std::nullopt;
-  if (stamp && !AppObjects::Get().gFileUtility->DirectoryExist(path)) {
+  const std::optional<std::string> host = App().Paths().ToHost(path);
+  const std::optional<FileStamp> stamp = host ? App().Paths().Files().Stamp(*host) : std::nullopt;
+  if (stamp && !App().gFileUtility->DirectoryExist(path)) {
     modified = DateTime::FromUnixLocal(stamp->modifiedNanoseconds / 1000000000);
   }
   return FormatPicture(modified, "yyyy-mm-dd hh-nn-ss", ".");

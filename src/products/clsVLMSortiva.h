@@ -29,7 +29,7 @@ class clsVLMSortiva : public clsVLMProduct {
   static bool Like(const std::string& text, const std::string& pattern);
   // The last write time of a file in local time, "yyyy-mm-dd hh-nn-ss"; the zero date
   // (1899-12-30 00-00-00) for a missing file.
-  static std::string FileModificationDate(const std::string& path);
+  std::string FileModificationDate(const std::string& path) const;
 
  private:
   void DataStatus();

@@ -22,8 +22,8 @@ constexpr int32_t kPathFileAccessError = 75;
 }  // namespace
 
 std::vector<std::string> ReportSubmission::ReportFields(const std::string& reportText) const {
-  AppObjects& app = AppObjects::Get();
-  const vlmSysInfo info(services_.facts, services_.registry, app.Paths());
+  AppObjects& app = services_.app;
+  const vlmSysInfo info(services_.facts, services_.app.MachineRegistry(), app.Paths());
   const auto number = [&app](const char* key) {
     vlmRegistry::Args args;
     args.KeyPath = key;
@@ -37,14 +37,14 @@ std::vector<std::string> ReportSubmission::ReportFields(const std::string& repor
           "kdnrsv=" + number("Software\\Velmora\\Sortiva\\"), "signatur=" + signature};
 }
 
-ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pathName) {
+ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pathName) const {
   vlmCompZlib zlib;
   return EncodeFile(pathName, zlib);
 }
 
 ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pathName,
-                                                           IVLMCompress& compressor) {
-  const vlmFileUtility& files = *AppObjects::Get().gFileUtility;
+                                                           IVLMCompress& compressor) const {
+  const vlmFileUtility& files = *services_.app.gFileUtility;
   EncodedFile file;
   file.name = vlmFileUtility::FileName(pathName);
   int32_t length = -1;
@@ -67,7 +67,7 @@ ReportSubmission::EncodedFile ReportSubmission::EncodeFile(const std::string& pa
 // A silent post ends a run, and is bounded like the run's other requests.
 ReportSubmission::Answer ReportSubmission::Post(const std::vector<std::string>& fields,
                                                 bool silent) const {
-  AppObjects& app = AppObjects::Get();
+  AppObjects& app = services_.app;
   const ToolSettings settings(*app.gRegistry);
   vlmHTTP http("", services_.proxy);
   http.SetLimits(
@@ -115,8 +115,8 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
 
 // Nothing is lost when nobody can be told that the post failed.
 void ReportSubmission::KeepReport(const std::vector<std::string>& lines) {
-  AppObjects& app = AppObjects::Get();
-  vlmSysInfo info(services_.facts, services_.registry, app.Paths());
+  AppObjects& app = services_.app;
+  vlmSysInfo info(services_.facts, services_.app.MachineRegistry(), app.Paths());
   std::string folder = info.WindowsTempPath(false);
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   int32_t length = -1;

@@ -5,8 +5,8 @@
 
 #include "codec/IVLMCompress.h"
 #include "net/vlmHTTP.h"
+#include "platform/app/AppObjects.h"
 #include "platform/host/SystemFacts.h"
-#include "platform/registry/Registry.h"
 
 namespace velmora {
 
@@ -16,7 +16,7 @@ class ReportSubmission {
  public:
   struct Services {
     const SystemFacts& facts;
-    Registry& registry;
+    AppObjects& app;  // the program's shared objects and the machine they work on
     vlmHTTP::ProxySource proxy;
   };
 
@@ -37,8 +37,8 @@ class ReportSubmission {
     std::string name;
   };
   // `compressor` packs the file (zlib unless a test gives another).
-  static EncodedFile EncodeFile(const std::string& pathName, IVLMCompress& compressor);
-  static EncodedFile EncodeFile(const std::string& pathName);
+  EncodedFile EncodeFile(const std::string& pathName, IVLMCompress& compressor) const;
+  EncodedFile EncodeFile(const std::string& pathName) const;
 
   // What became of the last report post: whether the server took it and, for a silent one that
   // it did not take, where the report was kept, or the host's error number of the keeping.

@@ -68,8 +68,8 @@ struct clsTests::Product {
 clsTests::clsTests(Services services) : services_(std::move(services)) {
   steadyTick_ = !services_.tick;
   if (steadyTick_) services_.tick = SteadyMilliseconds;
-  AppObjects& app = AppObjects::Get();
-  reg_ = std::make_unique<vlmRegistry>(services_.registry);
+  AppObjects& app = services_.app;
+  reg_ = std::make_unique<vlmRegistry>(services_.app.MachineRegistry());
   http_ = std::make_unique<vlmHTTP>("", services_.proxy);
   const ToolSettings settings(*app.gRegistry);
   // Every request of the tests belongs to a run, which must end in bounded time.
@@ -93,7 +93,7 @@ clsTests::clsTests(Services services) : services_(std::move(services)) {
     if (downloadDeadline_.SurelyAhead()) return;
     if (services_.tick() - downloadStart_ > speedTimeMs_) http_->Cancel();
   };
-  enumerationRegistry_ = std::make_unique<vlmRegistry>(services_.registry);
+  enumerationRegistry_ = std::make_unique<vlmRegistry>(services_.app.MachineRegistry());
   enumerationRegistry_->Events.EnumerationKeyStart = [this] { displayNames_.assign(1, ""); };
   enumerationRegistry_->Events.EnumerationKey = [this](int32_t mainKey, const std::string& keyPath,
                                                        const std::string& keyName,
@@ -159,7 +159,7 @@ bool clsTests::RegRead(const std::string& iPath, const std::string& iValue, int3
   args.KeyPath = iPath;
   args.MainKey = iMainKey;
   args.Success = &read;
-  AppObjects::Get().gRegistry->Value(iValue, "", args);
+  services_.app.gRegistry->Value(iValue, "", args);
   return read;
 }
 
@@ -168,7 +168,7 @@ bool clsTests::RegWrite(const std::string& iPath, const std::string& iValue, boo
   Guard guard(kComponent, "RegWrite", this);
   bool written = false;
   guard.Do([&] {
-    vlmRegistry& registry = *AppObjects::Get().gRegistry;
+    vlmRegistry& registry = *services_.app.gRegistry;
     int32_t type = regType::Sz;
     vlmRegistry::Args args;
     args.KeyPath = iPath;
@@ -178,7 +178,7 @@ bool clsTests::RegWrite(const std::string& iPath, const std::string& iValue, boo
     registry.Value(iValue, "", args, "test");
     if (!iDeleteAfterWrite) return;
     const int32_t root = iMainKey == -1 ? registry.RegBaseMain() : iMainKey;
-    services_.registry.DeleteValue(root, iPath, iValue);
+    services_.app.MachineRegistry().DeleteValue(root, iPath, iValue);
   });
   return written;
 }
@@ -214,7 +214,7 @@ bool clsTests::PING(const std::string& iHost) {
 
 bool clsTests::OnlineServiceAccessible() {
   const std::string address =
-      ToolSettings(*AppObjects::Get().gRegistry).ServiceServer() + "/kr32/post.asp";
+      ToolSettings(*services_.app.gRegistry).ServiceServer() + "/kr32/post.asp";
   const bool plain = Assume("http \"" + address + "\" \"ERROR : No Request\"", false, "");
   const bool online = Assume(
       "http \"" + address + "?onlinetest=onlinetest\" \"<condition>ok</condition>\"", false, "");
@@ -331,7 +331,7 @@ void clsTests::ReadSpeedSettings() {
 }
 
 std::string clsTests::Site(char letter) const {
-  return ToolSettings(*AppObjects::Get().gRegistry).Site(letter);
+  return ToolSettings(*services_.app.gRegistry).Site(letter);
 }
 
 void clsTests::AdditionalOnlineTests(bool iDoNotCheckAll) {
@@ -383,7 +383,7 @@ void clsTests::CheckConnectionSpeedByHead(const std::string& iRequest) {
     ++count;
   }
   const int64_t elapsed = services_.tick() - start;
-  const std::string& decimal = AppObjects::Get().DecimalSeparator();
+  const std::string& decimal = services_.app.DecimalSeparator();
   Out().Status("Connection Speed By Head : " + iRequest + " : " + std::to_string(count) +
                    " times in " + std::to_string(elapsed) + " ms (about " +
                    Rate(count, elapsed, decimal) + " results per second)",
@@ -432,7 +432,7 @@ void clsTests::CheckConnectionSpeedByDownload() {
   http_->SetDownloadEvents(events);
   Out().Status("Connection Speed By DL : " + std::to_string(downloadBytes_) + " Bytes in " +
                    std::to_string(elapsed) + " ms (about " +
-                   Rate(downloadBytes_, elapsed, AppObjects::Get().DecimalSeparator()) +
+                   Rate(downloadBytes_, elapsed, services_.app.DecimalSeparator()) +
                    " bytes per second)",
                "", false);
 }
@@ -470,7 +470,8 @@ bool clsTests::TestPrinterInfo() {
   Out().Header("PRINTER Information");
   std::optional<PrinterList> list;
   guard.Do([&] {
-    modPrinterEnum::EnumAllPrinters(list, services_.spooler, modMain::IsWinNT(services_.registry));
+    modPrinterEnum::EnumAllPrinters(list, services_.spooler,
+                                    modMain::IsWinNT(services_.app.MachineRegistry()));
   });
   if (!list) return false;
   for (int32_t i = 1; i <= list->Count(); ++i) {
@@ -496,7 +497,7 @@ void clsTests::TestDependencyVersions(bool) {
       "\\RichEd32.DLL", "\\RICHTX32.OCX"};
   for (const char* name : before) guard.Do([&] { AddFileVersionIfExist(system + name); });
   guard.Do([&] {
-    vlmFileEnumerator search(AppObjects::Get().Paths());
+    vlmFileEnumerator search(services_.app.Paths());
     const std::string found =
         search.StartSearchEx(system, "RPCRT*.DLL", 0, {.firstMatchOnly = true});
     if (!found.empty()) AddFileVersionIfExist(found);
@@ -505,7 +506,7 @@ void clsTests::TestDependencyVersions(bool) {
     guard.Do([&] { AddFileVersionIfExist(system + name); });
   }
   guard.Do([&] { AddFileVersionIfExist(system + "\\VTCP.386", "0004.0000.0951"); });
-  const AppObjects& app = AppObjects::Get();
+  const AppObjects& app = services_.app;
   if (!app.SortivaPresent && !app.LayoriaPresent) return;
   struct Control {
     const char* header;
@@ -521,7 +522,8 @@ void clsTests::TestDependencyVersions(bool) {
   for (const Control& control : controls) {
     guard.Do([&] {
       Out().Header(control.header);
-      const std::string file = modMain::FileByProgID(services_.registry, control.progId);
+      const std::string file =
+          modMain::FileByProgID(services_.app.MachineRegistry(), control.progId);
       Out().Status("used : " + file, "", false);
       AddFileVersionIfExist(file);
       for (const char* companion : control.companions) {
@@ -534,7 +536,7 @@ void clsTests::TestDependencyVersions(bool) {
 void clsTests::AddFileVersionIfExist(const std::string& iPathName, const std::string&, bool) {
   Guard guard(kComponent, "AddFileVersionIfExist", this);
   guard.Do([&] {
-    const AppObjects& app = AppObjects::Get();
+    const AppObjects& app = services_.app;
     if (!app.gFileUtility->FileExist(iPathName)) return;
     Out().Comment(EightCharacters(vlmFileUtility::FileName(iPathName)) + " : " +
                   modMain::FileVersion(app.Paths(), iPathName, 1) + " " +

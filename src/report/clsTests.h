@@ -32,7 +32,7 @@ class clsTests {
 
   // What the tests look at besides the application-wide objects.
   struct Services {
-    Registry& registry;  // for the class's own registry objects
+    AppObjects& app;  // the program's shared objects and the machine they work on
     vlmSecurityCheck& security;
     HostIcmp& icmp;
     const HostNetwork& network;

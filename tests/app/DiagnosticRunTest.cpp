@@ -22,8 +22,8 @@
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ProbeRig.h"
-#include "support/RealHost.h"
 #include "support/ScriptedUi.h"
+#include "support/ServicesRig.h"
 
 namespace velmora {
 namespace {
@@ -32,7 +32,6 @@ namespace {
 class DiagnosticRunTest : public ::testing::Test {
  protected:
   DiagnosticRunTest() {
-    AppObjects::Install(&app_);
     const auto setting = [this](const std::string& name, const std::string& value) {
       machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);
     };
@@ -57,43 +56,17 @@ class DiagnosticRunTest : public ::testing::Test {
 
   testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_;
-  AppObjects app_{
-      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", "."}};
+  testing::ServicesRig host_{machine_};
+  AppObjects& app_ = host_.App();
   testing::TempFolder folder_;
   testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
-  FixedFacts facts_;
-  std::unique_ptr<HostIcmp> icmp_ = testing::RealHost::Icmp();
-  std::unique_ptr<HostNetwork> network_ = testing::RealHost::Network();
-  std::unique_ptr<HostAdapters> adapters_ = testing::RealHost::Adapters();
-  std::unique_ptr<PrintSpooler> spooler_ =
-      testing::RealHost::Spooler(folder_.Path() + "/no-scheduler.sock");
-  Shares shares_{machine_.Paths(), machine_.Samba(), machine_.Settings()};
-  std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
-  Accounts accounts_{*host_, machine_.Settings()};
-  vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
-                             machine_.Files(), machine_.Root()};
+  FixedFacts& facts_ = host_.fixedFacts;
   InformationTopics topics_;
-  DiagnosticRun::Services services_{{machine_.Registry(),
-                                     security_,
-                                     *icmp_,
-                                     *network_,
-                                     *spooler_,
-                                     {},
-                                     "C:\\windows\\system32",
-                                     {},
-                                     {}},
-                                    {machine_.Registry(),
-                                     facts_,
-                                     *icmp_,
-                                     *adapters_,
-                                     shares_,
-                                     accounts_,
-                                     "2.1.47",
-                                     {},
-                                     {},
-                                     {},
-                                     &topics_},
-                                    {facts_, machine_.Registry(), {}}};
+  DiagnosticRun::Services RunServices() {
+    host_.topics = &topics_;
+    return {host_.Tests(), host_.Information(), host_.Submission()};
+  }
+  DiagnosticRun::Services services_ = RunServices();
   testing::ProbeRig rig_{machine_, facts_, services_.information};
   testing::ScriptedUi ui_;
 };

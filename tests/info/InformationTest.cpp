@@ -19,6 +19,7 @@
 #include "support/FixedFacts.h"
 #include "support/RealHost.h"
 #include "support/ScriptedIcmp.h"
+#include "support/ServicesRig.h"
 #include "support/TestNamespaces.h"
 
 namespace velmora {
@@ -53,7 +54,6 @@ RegionalSettings German() {
 class InformationTest : public ::testing::Test {
  protected:
   InformationTest() {
-    AppObjects::Install(&app_);
     std::ofstream(machine_.Folder() + "/smb.conf") << "[global]\n  workgroup = BUERO\n";
     facts_.memory = MemoryFacts{512ull << 20, 256ull << 20, 1ull << 30, 1ull << 29, 4ull << 20};
     facts_.free = 3ull << 30;
@@ -76,31 +76,33 @@ class InformationTest : public ::testing::Test {
 
   testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_{"anna", German()};
-  AppObjects app_{
-      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
+  testing::ServicesRig host_{machine_, ","};
+  AppObjects& app_ = host_.App();
+  const Shares& shares_ = host_.LocalShares();
   testing::TempFolder folder_;
-  FixedFacts facts_;
+  FixedFacts& facts_ = host_.fixedFacts;
   testing::ScriptedIcmp icmp_;
   FixedAdapters adapters_;
-  Shares shares_{machine_.Paths(), machine_.Samba(), machine_.Settings()};
-  std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
-  Accounts accounts_{*host_, machine_.Settings()};
   std::map<std::string, std::string> variables_;
   std::optional<WindowsVersion> version_;
-  clsInformation::Services services_{
-      machine_.Registry(),
-      facts_,
-      icmp_,
-      adapters_,
-      shares_,
-      accounts_,
-      "2.1.47",
-      [] { return DateTime{2026, 12, 13, 9, 8, 7}; },
-      [this](const char* name) {
-        const auto found = variables_.find(name);
-        return found == variables_.end() ? std::string() : found->second;
-      },
-      [this] { return version_.value_or(MachineSettings::Version(machine_.Registry())); }};
+  // The scripted ICMP and adapters, a fixed clock, the test's variables and Windows version.
+  void Script(testing::ServicesRig& host) {
+    host.icmp = &icmp_;
+    host.adapters = &adapters_;
+    host.now = [] { return DateTime{2026, 12, 13, 9, 8, 7}; };
+    host.variable = [this](const char* name) {
+      const auto found = variables_.find(name);
+      return found == variables_.end() ? std::string() : found->second;
+    };
+  }
+  clsInformation::Services ScriptedServices() {
+    Script(host_);
+    host_.version = [this] {
+      return version_.value_or(MachineSettings::Version(machine_.Registry()));
+    };
+    return host_.Information();
+  }
+  clsInformation::Services services_ = ScriptedServices();
   ReportText report_;
   std::unique_ptr<clsInformation> info_;
 };
@@ -211,23 +213,15 @@ TEST_F(InformationTest, TheSystemBlockOnAGermanMachine) {
 
 TEST_F(InformationTest, TheGeneralDateFailsUnderAnAmericanSetting) {
   testing::TestMachine american("anna", RegionalSettings{});
-  AppObjects objects({american.Registry(), american.Paths(), "C:\\", "C:\\Temp", "."});
-  AppObjects::Install(&objects);
-  clsInformation info({american.Registry(),
-                       facts_,
-                       icmp_,
-                       adapters_,
-                       shares_,
-                       accounts_,
-                       "1.0.0",
-                       services_.now,
-                       services_.variable,
-                       {}});
+  testing::ServicesRig host(american);
+  Script(host);
+  host.facts = &facts_;
+  host.programVersion = "1.0.0";
+  clsInformation info(host.Information());
   info.SetReport(&report_);
   info.SystemInformation();
   EXPECT_EQ(report_.Lines().at(15), ">>-DateFormat [general] : 2/1/2003 4:05:06 AM");
   EXPECT_EQ(report_.Lines().at(16), "  -DateFormat [long   ] : Saturday, February 1, 2003");
-  AppObjects::Install(&app_);
 }
 
 TEST_F(InformationTest, OperatingSystemNames) {
@@ -359,18 +353,9 @@ TEST_F(InformationTest, ATraceAndTheAdaptersOfARealNetwork) {
   net.RunIn("c", [&] {
     const std::unique_ptr<HostIcmp> icmp = testing::RealHost::RawIcmp();
     const std::unique_ptr<HostAdapters> adapters = testing::RealHost::Adapters();
-    clsInformation::Services services = services_;
-    clsInformation::Services real{services.registry,
-                                  services.facts,
-                                  *icmp,
-                                  *adapters,
-                                  services.shares,
-                                  services.accounts,
-                                  services.programVersion,
-                                  services.now,
-                                  services.variable,
-                                  services.version};
-    clsInformation info(real);
+    host_.icmp = icmp.get();
+    host_.adapters = adapters.get();
+    clsInformation info(host_.Information());
     info.SetReport(&report_);
     std::string host = "198.18.1.2";
     info.TraceRT(host);

@@ -28,8 +28,8 @@
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ProbeRig.h"
-#include "support/RealHost.h"
 #include "support/ScriptedIcmp.h"
+#include "support/ServicesRig.h"
 
 namespace velmora {
 namespace {
@@ -58,7 +58,6 @@ Lines Join(std::initializer_list<Lines> parts) {
 class ProbeTest : public ::testing::Test {
  protected:
   ProbeTest() {
-    AppObjects::Install(&app_);
     icmp_.names = {{"buero-pc", {198, 18, 0, 2}}, {"kr.velmora.example", {198, 18, 0, 9}}};
     icmp_.hostName = "buero-pc";
     facts_.host = "buero-pc";
@@ -81,8 +80,9 @@ class ProbeTest : public ::testing::Test {
   testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_;
   testing::ProductFixture products_{machine_};
-  AppObjects app_{
-      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
+  testing::ServicesRig host_{machine_, ","};
+  AppObjects& app_ = host_.App();
+  const Shares& shares_ = host_.LocalShares();
   testing::TempFolder folder_;
   std::string statusFile_ = folder_.Path() + "/SVData.txt";
   server::ServerApp::Options Options() {
@@ -91,24 +91,18 @@ class ProbeTest : public ::testing::Test {
     return options;
   }
   testing::LocalServer server_{Options()};
-  FixedFacts facts_;
+  FixedFacts& facts_ = host_.fixedFacts;
   testing::ScriptedIcmp icmp_;
   NoAdapters adapters_;
-  Shares shares_{machine_.Paths(), machine_.Samba(), machine_.Settings()};
-  std::unique_ptr<HostAccounts> host_ = testing::RealHost::Accounts();
-  Accounts accounts_{*host_, machine_.Settings()};
   InformationTopics topics_;
-  clsInformation::Services information_{machine_.Registry(),
-                                        facts_,
-                                        icmp_,
-                                        adapters_,
-                                        shares_,
-                                        accounts_,
-                                        "2.1.47",
-                                        [] { return DateTime{2026, 12, 13, 9, 8, 7}; },
-                                        {},
-                                        {},
-                                        &topics_};
+  clsInformation::Services InformationServices() {
+    host_.icmp = &icmp_;
+    host_.adapters = &adapters_;
+    host_.topics = &topics_;
+    host_.now = [] { return DateTime{2026, 12, 13, 9, 8, 7}; };
+    return host_.Information();
+  }
+  clsInformation::Services information_ = InformationServices();
   testing::ProbeRig rig_{machine_, facts_, information_};
   const ProbeServices& probes_ = rig_.Services();
   ReportText report_;

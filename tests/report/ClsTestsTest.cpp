@@ -14,8 +14,8 @@
 #include "fixtures/TestMachine.h"
 #include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
-#include "support/RealHost.h"
 #include "support/ScriptedUi.h"
+#include "support/ServicesRig.h"
 
 namespace velmora {
 namespace {
@@ -55,7 +55,9 @@ class FixedSpooler : public PrintSpooler {
 class ClsTestsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppObjects::Install(&app_);
+    host_.network = &network_;
+    host_.spooler = &spooler_;
+    host_.proxy = [this] { return proxy_; };
     Setting("ServiceServer", maker_.Url(""));
     Setting("SiteA", maker_.Url("/"));
     Setting("SiteB", siteB_.Url("/"));
@@ -69,15 +71,7 @@ class ClsTestsTest : public ::testing::Test {
   }
 
   // The machine and peers of the test, on the host's clocks.
-  clsTests::Services HostServices() {
-    return {.registry = machine_.Registry(),
-            .security = security_,
-            .icmp = *icmp_,
-            .network = network_,
-            .spooler = spooler_,
-            .proxy = [this] { return proxy_; },
-            .systemDirectory = "C:\\windows\\system32"};
-  }
+  clsTests::Services HostServices() { return host_.Tests(); }
 
   clsTests& Tests() {
     if (!tests_) {
@@ -109,11 +103,8 @@ class ClsTestsTest : public ::testing::Test {
   testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_;
   testing::ScriptedUi ui_;
-  AppObjects app_{
-      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
-  vlmSecurityCheck security_{machine_.Registry(), machine_.Paths(), machine_.Store(),
-                             machine_.Files(), machine_.Root()};
-  std::unique_ptr<HostIcmp> icmp_ = testing::RealHost::Icmp();
+  testing::ServicesRig host_{machine_, ","};
+  AppObjects& app_ = host_.App();
   FixedNetwork network_;
   FixedSpooler spooler_;
   ProxyConfig proxy_;
@@ -192,7 +183,7 @@ TEST_F(ClsTestsTest, AProxyLoginIsAskedThroughTheLoginDialog) {
 }
 
 TEST_F(ClsTestsTest, PingThisComputer) {
-  if (!icmp_->Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
+  if (!host_.icmp->Open()) GTEST_SKIP() << "this host grants this process no ICMP socket";
   EXPECT_TRUE(Tests().Assume("ping 127.0.0.1", true));
   EXPECT_EQ(report_.Lines(), Lines{"ok-ping to host 127.0.0.1"});
 }

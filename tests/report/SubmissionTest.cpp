@@ -15,6 +15,7 @@
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ScriptedUi.h"
+#include "support/ServicesRig.h"
 
 namespace velmora {
 namespace {
@@ -37,7 +38,6 @@ class BrokenCompressor : public IVLMCompress {
 class SubmissionTest : public ::testing::Test {
  protected:
   SubmissionTest() {
-    AppObjects::Install(&app_);
     machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", "ServiceServer",
                   server_.Url(""));
     machine_.Text(hkey::LocalMachine, "Software\\QDXpro", "KDNR", "4711");
@@ -49,13 +49,12 @@ class SubmissionTest : public ::testing::Test {
 
   testing::ErrorLogSandbox sandbox_;
   testing::TestMachine machine_;
-  AppObjects app_{
-      {machine_.Registry(), machine_.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","}};
+  testing::ServicesRig host_{machine_, ","};
   testing::TempFolder folder_;
   testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
-  FixedFacts facts_;
+  const FixedFacts& facts_ = host_.fixedFacts;
   testing::ScriptedUi ui_;
-  ReportSubmission submission_{{facts_, machine_.Registry(), {}}};
+  ReportSubmission submission_{host_.Submission()};
   const std::vector<std::string> lines_ = {"", "= Test Report =", "", "ok-Prüfung : 12 ms"};
 };
 
@@ -101,11 +100,11 @@ TEST_F(SubmissionTest, AFileArrivesDecodedByteForByte) {
 
 TEST_F(SubmissionTest, FileTags) {
   machine_.File("a.bmp", "x").File("b.log", "y").File("c.TXT", "z");
-  EXPECT_EQ(ReportSubmission::EncodeFile("C:\\a.bmp").name, "{MIME-image-bmp}{B64}{ZLIB}a.bmp");
-  EXPECT_EQ(ReportSubmission::EncodeFile("C:\\b.log").name, "{B64}{ZLIB}b.log");
-  EXPECT_EQ(ReportSubmission::EncodeFile("C:\\c.TXT").name, "{MIME-text-plain}{B64}{ZLIB}c.TXT");
+  EXPECT_EQ(submission_.EncodeFile("C:\\a.bmp").name, "{MIME-image-bmp}{B64}{ZLIB}a.bmp");
+  EXPECT_EQ(submission_.EncodeFile("C:\\b.log").name, "{B64}{ZLIB}b.log");
+  EXPECT_EQ(submission_.EncodeFile("C:\\c.TXT").name, "{MIME-text-plain}{B64}{ZLIB}c.TXT");
   BrokenCompressor broken;
-  const auto raw = ReportSubmission::EncodeFile("C:\\a.bmp", broken);
+  const auto raw = submission_.EncodeFile("C:\\a.bmp", broken);
   EXPECT_EQ(raw.name, "{MIME-image-bmp}{B64}a.bmp");
   EXPECT_EQ(vlmCodeBase64().DeCodeS2B(raw.content), "x");
 }

@@ -25,6 +25,7 @@
 #include "platform/linux/LinuxProcess.h"
 #include "report/frmReport.h"
 #include "support/RealHost.h"
+#include "support/ServicesRig.h"
 
 namespace {
 
@@ -82,31 +83,11 @@ bool MainWindow(const QString& folder) {
   testing::TestMachine machine;
   machine.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");
   machine.Text(hkey::LocalMachine, "Software\\Velmora\\Sortiva", "KDNR", "12345");
-  AppObjects app(
-      {machine.Registry(), machine.Paths(), "C:\\Programme\\VelmoraST", "C:\\Temp", ","});
-  AppObjects::Install(&app);
+  testing::ServicesRig host(machine, ",");
   const auto facts = testing::RealHost::Facts();
-  const auto icmp = testing::RealHost::Icmp();
-  const auto network = testing::RealHost::Network();
-  const auto adapters = testing::RealHost::Adapters();
-  const auto spooler = testing::RealHost::Spooler(machine.Folder() + "/none.sock");
-  Shares shares(machine.Paths(), machine.Samba(), machine.Settings());
-  const auto host = testing::RealHost::Accounts();
-  Accounts accounts(*host, machine.Settings());
-  vlmSecurityCheck security(machine.Registry(), machine.Paths(), machine.Store(), machine.Files(),
-                            machine.Root());
-  const DiagnosticRun::Services services{
-      {machine.Registry(),
-       security,
-       *icmp,
-       *network,
-       *spooler,
-       {},
-       "C:\\windows\\system32",
-       {},
-       {}},
-      {machine.Registry(), *facts, *icmp, *adapters, shares, accounts, "", {}, {}, {}},
-      {*facts, machine.Registry(), {}}};
+  host.facts = facts.get();
+  host.programVersion = "";
+  const DiagnosticRun::Services services{host.Tests(), host.Information(), host.Submission()};
   formMain window(services);
   window.Load();
   window.show();

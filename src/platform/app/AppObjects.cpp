@@ -12,7 +12,9 @@ std::atomic<AppObjects*> installed{nullptr};
 }  // namespace
 
 AppObjects::AppObjects(const Machine& machine)
-    : paths_(machine.paths), decimalSeparator_(machine.decimalSeparator) {
+    : registry_(machine.registry),
+      paths_(machine.paths),
+      decimalSeparator_(machine.decimalSeparator) {
   gRegistry = std::make_unique<vlmRegistry>(machine.registry, machine.decimalSeparator);
   gFileInfo = std::make_unique<vlmFileInfo>(machine.paths);
   gHash = std::make_unique<vlmHashMD5API>();

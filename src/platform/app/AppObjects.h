@@ -42,6 +42,8 @@ class AppObjects {
   static void Install(AppObjects* objects);
 
   const PathMap& Paths() const { return paths_; }
+  // The machine's registry itself, for objects of a class's own over it.
+  Registry& MachineRegistry() const { return registry_; }
   // The user's decimal separator, for numbers in report lines.
   const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
@@ -69,6 +71,7 @@ class AppObjects {
   KeptGenObjects SortivaObjects;
 
  private:
+  Registry& registry_;
   const PathMap& paths_;
   std::string decimalSeparator_;
 };
