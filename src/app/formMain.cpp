@@ -187,11 +187,11 @@ void formMain::Dispatch(std::string key) {
 }
 
 void formMain::CheckSVData() {
-  SVDataCheck(services_.tests.app.MachineRegistry(), services_.tests.proxy).CheckSVData();
+  SVDataCheck(services_.tests.app, services_.tests.proxy).CheckSVData();
 }
 
 void formMain::SVDataChange() {
-  SVDataCheck(services_.tests.app.MachineRegistry(), services_.tests.proxy).SVDataChange();
+  SVDataCheck(services_.tests.app, services_.tests.proxy).SVDataChange();
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

@@ -19,14 +19,14 @@ constexpr const char* kAgain = "Bitte versuchen Sie es nochmal.";
 }  // namespace
 
 std::string SVDataCheck::Read(const char* name) const {
-  vlmRegistry registry(registry_);
+  vlmRegistry registry(app_.MachineRegistry());
   vlmRegistry::Args args;
   args.KeyPath = kKey;
   return registry.Value(name, "", args);
 }
 
 void SVDataCheck::Write(const char* name, const std::string& value) const {
-  vlmRegistry registry(registry_);
+  vlmRegistry registry(app_.MachineRegistry());
   int32_t type = regType::Sz;
   vlmRegistry::Args args;
   args.KeyPath = kKey;
@@ -36,7 +36,7 @@ void SVDataCheck::Write(const char* name, const std::string& value) const {
 
 std::string SVDataCheck::Query(const std::string& customer, const std::string& path,
                                bool setThis) const {
-  const ToolSettings settings(*AppObjects::Get().gRegistry);
+  const ToolSettings settings(*app_.gRegistry);
   vlmHTTP http("", proxy_);
   http.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
   std::string encodedPath = path;
@@ -104,8 +104,7 @@ void SVDataCheck::SVDataChange() {
                       Ui::Buttons::OkCancel, Ui::Icon::Question) != Ui::Answer::Ok) {
       return;
     }
-    AppObjects& app = AppObjects::Get();
-    vlmFileBrowseDialog picker(app.Paths());
+    vlmFileBrowseDialog picker(app_.Paths());
     std::string path(
         Trim(picker.ShowBrowseForFolder(0, Read("Data-Path"),
                                         "Bitte geben Sie den neuen Pfad für SVData an", 65, 0, 0),
@@ -116,7 +115,7 @@ void SVDataCheck::SVDataChange() {
     } else {
       if (path.back() == '\\') path.pop_back();
       if (!FoldCase(path).ends_with("\\svdata")) path += "\\SVDATA";
-      if (!app.gFileUtility->DirectoryMake(path)) {
+      if (!app_.gFileUtility->DirectoryMake(path)) {
         message = "Das Verzeichnis \"" + path + "\" konnte nicht angelegt werden." + kAgain;
       } else {
         Write("Data-Path", path);

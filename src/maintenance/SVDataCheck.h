@@ -3,7 +3,7 @@
 #include <string>
 
 #include "net/vlmHTTP.h"
-#include "platform/registry/Registry.h"
+#include "platform/app/AppObjects.h"
 
 namespace velmora {
 
@@ -11,8 +11,7 @@ namespace velmora {
 // server keeps per customer number, aligned on either side, or chosen anew.
 class SVDataCheck {
  public:
-  SVDataCheck(Registry& registry, vlmHTTP::ProxySource proxy)
-      : registry_(registry), proxy_(std::move(proxy)) {}
+  SVDataCheck(AppObjects& app, vlmHTTP::ProxySource proxy) : app_(app), proxy_(std::move(proxy)) {}
 
   void CheckSVData();
   void SVDataChange();
@@ -22,7 +21,7 @@ class SVDataCheck {
   std::string Read(const char* name) const;
   void Write(const char* name, const std::string& value) const;
 
-  Registry& registry_;
+  AppObjects& app_;
   vlmHTTP::ProxySource proxy_;
 };
 

@@ -47,7 +47,7 @@ class SVDataTest : public ::testing::Test {
   testing::TempFolder folder_;
   testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
   testing::ScriptedUi ui_;
-  SVDataCheck check_{machine_.Registry(), {}};
+  SVDataCheck check_{app_, {}};
   const std::string mismatch_ =
       "VelmoraST|Der aktuelle Pfad für das SVData-Verzeichnis entspricht NICHT dem auf dem "
       "Server hinterlegten Standard!\r\n";
