@@ -23,7 +23,10 @@
 namespace velmora {
 
 // Runs one information command: a topic word with its arguments, which either writes a group
-// of report lines or gives one value (written as one comment line on request).
+// of report lines or gives one value (written as one comment line on request). The interpreter
+// is in clsInformation.cpp, the topics in a file per group: clsInformationSystem.cpp (head and
+// system), clsInformationRegistry.cpp, clsInformationNetwork.cpp (network, browser, accounts)
+// and clsInformationDatabase.cpp (the article-management database login and its probes).
 class clsInformation {
  public:
   struct EventList {
@@ -31,7 +34,7 @@ class clsInformation {
   };
   EventList Events;
 
-  // What the topics look at besides the application-wide objects.
+  // What the topics look at.
   struct Services {
     AppObjects& app;  // the program's shared objects and the machine they work on
     const SystemFacts& facts;
@@ -99,6 +102,8 @@ class clsInformation {
   const Services& HostServices() const { return services_; }
 
  private:
+  static constexpr const char* kComponent = "clsInformation";
+
   // The report, or nowhere when there is none.
   IReport& Out() const { return report_ ? *report_ : IReport::Nowhere(); }
   bool Dispatch(const std::string& word, std::string& value, bool iWrite);
