@@ -115,16 +115,18 @@ bool HasProvider(const Pairs& pairs) {
                      [](const auto& pair) { return SameKeyword(pair.first, "PROVIDER"); });
 }
 
+// PWD, and every keyword that names a password ("Jet OLEDB:New Database Password").
 bool IsPasswordKeyword(std::string_view keyword) {
-  return SameKeyword(keyword, "PWD") || SameKeyword(keyword, "Password") ||
-         SameKeyword(keyword, "Jet OLEDB:Database Password");
+  std::string folded(keyword);
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded == "pwd" || folded.find("password") != std::string::npos;
 }
 
-// A value as it has to be written to be read back the same.
+// A value as it has to be written to be read back the same: in OLE DB form always in quotes,
+// so that nothing in it can be taken for the braces of ODBC's form.
 std::string Written(const std::string& value, ConnectionString::Form form) {
-  const bool plain =
-      value.find(';') == std::string::npos && Trimmed(value) == value &&
-      (value.empty() || (value.front() != '{' && value.front() != '"' && value.front() != '\''));
+  const bool plain = form == ConnectionString::Form::Odbc && value.find(';') == std::string::npos &&
+                     Trimmed(value) == value && (value.empty() || value.front() != '{');
   if (plain) return value;
   const char open = form == ConnectionString::Form::Odbc ? '{' : '"';
   const char close = form == ConnectionString::Form::Odbc ? '}' : '"';
@@ -145,15 +147,8 @@ std::optional<ConnectionString> ConnectionString::Parse(std::string_view text, s
     reason = "a connection string longer than " + std::to_string(kMaxLength) + " characters";
     return std::nullopt;
   }
-  // The form decides how values are enclosed, and the provider keyword decides the form: read
-  // it as ODBC first, as OLE DB when that names a provider or cannot be read.
-  std::string odbcError;
-  const auto odbc = Read(text, Form::Odbc, odbcError);
-  if (odbc && !HasProvider(*odbc)) {
-    ConnectionString parsed;
-    parsed.pairs_ = *odbc;
-    return parsed;
-  }
+  // The form decides how values are enclosed, and a provider decides the form, as the data
+  // access layer reads it: by OLE DB's rules first; without a provider the text is ODBC's.
   std::string oleDbError;
   auto oleDb = Read(text, Form::OleDb, oleDbError);
   if (oleDb && HasProvider(*oleDb)) {
@@ -162,8 +157,17 @@ std::optional<ConnectionString> ConnectionString::Parse(std::string_view text, s
     parsed.pairs_ = std::move(*oleDb);
     return parsed;
   }
-  reason = odbc ? oleDbError : odbcError;
-  return std::nullopt;
+  auto odbc = Read(text, Form::Odbc, reason);
+  if (!odbc) return std::nullopt;
+  // A text that names a provider is OLE DB's, also where OLE DB's rules cannot read it or read
+  // the provider as part of a value: neither form reads it as it stands.
+  if (HasProvider(*odbc)) {
+    reason = oleDb ? "a provider keyword that OLE DB reads as part of a value" : oleDbError;
+    return std::nullopt;
+  }
+  ConnectionString parsed;
+  parsed.pairs_ = std::move(*odbc);
+  return parsed;
 }
 
 const std::pair<std::string, std::string>* ConnectionString::Find(std::string_view keyword) const {

@@ -14,8 +14,9 @@ namespace velmora {
 // ("PROVIDER=Microsoft.Jet.OLEDB.4.0;User ID=…;Data Source=C:\db\KRDAT.MDB"). Keywords compare
 // without regard to case and the blanks around them. An ODBC value in braces may hold ";" and
 // "=" ("}}" inside stands for one "}"); an OLE DB value in double or single quotes may too (the
-// quote doubled inside stands for one). Of a keyword given twice the first counts in ODBC form,
-// as ODBC drivers read it, the last in OLE DB form.
+// quote doubled inside stands for one). The text is OLE DB's when, read by OLE DB's rules, it
+// names a provider, as the data access layer decides; ODBC's otherwise. Of a keyword given
+// twice the first counts in ODBC form, as ODBC drivers read it, the last in OLE DB form.
 class ConnectionString {
  public:
   enum class Form { Odbc, OleDb };
@@ -23,8 +24,8 @@ class ConnectionString {
   static constexpr size_t kMaxLength = 64 * 1024;
 
   // Nothing for a malformed text, with the reason in English in `error`: a part without "=",
-  // an empty keyword, an unclosed brace or quote, text after a closing brace or quote, or a
-  // text longer than kMaxLength.
+  // an empty keyword, an unclosed brace or quote, text after a closing brace or quote, a
+  // provider that only ODBC's rules find, or a text longer than kMaxLength.
   static std::optional<ConnectionString> Parse(std::string_view text, std::string* error = nullptr);
 
   // OLE DB when a "Provider" keyword is given.
@@ -46,7 +47,9 @@ class ConnectionString {
 
   // True for the Access driver names and the Jet provider names.
   bool IsJet() const;
-  // The text with every password value replaced by "*****", for logs and messages.
+  // The text with every password value replaced by "*****", for logs and messages. An OLE DB
+  // text reads back as the same keywords and values, an ODBC one too unless its values hold
+  // what OLE DB's rules read as a provider.
   std::string Masked() const;
 
  private:

@@ -85,6 +85,7 @@ TEST(ConnectionString, MalformedTextsAreRefusedWithTheirReason) {
       {"DRIVER={A}x;DBQ=y", "text after a closing brace at position 11"},
       {"Provider=P;Password=\"abc", "an unclosed quote"},
       {"Provider=P;Password='a'b;", "text after a closing quote at position 24"},
+      {"A=\"x;Provider=P;B=\"", "a provider keyword that OLE DB reads as part of a value"},
       {std::string(ConnectionString::kMaxLength + 1, 'x'),
        "a connection string longer than 65536 characters"},
   };

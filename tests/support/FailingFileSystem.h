@@ -53,7 +53,9 @@ class FailingFileSystem : public HostFileSystem {
   std::optional<std::string> LinkTarget(const std::string& path) override {
     return host_.LinkTarget(path);
   }
-  std::string Canonical(const std::string& path) override { return host_.Canonical(path); }
+  std::optional<std::string> Canonical(const std::string& path) override {
+    return host_.Canonical(path);
+  }
   int MakeFolder(const std::string& path) override;
   int MakeFolders(const std::string& path) override;
   int MakeLink(const std::string& target, const std::string& link) override;

@@ -79,9 +79,9 @@ class HostFileSystem {
   virtual std::vector<Entry> List(const std::string& folder) = 0;
   // Where a symbolic link points, as written in it; nothing for anything else.
   virtual std::optional<std::string> LinkTarget(const std::string& path) = 0;
-  // The absolute path without links, "." and ".." as far as it exists (the rest as given); the
-  // path made lexically normal when that cannot be found.
-  virtual std::string Canonical(const std::string& path) = 0;
+  // The absolute path without links, "." and ".." as far as it exists (the rest as given);
+  // nothing when that cannot be found (a loop of links, a folder without the right to search).
+  virtual std::optional<std::string> Canonical(const std::string& path) = 0;
   // One new folder: EEXIST when something of that name exists.
   virtual int MakeFolder(const std::string& path) = 0;
   // A folder with the parents it lacks; 0 when it exists already.

@@ -50,6 +50,10 @@ int PrefixLength(const fs::path& folder, const fs::path& path) {
 PathMap::PathMap(std::string machineRoot, HostFileSystem& files)
     : devices_(std::move(machineRoot) + "/dosdevices"), files_(files) {}
 
+std::string PathMap::Canonical(const std::string& path) const {
+  return files_.Canonical(path).value_or(fs::path(path).lexically_normal().string());
+}
+
 std::optional<std::string> PathMap::FindEntry(const std::string& folder,
                                               const std::string& name) const {
   const std::string path = (fs::path(folder) / name).string();

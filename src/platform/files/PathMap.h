@@ -45,7 +45,8 @@ class PathMap {
   // wins, then the first in name order.
   std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) const;
   std::string Descend(std::string base, const std::vector<std::string>& names) const;
-  std::string Canonical(const std::string& path) const { return files_.Canonical(path); }
+  // The path without links, or made lexically normal when they cannot be followed.
+  std::string Canonical(const std::string& path) const;
 
   std::string devices_;
   HostFileSystem& files_;

@@ -18,12 +18,13 @@ Kind KindOf(const PathMap& paths, const std::optional<std::string>& host) {
   return host ? paths.Files().KindOf(*host) : Kind::Missing;
 }
 
-// The kind of the first entry matching the pattern of the path's last name, in name order.
-Kind FirstMatch(const PathMap& paths, const std::string& path) {
+// The kind of the first entry matching the pattern of the path's last name, in name order;
+// nothing when none matches (a dangling link matches, as Missing).
+std::optional<Kind> FirstMatch(const PathMap& paths, const std::string& path) {
   const size_t slash = path.find_last_of('\\');
-  if (slash == std::string::npos) return Kind::Missing;
+  if (slash == std::string::npos) return std::nullopt;
   const auto folder = paths.ToHost(path.substr(0, slash + 1));
-  if (!folder) return Kind::Missing;
+  if (!folder) return std::nullopt;
   const std::string pattern = path.substr(slash + 1);
   std::optional<HostFileSystem::Entry> first;
   for (auto& entry : paths.Files().List(*folder)) {
@@ -31,7 +32,8 @@ Kind FirstMatch(const PathMap& paths, const std::string& path) {
       first = std::move(entry);
     }
   }
-  return first ? first->kind : Kind::Missing;
+  if (!first) return std::nullopt;
+  return first->kind;
 }
 
 int64_t FileSize(const PathMap& paths, const std::string& host) {
@@ -119,8 +121,8 @@ bool vlmFileUtility::FileExist(const std::string& PathName) const {
     const Kind kind = KindOf(paths_, paths_.ToHost(PathName));
     if (kind != Kind::Missing) return kind != Kind::Folder;
   }
-  const Kind first = FirstMatch(paths_, Absolute(PathName));
-  return first != Kind::Missing && first != Kind::Folder;
+  const auto first = FirstMatch(paths_, Absolute(PathName));
+  return first && *first != Kind::Folder;
 }
 
 bool vlmFileUtility::DirectoryExist(const std::string& Directory) const {
@@ -158,7 +160,8 @@ bool vlmFileUtility::FilePieces(const std::string& PathName,
   std::vector<char> piece(1u << 20);
   for (int64_t offset = 0;;) {
     const int64_t got = file->ReadAt(offset, piece.data(), piece.size());
-    if (got <= 0 || !take(std::string_view(piece.data(), static_cast<size_t>(got)))) break;
+    if (got < 0) return false;
+    if (got == 0 || !take(std::string_view(piece.data(), static_cast<size_t>(got)))) break;
     offset += got;
   }
   return true;

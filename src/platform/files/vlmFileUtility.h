@@ -36,8 +36,8 @@ class vlmFileUtility {
   bool DirectoryExist(const std::string& Directory) const;
   bool DirectoryMake(const std::string& Directory) const;
 
-  // Hands the whole file to `take` in pieces of at most 1 MiB, until it returns false or a
-  // read fails; false when the file cannot be opened (not a regular file among others).
+  // Hands the whole file to `take` in pieces of at most 1 MiB, until it returns false; false
+  // when the file cannot be opened (not a regular file among others) or a read fails.
   bool FilePieces(const std::string& PathName,
                   const std::function<bool(std::string_view)>& take) const;
 

@@ -93,10 +93,11 @@ class LinuxFileSystem : public HostFileSystem {
     if (error) return std::nullopt;
     return target.string();
   }
-  std::string Canonical(const std::string& path) override {
+  std::optional<std::string> Canonical(const std::string& path) override {
     std::error_code error;
     const fs::path canonical = fs::weakly_canonical(path, error);
-    return error ? fs::path(path).lexically_normal().string() : canonical.string();
+    if (error) return std::nullopt;
+    return canonical.string();
   }
   int MakeFolder(const std::string& path) override {
     std::error_code error;

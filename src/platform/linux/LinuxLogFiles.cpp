@@ -21,7 +21,7 @@ bool LinuxLogFiles::Append(const std::string& path, std::string_view text, bool 
   const FileDescriptor fd(open(
       path.c_str(),
       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (empty ? O_TRUNC : 0),
-      0644));
+      0666));
   struct stat info {};
   if (!fd.Valid() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   while (!text.empty()) {

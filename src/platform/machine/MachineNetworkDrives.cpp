@@ -73,8 +73,8 @@ int32_t MachineNetworkDrives::Connection(const std::string& drive, std::string& 
       return 0;
     }
   }
-  const fs::path folder = paths_.Files().Canonical(link.string());
-  return OnMount(folder, name) ? 0 : netDriveError::kNotConnected;
+  const auto folder = paths_.Files().Canonical(link.string());
+  return folder && OnMount(*folder, name) ? 0 : netDriveError::kNotConnected;
 }
 
 bool MachineNetworkDrives::OnMount(const fs::path& folder, std::string& name) const {
@@ -104,7 +104,8 @@ int32_t MachineNetworkDrives::UniversalName(const std::string& path, size_t capa
   // does: the path's own folder decides then.
   if (result == netDriveError::kNotConnected) {
     const std::optional<std::string> host = paths_.ToHost(path);
-    if (!host || !OnMount(paths_.Files().Canonical(*host), universal)) return result;
+    const auto folder = host ? paths_.Files().Canonical(*host) : std::nullopt;
+    if (!folder || !OnMount(*folder, universal)) return result;
   } else if (result != 0) {
     return result;
   }

@@ -8,6 +8,7 @@
 
 #include "fixtures/PeFixture.h"
 #include "fixtures/TestMachine.h"
+#include "platform/files/modMainHash.h"
 #include "platform/files/vlmFileInfo.h"
 #include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
@@ -81,6 +82,10 @@ TEST_F(FileUtilityTest, ExistenceTests) {
   EXPECT_FALSE(files_.FileExist("C:\\program\\*.exe"));
   EXPECT_FALSE(files_.FileExist("C:\\program"));
   EXPECT_FALSE(files_.FileExist("Q:\\anything"));
+  // A link whose target is gone is an entry of its folder, and no folder.
+  fs::create_symlink(Host("gone"), Host("program/verloren.dll"));
+  EXPECT_TRUE(files_.FileExist("C:\\program\\verloren.dll"));
+  EXPECT_FALSE(files_.DirectoryExist("C:\\program\\verloren.dll"));
   EXPECT_TRUE(files_.DirectoryExist("C:\\Program"));
   EXPECT_TRUE(files_.DirectoryExist("C:\\"));
   EXPECT_FALSE(files_.DirectoryExist("C:\\program\\sv.ini"));
@@ -138,7 +143,9 @@ TEST_F(FileUtilityTest, AFailingDiskIsNeverTakenForSuccess) {
   int32_t start = 1;
   EXPECT_EQ(files_.FileString("C:\\program\\SV.INI", length, start), "");
   EXPECT_TRUE(files_.FileStringArray("C:\\program\\SV.INI", "\r\n").empty());
+  EXPECT_EQ(modMain::Hash(files_, "C:\\program\\SV.INI"), "");  // not the hash of 4 bytes
   disk.Heal();
+  EXPECT_EQ(modMain::Hash(files_, "C:\\program\\SV.INI").size(), 32u);
 
   disk.Fail(Operation::MakeFolder, EACCES);
   EXPECT_FALSE(files_.DirectoryMake("C:\\neu\\tiefer"));
