@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files/HostFileSystem.h"
+
+struct sqlite3;
+
+namespace velmora {
+
+// A database file of the machine, opened as the Access driver opens one: only when it exists,
+// never created (a missing database must stay missing and be reported, not appear empty in the
+// customer's folder). The products keep their databases as SQLite files; an Access file in
+// Jet's own format is recognised by its header and never opened.
+class DatabaseFile {
+ public:
+  enum class Format { Missing, Unreadable, Sqlite, Jet, Other };
+  enum class Failure { None, Missing, JetFormat, NotADatabase, CannotOpen };
+  // The answer for an Access file in Jet's own format.
+  static constexpr const char* kJetFormatText =
+      "Access-Datenbank im Jet-Format: auf diesem System nicht lesbar";
+  // A database that another connection holds is waited for this long.
+  static constexpr int kBusyMilliseconds = 5000;
+
+  // What the file holds, told from its first bytes.
+  static Format FormatOf(HostFileSystem& files, const std::string& hostPath);
+
+  // The SQLite database at `hostPath`, open for reading and writing; nothing when it cannot be
+  // opened, with why in `failure` and the database library's text, if any, in `detail`.
+  static std::unique_ptr<DatabaseFile> Open(HostFileSystem& files, const std::string& hostPath,
+                                            Failure& failure, std::string& detail);
+
+  // Takes over an open handle (or none).
+  explicit DatabaseFile(sqlite3* handle) : handle_(handle) {}
+  ~DatabaseFile();
+  DatabaseFile(const DatabaseFile&) = delete;
+  DatabaseFile& operator=(const DatabaseFile&) = delete;
+
+  sqlite3* Handle() const { return handle_; }
+
+ private:
+  sqlite3* handle_;
+};
+
+}  // namespace velmora
