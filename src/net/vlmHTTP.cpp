@@ -90,6 +90,7 @@ struct vlmHTTP::Transfer {
   bool stopped = false;          // the owner cancelled or a handler failed
   bool idle = false;             // no byte arrived for the idle time
   int32_t limit = 0;             // 110: the total time ran out; 27: the body grew too large
+  bool connected = false;        // the connection to the server (or proxy) stands
   std::exception_ptr failure{};  // what a handler threw; it travels on once libcurl returned
 
   long Status() const {
@@ -266,6 +267,14 @@ struct vlmHTTP::Transfer {
     return 0;
   }
 
+  bool Connected() {
+    if (!connected) {
+      curl_off_t took = 0;
+      connected = curl_easy_getinfo(handle, CURLINFO_CONNECT_TIME_T, &took) == CURLE_OK && took > 0;
+    }
+    return connected;
+  }
+
   static int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
     auto& transfer = *static_cast<Transfer*>(user);
     const auto now = transfer.owner->Now();
@@ -278,6 +287,10 @@ struct vlmHTTP::Transfer {
       transfer.limit = kTotalTimeOut;
       return 1;
     }
+    // Until the connection stands, its own time limit (libcurl's) decides: the idle one, as long
+    // as it, could otherwise come first and make a connection never made look like a silent
+    // server.
+    if (!transfer.Connected()) return 0;
     const auto idleLimit = std::chrono::milliseconds(
         transfer.owner->timeoutMs_ > 0 ? transfer.owner->timeoutMs_ : kIdleMs);
     if (now - transfer.lastByte >= idleLimit) {

@@ -25,7 +25,7 @@ LoopbackListener::LoopbackListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
   sockaddr_in address = Loopback(0);
   socklen_t length = sizeof(address);
   if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(fd_, 4) != 0 ||
+      listen(fd_, kBacklog) != 0 ||
       getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     if (fd_ >= 0) close(fd_);
     throw std::runtime_error("no loopback port to listen on");
@@ -39,14 +39,24 @@ LoopbackListener::~LoopbackListener() {
 }
 
 bool LoopbackListener::FillBacklog() {
+  // The kernel keeps up to backlog + 1 finished connections that nobody accepts and drops the
+  // opening packet of any further one. Only after that many are made does an attempt that
+  // does not finish mean a full queue: on a busy machine the answer to an early one may just
+  // be late.
   const sockaddr_in address = Loopback(port_);
+  int made = 0;
   for (int i = 0; i < 64; ++i) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     fillers_.push_back(fd);
     connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
     pollfd done{fd, POLLOUT, 0};
-    if (poll(&done, 1, 300) == 0) return true;
+    const bool full = made > kBacklog;
+    if (poll(&done, 1, full ? 300 : 5000) == 0) {
+      if (full) return true;
+      continue;
+    }
+    ++made;
   }
   return false;
 }

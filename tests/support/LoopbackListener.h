@@ -26,6 +26,9 @@ class LoopbackListener {
   static bool Accepts(int port);
 
  private:
+  // Connections the listener keeps waiting (it never accepts one).
+  static constexpr int kBacklog = 4;
+
   int fd_ = -1;
   int port_ = 0;
   std::vector<int> fillers_;
