@@ -21,13 +21,9 @@ DatabaseFile::Format DatabaseFile::FormatOf(HostFileSystem& files, const std::st
   const auto file = files.OpenToRead(hostPath, error);
   if (!file) return Format::Unreadable;
   char bytes[kHeaderBytes] = {};
-  size_t got = 0;
-  while (got < kHeaderBytes) {
-    const int64_t read = file->ReadAt(static_cast<int64_t>(got), bytes + got, kHeaderBytes - got);
-    if (read < 0) return Format::Unreadable;
-    if (read == 0) break;
-    got += static_cast<size_t>(read);
-  }
+  const int64_t read = file->ReadFully(0, bytes, kHeaderBytes);
+  if (read < 0) return Format::Unreadable;
+  const size_t got = static_cast<size_t>(read);
   const std::string_view header(bytes, got);
   if (header.starts_with(kSqliteHeader)) return Format::Sqlite;
   if (got == kHeaderBytes && (header.substr(4) == kJetHeader || header.substr(4) == kAceHeader)) {

@@ -53,14 +53,8 @@ std::optional<Bytes> ReadAt(const PathMap& paths, const std::optional<std::strin
   if (start <= 0) start = 1;
   if (length < 0) length = static_cast<int32_t>(std::min<int64_t>(file->Length(), INT32_MAX));
   Bytes data(static_cast<size_t>(length), fill);
-  int64_t got = 0;
-  while (got < length) {
-    const int64_t read =
-        file->ReadAt(start - 1 + got, data.data() + got, static_cast<size_t>(length - got));
-    if (read < 0) return {};
-    if (read == 0) break;
-    got += read;
-  }
+  const int64_t got = file->ReadFully(start - 1, data.data(), data.size());
+  if (got < 0) return {};
   if (countRead) length = static_cast<int32_t>(got);
   start += length;
   return data;

@@ -8,9 +8,14 @@ bool LinuxSamba::Installed() const {
   return HostProgram::IsExecutable(programs_.net);
 }
 
-int LinuxSamba::UserShare(const std::vector<std::string>& arguments, std::string* output) const {
-  std::vector<std::string> words = {programs_.net};
+std::vector<std::string> LinuxSamba::Command(const std::string& program) const {
+  std::vector<std::string> words = {program};
   if (!settingsFile_.empty()) words.insert(words.end(), {"-s", settingsFile_});
+  return words;
+}
+
+int LinuxSamba::UserShare(const std::vector<std::string>& arguments, std::string* output) const {
+  std::vector<std::string> words = Command(programs_.net);
   words.push_back("usershare");
   words.insert(words.end(), arguments.begin(), arguments.end());
   auto result = HostProgram::Run(words, "");
@@ -38,8 +43,7 @@ int32_t LinuxSamba::SendMessage(const std::string& recipient, const std::string&
                                  ? HostProgram::Find(programs_.client)
                                  : programs_.client;
   if (client.empty()) return kNotSupported;
-  std::vector<std::string> words = {client};
-  if (!settingsFile_.empty()) words.insert(words.end(), {"-s", settingsFile_});
+  std::vector<std::string> words = Command(client);
   words.insert(words.end(), {"-M", recipient, "-N"});
   const auto result = HostProgram::Run(words, message);
   if (!result.started) return kNotSupported;

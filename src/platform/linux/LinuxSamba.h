@@ -30,6 +30,8 @@ class LinuxSamba : public HostSamba {
   int32_t SendMessage(const std::string& recipient, const std::string& message) const override;
 
  private:
+  // A Samba program with the settings file, when one is given.
+  std::vector<std::string> Command(const std::string& program) const;
   // Runs `net [-s settings] usershare ...`: its exit code, with its standard output.
   int UserShare(const std::vector<std::string>& arguments, std::string* output) const;
 
