@@ -94,6 +94,7 @@ void DiagnosticRun::Steps(IReport& report, bool icompact, const std::function<bo
   }
   step([&] { tests.AdditionalOnlineTests(icompact); });
   topic("tracert");
+  step([&] { information.ADOFunction(); });
   topic("nics");
   step([&] { tests.InternetStatus(); });
   topic("ieconfiguration");

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/ThisProcess.h"
+#include "db/ProgIds.h"
 #include "net/ProxyConfig.h"
 #include "platform/linux/LinuxNetworkMounts.h"
 #include "platform/machine/MachineSettings.h"
@@ -14,7 +15,7 @@ namespace velmora {
 ProgramServices::ProgramServices(const Machine::Environment& environment)
     : environment_(environment),
       machine_(Machine::ChooseRoot(environment_), environment_.login),
-      ready_(machine_.EnsureCreated(RegionalSettings::FromHost())),
+      ready_(machine_.EnsureCreated(RegionalSettings::FromHost(), ProgIds::Registrations())),
       paths_(machine_.Root()),
       registry_(machine_.Root()),
       shares_(paths_, samba_, settings_),

@@ -235,4 +235,34 @@ std::string ConnectionString::Masked() const {
   return text;
 }
 
+namespace {
+
+bool NeedsQuoting(std::string_view value, std::string_view special) {
+  if (value.empty()) return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  return blank(value.front()) || blank(value.back()) ||
+         value.find_first_of(special) != std::string_view::npos;
+}
+
+std::string Enclosed(std::string_view value, char open, char close) {
+  std::string text(1, open);
+  for (const char c : value) {
+    text += c;
+    if (c == close) text += c;
+  }
+  return text + close;
+}
+
+}  // namespace
+
+std::string ConnectionString::OdbcValue(std::string_view value) {
+  if (!NeedsQuoting(value, ";{}=")) return std::string(value);
+  return Enclosed(value, '{', '}');
+}
+
+std::string ConnectionString::OleDbValue(std::string_view value) {
+  if (!NeedsQuoting(value, ";\"'=")) return std::string(value);
+  return Enclosed(value, '"', '"');
+}
+
 }  // namespace velmora

@@ -47,6 +47,12 @@ class ConnectionString {
 
   // True for the Access driver names and the Jet provider names.
   bool IsJet() const;
+  // A value written into a text of either form so that it reads back as itself: as it is when
+  // it holds nothing the form gives a meaning, else in braces ("}" doubled) or double quotes
+  // (the quote doubled).
+  static std::string OdbcValue(std::string_view value);
+  static std::string OleDbValue(std::string_view value);
+
   // The text with every password value replaced by "*****", for logs and messages. An OLE DB
   // text reads back as the same keywords and values, an ODBC one too unless its values hold
   // what OLE DB's rules read as a provider.

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+
 #include <string_view>
 
 namespace velmora {
@@ -12,6 +14,22 @@ constexpr std::string_view kSqliteHeader{"SQLite format 3\0", 16};
 constexpr std::string_view kJetHeader{"Standard Jet DB\0", 16};
 constexpr std::string_view kAceHeader{"Standard ACE DB\0", 16};
 constexpr size_t kHeaderBytes = 20;
+
+// A host path as the path of a "file:" URI: every byte but the unreserved ones and "/" escaped.
+std::string UriPath(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    }
+  }
+  return uri;
+}
 
 }  // namespace
 
@@ -53,8 +71,10 @@ std::unique_ptr<DatabaseFile> DatabaseFile::Open(HostFileSystem& files, const st
       return nullptr;
   }
   sqlite3* handle = nullptr;
-  // Read and write, never create; the path is taken as it is, never as a URI.
-  const int opened = sqlite3_open_v2(hostPath.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+  // Read and write, never create. A host path is absolute, so it is never read as a URI; URIs
+  // are allowed for the attachments, which name their mode in one.
+  const int opened =
+      sqlite3_open_v2(hostPath.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
   auto database = std::make_unique<DatabaseFile>(handle);
   if (opened != SQLITE_OK) {
     failure = Failure::CannotOpen;
@@ -72,6 +92,62 @@ std::unique_ptr<DatabaseFile> DatabaseFile::Open(HostFileSystem& files, const st
   }
   failure = Failure::None;
   return database;
+}
+
+std::unique_ptr<DatabaseFile> DatabaseFile::Create(HostFileSystem& files,
+                                                   const std::string& hostPath,
+                                                   std::string& detail) {
+  sqlite3* handle = nullptr;
+  // SQLite opens an existing file too: the new, empty file is made exclusively first.
+  if (const int error = files.CreateOnce(hostPath, ""); error != 0) {
+    detail = HostFileSystem::ErrorText(error);
+    return nullptr;
+  }
+  const int opened = sqlite3_open_v2(hostPath.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+  auto database = std::make_unique<DatabaseFile>(handle);
+  if (opened != SQLITE_OK) {
+    detail = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened);
+    return nullptr;
+  }
+  return database;
+}
+
+DatabaseFile::Failure DatabaseFile::Attach(HostFileSystem& files, const std::string& hostPath,
+                                           const std::string& schema, std::string& detail) {
+  detail.clear();
+  switch (FormatOf(files, hostPath)) {
+    case Format::Missing:
+      return Failure::Missing;
+    case Format::Jet:
+      detail = kJetFormatText;
+      return Failure::JetFormat;
+    case Format::Sqlite:
+      break;
+    case Format::Unreadable:
+      return Failure::CannotOpen;
+    default:
+      return Failure::NotADatabase;
+  }
+  // mode=rw: should the file vanish meanwhile, SQLite fails rather than make an empty one.
+  std::string uri = "file:" + UriPath(hostPath) + "?mode=rw";
+  std::string quoted = "\"";
+  for (const char c : schema) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += '"';
+  sqlite3_stmt* statement = nullptr;
+  const std::string sql = "ATTACH DATABASE ?1 AS " + quoted;
+  if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    detail = sqlite3_errmsg(handle_);
+    return Failure::CannotOpen;
+  }
+  sqlite3_bind_text(statement, 1, uri.data(), static_cast<int>(uri.size()), SQLITE_STATIC);
+  const int attached = sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (attached != SQLITE_DONE) {
+    detail = sqlite3_errmsg(handle_);
+    return attached == SQLITE_NOTADB || attached == SQLITE_CORRUPT ? Failure::NotADatabase
+                                                                   : Failure::CannotOpen;
+  }
+  return Failure::None;
 }
 
 DatabaseFile::~DatabaseFile() {

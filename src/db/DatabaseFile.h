@@ -31,6 +31,16 @@ class DatabaseFile {
   static std::unique_ptr<DatabaseFile> Open(HostFileSystem& files, const std::string& hostPath,
                                             Failure& failure, std::string& detail);
 
+  // A new, empty SQLite database at `hostPath`; nothing when a file is there already or the
+  // folder cannot be written, with the reason in `detail`.
+  static std::unique_ptr<DatabaseFile> Create(HostFileSystem& files, const std::string& hostPath,
+                                              std::string& detail);
+
+  // Attaches the SQLite database at `hostPath` under the schema name `schema`, on the same terms
+  // as Open: only an existing SQLite database, read and write, never created.
+  Failure Attach(HostFileSystem& files, const std::string& hostPath, const std::string& schema,
+                 std::string& detail);
+
   // Takes over an open handle (or none).
   explicit DatabaseFile(sqlite3* handle) : handle_(handle) {}
   ~DatabaseFile();

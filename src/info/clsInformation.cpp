@@ -2,6 +2,7 @@
 
 #include "base/Guard.h"
 #include "base/ProgramVersion.h"
+#include "base/SteadyClock.h"
 #include "base/TextCompare.h"
 #include "base/Trim.h"
 #include "base/VbError.h"
@@ -12,6 +13,7 @@ namespace velmora {
 clsInformation::clsInformation(const Services& services)
     : services_(services), reg_(std::make_unique<vlmRegistry>(services.app.MachineRegistry())) {
   if (!services_.now) services_.now = DateTime::Now;
+  if (!services_.tick) services_.tick = SteadyMilliseconds;
   if (services_.programVersion.empty()) services_.programVersion = ProgramVersion();
   MakeCredentials();
 }
@@ -66,6 +68,8 @@ bool clsInformation::Dispatch(const std::string& word, std::string& value, bool 
     GetLocalShares();
   } else if (word == "ieconfiguration") {
     TestIEConfig();
+  } else if (word == "adofunction") {
+    ADOFunction();
   } else if (word == "reg") {
     value = GetRegValue();
     return true;

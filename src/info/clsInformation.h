@@ -50,6 +50,8 @@ class clsInformation {
     std::function<WindowsVersion()> version = {};
     // The product topics; without them a product word is a word outside the table.
     const InformationTopics* topics = nullptr;
+    // Milliseconds on a steady clock; the host's unless a test gives its own.
+    std::function<int64_t()> tick = {};
   };
 
   explicit clsInformation(const Services& services);
@@ -98,6 +100,22 @@ class clsInformation {
   // deleted (the last failure in `oError`), and the block of the master-information file.
   bool TestPathRights(const std::string& iFile, std::string& oError);
   void ReportMasterInfo(const std::string& iInfoFile, const GenStructure* iStruc);
+
+  // Article-management database tests: whether a query of every record of the table opens
+  // (and, `iExtended`, can be read to its end), with the failure's line; the functional test of
+  // the databases; and the closing block of the database tests.
+  bool RecordSetBuildable(const std::string& pDBPath, const std::string& pDBName,
+                          const std::string& pTable, const std::string& pMDA,
+                          const std::string& pUID, const std::string& pPWD, bool pLinked,
+                          bool iExtended);
+  bool TestDBsFunctional(const std::string& iDBPath);
+  bool DBTestOutcome(bool passed, bool reinstall, int64_t elapsedMs, const std::string& iDBPath);
+  int64_t Tick() const { return services_.tick(); }
+
+  // Component topic: whether the data access objects are registered and can be created.
+  bool ClassRegistered(const std::string& ComponentDescription, const std::string& ClassName,
+                       const std::string& VersionInfo, const std::string& VersionInfo2);
+  int32_t ADOFunction();
 
   const Services& HostServices() const { return services_; }
 

@@ -76,6 +76,12 @@ void clsVLMKaromat::DBInfo(bool) {
   guard.Do([&] { TestPathRights(); });
   guard.Do([&] { TestDBsReadSpeed(1, db); });
   guard.Do([&] { TestDBsAvailable(db); });
+  guard.Do([&] { Information().TestDBsFunctional(db); });
+  guard.Do([&] { TestDBsWrite(db, false); });
+  guard.Do([&] { TestDBsWrite(db, true); });
+  guard.Do([&] { TestDBsLINK(db); });
+  guard.Do([&] { TestDBStatistic(db); });
+  guard.Do([&] { TestDumpDB(db); });
   guard.Do([&] { TestUncPath(db); });
   guard.Do([&] { TestDBsReadSpeed(2, db); });
 }

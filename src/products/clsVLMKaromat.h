@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "db/Connection.h"
 #include "products/clsVLMProduct.h"
 
 namespace velmora {
@@ -25,6 +28,17 @@ class clsVLMKaromat : public clsVLMProduct {
   int32_t TestDBsReadSpeed(int32_t iPart, const std::string& iDBPath);
   bool TestDBsAvailable(const std::string& iDBPath);
   bool TestUncPath(const std::string& iDBPath);
+
+  // The database tests: writing known records (each call on its own connection when
+  // `iReopen`), the sources of the linked tables, record counts and a few key values.
+  bool TestDBsWrite(const std::string& iDBPath, bool iReopen);
+  bool TestDBsLINK(const std::string& iDBPath);
+  bool TestDBStatistic(const std::string& iDBPath);
+  void TestDumpDB(const std::string& iDBPath);
+  // The database a linked table of KRDAT.MDB points to; "" with the ERROR line (and the
+  // failure in `error`) when it cannot be told.
+  std::string TableLinkDestination(const std::string& pTable, const std::string& iDBPath,
+                                   std::optional<DbError>* error = nullptr);
   void FileSearch(const std::string& iDirectory, const std::string& iPattern, bool iInclSubFolders,
                   std::vector<std::string>& result);
 
@@ -38,6 +52,8 @@ class clsVLMKaromat : public clsVLMProduct {
   std::string DBPath();
 
   std::vector<std::string> found_;
+  // The connection of the link lookups, opened by the first.
+  std::unique_ptr<Connection> links_;
 };
 
 }  // namespace velmora

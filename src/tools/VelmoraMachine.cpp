@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/modErrorService.h"
+#include "db/ProgIds.h"
 #include "net/ProxyConfig.h"
 #include "platform/linux/CupsPrintSpooler.h"
 #include "platform/linux/LinuxHostAccounts.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   }
   const Machine::Environment environment = Machine::HostEnvironment();
   const Machine machine(Machine::ChooseRoot(environment), environment.login);
-  if (!machine.EnsureCreated(RegionalSettings::FromHost())) {
+  if (!machine.EnsureCreated(RegionalSettings::FromHost(), ProgIds::Registrations())) {
     std::cerr << "ERROR: The machine root " << machine.Root() << " cannot be created.\n";
     return 1;
   }

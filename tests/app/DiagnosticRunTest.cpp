@@ -71,8 +71,9 @@ class DiagnosticRunTest : public ::testing::Test {
   testing::ScriptedUi ui_;
 };
 
-// Without products: head, system, rights, online tests, routes, adapters, internet status,
-// browser, shares, users, printers, system files, installed software — in this order.
+// Without products: head, system, rights, online tests, routes, data access objects, adapters,
+// internet status, browser, shares, users, printers, system files, installed software — in this
+// order.
 TEST_F(DiagnosticRunTest, TheSectionsOfARunWithoutProducts) {
   ReportText report;
   DiagnosticRun(services_).Steps(report, true);
@@ -87,7 +88,7 @@ TEST_F(DiagnosticRunTest, TheSectionsOfARunWithoutProducts) {
   }
   EXPECT_EQ(titles,
             (std::vector<std::string>{
-                "Test Report", "SYSTEM-INFORMATION", "Additional Online TESTS",
+                "Test Report", "SYSTEM-INFORMATION", "Additional Online TESTS", "ADO-GENERIC-TEST",
                 "Network Adapter Information", "INTERNET Status", "INTERNET EXPLORER CONFIGURATION",
                 "LOCAL SHARES", "WORKGROUP Account INFORMATION", "PRINTER Information",
                 "System-File-Information", "Installed components"}));
@@ -227,6 +228,12 @@ TEST_F(DiagnosticRunTest, TheProductSectionsOfARun) {
                                               "Karomat DB Path Rights",
                                               "Karomat DB-File-Access-Time (1)",
                                               "Karomat DBs available",
+                                              "Karomat DBs functional",
+                                              "Karomat DBs Write (fast)",
+                                              "Karomat DBs Write (refresh)",
+                                              "Karomat Private.MDB LINK",
+                                              "Karomat DB-Statistic",
+                                              "Karomat DB-Dump",
                                               "Karomat DB-Path-UNC",
                                               "Karomat DB-File-Access-Time (2)",
                                               "KR Files",

@@ -131,7 +131,7 @@ TEST_F(InformationTest, ValueTopicsAndTheirCaptions) {
   fresh.SetReport(&report_);
   std::string empty;
   EXPECT_EQ(fresh.Information("", empty, true, true), "");
-  EXPECT_EQ(fresh.Information("adofunction", false), "");
+  EXPECT_EQ(fresh.Information("adoconnection", false), "");
   EXPECT_EQ(report_.Lines(), Lines{"  -"});
 }
 

@@ -100,8 +100,11 @@ class ProbeTest : public ::testing::Test {
     host_.adapters = &adapters_;
     host_.topics = &topics_;
     host_.now = [] { return DateTime{2026, 12, 13, 9, 8, 7}; };
+    // Every reading of the clock is 1,234 ms after the one before.
+    host_.tick = [this] { return infoTick_ += 1234; };
     return host_.Information();
   }
+  int64_t infoTick_ = 0;
   clsInformation::Services information_ = InformationServices();
   testing::ProbeRig rig_{machine_, facts_, information_};
   const ProbeServices& probes_ = rig_.Services();
@@ -436,27 +439,48 @@ TEST_F(ProbeTest, KaromatDatabaseFolderChecks) {
   products_.Karomat();
   Make<clsVLMKaromat>()->DBInfo(true);
   const std::string db = "C:\\KRData\\db";
+  const Lines speed = {"  -" + db + "\\KRDAT.MDB", "  -1) Time : 257 => 0,97 MByte per sec.",
+                       "  -2) Time : 257 => 0,97 MByte per sec.",
+                       "  -3) Time : 257 => 0,97 MByte per sec."};
+  const std::string link = "  -Link (";
   EXPECT_EQ(
       report_.Lines(),
       Join({Head("Karomat DB Path Rights"),
             {"  -====> OK <===="},
             Head("Karomat DB-File-Access-Time (1)"),
-            {"  -" + db + "\\KRDAT.MDB", "  -1) Time : 201 => 0,97 MByte per sec.",
-             "  -2) Time : 201 => 0,97 MByte per sec.", "  -3) Time : 201 => 0,97 MByte per sec."},
+            speed,
             Head("Karomat DBs available"),
             {"  -PRIVATE.MDB at :" + db + "\\PRIVATE.MDB",
              "  -PRIVATE.MDB at :C:\\KRData\\Sicherung\\PRIVATE.MDB",
              "  -STOCKS.MDB at :" + db + "\\STOCKS.MDB", "  -====> OK <===="},
+            Head("Karomat DBs functional"),
+            {"  -====> OK <==== (1,2 sek.)"},
+            // The probe's clock moves one millisecond per reading.
+            Head("Karomat DBs Write (fast)"),
+            {"  -====> OK <==== (0,0 sek.)"},
+            Head("Karomat DBs Write (refresh)"),
+            {"  -====> OK <==== (0,0 sek.)"},
+            Head("Karomat Private.MDB LINK"),
+            {link + "DBP) = " + db + "\\PRIVATE.MDB", link + "PT)  = " + db + "\\PRIVATE.MDB",
+             link + "OPI) = " + db + "\\PRIVATE.MDB", link + "PL)  = " + db + "\\PRIVATE.MDB",
+             link + "STO) = " + db + "\\STOCKS.MDB", link + "SIN) = " + db + "\\STOCKS.MDB",
+             "  -====> OK <===="},
+            Head("Karomat DB-Statistic"),
+            {"  -Count Computers   : 1", "  -Count PrintList   : 3", "  -Count OwnProducts : 1",
+             "  -Count Lables      : 2", "  -Count SearchTable : 3", "  -Count LogIns      : 3",
+             "  -Count LogIns 2    : 2", "  -Count LogIn Log   : 2", "  -====> OK <===="},
+            Head("Karomat DB-Dump"),
+            {"  -Computers      : KDNR = ", "  -Private        : M-CID = KR-0815",
+             "  -Private        : M-CompName = KASSE-2", "  -Private        : LogIn-COUNT = 3",
+             "ok-Last Change In Base  : 2026-12-03", "  -Prev. Mastering: 1412.3"},
             Head("Karomat DB-Path-UNC"),
             {"  -lokal", "  -" + db, "  -C:\\KRDATA\\DB", "  -====> OK <===="},
             Head("Karomat DB-File-Access-Time (2)"),
-            {"  -" + db + "\\KRDAT.MDB", "  -1) Time : 201 => 0,97 MByte per sec.",
-             "  -2) Time : 201 => 0,97 MByte per sec.",
-             "  -3) Time : 201 => 0,97 MByte per sec."}}));
-  // The test file of the rights check is gone again.
+            speed}));
+  // The test file of the rights check is gone again, and the databases are as many as before.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(machine_.Host("KRData/db")),
                           std::filesystem::directory_iterator{}),
-            4);
+            5);
 }
 
 TEST_F(ProbeTest, KaromatChecksReportWhatIsMissing) {

@@ -62,7 +62,8 @@ class ServicesRig {
             .now = now,
             .variable = variable,
             .version = version,
-            .topics = topics};
+            .topics = topics,
+            .tick = tick};
   }
   ReportSubmission::Services Submission() { return {.facts = *facts, .app = app_, .proxy = proxy}; }
 
@@ -79,6 +80,7 @@ class ServicesRig {
   std::function<std::string(const char*)> variable;
   std::function<WindowsVersion()> version;
   const InformationTopics* topics = nullptr;
+  std::function<int64_t()> tick;
 
  private:
   TestMachine& machine_;

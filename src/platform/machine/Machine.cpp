@@ -30,7 +30,8 @@ HiveKey& KeyAt(Hive& hive, std::u16string_view path, uint64_t now) {
   return *key;
 }
 
-Hive MachineHive(const std::string& login, uint64_t now) {
+Hive MachineHive(const std::string& login, const std::vector<ClassRegistration>& classes,
+                 uint64_t now) {
   Hive hive("\\\\Machine", now);
   HiveKey& version = KeyAt(hive, u"Software\\Microsoft\\Windows NT\\CurrentVersion", now);
   version.SetValue(u"CSDVersion", regType::Sz, Sz(""));
@@ -53,6 +54,13 @@ Hive MachineHive(const std::string& login, uint64_t now) {
   link.isLink = true;
   link.SetValue(u"SymbolicLinkValue", regType::Link,
                 CodePage::Utf8ToUtf16Le("\\Registry\\Machine\\System\\ControlSet001"));
+  for (const ClassRegistration& entry : classes) {
+    const std::u16string key = u"Software\\Classes\\" + CodePage::Utf8ToUtf16(entry.progId);
+    KeyAt(hive, key, now).SetValue(u"", regType::Sz, Sz(entry.name));
+    KeyAt(hive, key + u"\\CurVer", now).SetValue(u"", regType::Sz, Sz(entry.currentVersion));
+    KeyAt(hive, u"Software\\Classes\\" + CodePage::Utf8ToUtf16(entry.currentVersion), now)
+        .SetValue(u"", regType::Sz, Sz(entry.name));
+  }
   return hive;
 }
 
@@ -175,14 +183,17 @@ std::string Machine::ChooseRoot(const Environment& environment, HostFileSystem& 
 Machine::Machine(std::string root, std::string login, HostFileSystem& files)
     : root_(std::move(root)), login_(std::move(login)), files_(files) {}
 
-bool Machine::EnsureCreated(const RegionalSettings& regional) const {
+bool Machine::EnsureCreated(const RegionalSettings& regional,
+                            const std::vector<ClassRegistration>& classes) const {
   files_.MakeFolders(root_);
   const auto lock = files_.TakeLock(root_ + "/.velmora-create.lock");
   if (!lock) return false;
-  return files_.KindOf(root_ + "/system.reg") != HostFileSystem::Kind::Missing || Create(regional);
+  return files_.KindOf(root_ + "/system.reg") != HostFileSystem::Kind::Missing ||
+         Create(regional, classes);
 }
 
-bool Machine::Create(const RegionalSettings& regional) const {
+bool Machine::Create(const RegionalSettings& regional,
+                     const std::vector<ClassRegistration>& classes) const {
   for (const std::string folder :
        {"/drive_c/windows/system32", "/drive_c/windows/temp", "/dosdevices"}) {
     files_.MakeFolders(root_ + folder);
@@ -199,7 +210,7 @@ bool Machine::Create(const RegionalSettings& regional) const {
   };
   return add("userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize()) &&
          add("user.reg", UserHive(login_, regional, now).Serialize()) &&
-         add("system.reg", MachineHive(login_, now).Serialize());
+         add("system.reg", MachineHive(login_, classes, now).Serialize());
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files/HostFileSystem.h"
 #include "platform/registry/WineRegistry.h"
@@ -32,6 +33,14 @@ struct RegionalSettings {
   static RegionalSettings FromLocale(const std::string& name, const LocaleFormats& formats);
 };
 
+// A class the machine registers by its ProgID under HKEY_CLASSES_ROOT: the ProgID's key with
+// its name and "CurVer", and the versioned ProgID's key.
+struct ClassRegistration {
+  std::string progId;
+  std::string currentVersion;
+  std::string name;
+};
+
 // The machine root: a folder laid out like a Wine prefix that holds the Windows side of the
 // machine (registry hives, drive letters, the C: drive).
 class Machine {
@@ -59,11 +68,13 @@ class Machine {
   // Creates a fresh machine where none is (a root without system.reg): hives, drives C: and
   // Z:, the Windows and user folders, Windows version and regional settings. Safe to call
   // again and from several processes at once: the machine is created once. False when the
-  // root cannot be written.
-  bool EnsureCreated(const RegionalSettings& regional) const;
+  // root cannot be written. The classes are registered in the new machine.
+  bool EnsureCreated(const RegionalSettings& regional,
+                     const std::vector<ClassRegistration>& classes = {}) const;
 
  private:
-  bool Create(const RegionalSettings& regional) const;
+  bool Create(const RegionalSettings& regional,
+              const std::vector<ClassRegistration>& classes) const;
 
   std::string root_;
   std::string login_;

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/Cursor.h"
+
+struct sqlite3_stmt;
+
+namespace velmora {
+
+// The rows of a prepared SQLite query. Values of a column declared as a date or time are read
+// as dates whether the row holds a Jet day serial or ISO text, and given as ISO text.
+class SqliteCursor : public Cursor {
+ public:
+  // How a failure of the database library becomes an error of the connection.
+  using ErrorOf = std::function<DbError(int code)>;
+
+  // Takes over the prepared statement.
+  SqliteCursor(sqlite3_stmt* statement, ErrorOf errorOf);
+  ~SqliteCursor() override;
+  SqliteCursor(const SqliteCursor&) = delete;
+  SqliteCursor& operator=(const SqliteCursor&) = delete;
+
+  const std::vector<Column>& Columns() const override { return columns_; }
+  bool Next(std::optional<DbError>& error) override;
+  std::optional<std::string> Value(size_t column) const override;
+
+ private:
+  bool IsAutoIncrement(int column) const;
+
+  sqlite3_stmt* statement_;
+  ErrorOf errorOf_;
+  std::vector<Column> columns_;
+  std::vector<bool> dates_;
+  bool row_ = false;
+};
+
+}  // namespace velmora
