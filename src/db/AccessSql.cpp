@@ -107,7 +107,7 @@ std::optional<std::string> AccessSql::ForSqlite(std::string_view statement) {
         IsDigits(pieces[count].text)) {
       limit = std::string(pieces[count].text);
       pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(top),
-                   pieces.begin() + static_cast<std::ptrdiff_t>(count + 1));
+                   pieces.begin() + static_cast<std::ptrdiff_t>(NextSolid(pieces, count + 1)));
     }
   }
 

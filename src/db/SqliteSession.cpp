@@ -91,12 +91,6 @@ bool LoginValid(const ConnectionString& text, const PathMap& paths, std::vector<
   }
 }
 
-// Statements may read and change data; attaching further files is the connection's own
-// business.
-int Authorize(void*, int action, const char*, const char*, const char*, const char*) {
-  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
-}
-
 // The table name of SQLite's "no such table: [schema.]name".
 std::optional<std::string> MissingTable(std::string_view message) {
   constexpr std::string_view kPrefix = "no such table: ";
@@ -128,7 +122,7 @@ std::unique_ptr<SqliteSession> SqliteSession::Open(const ConnectionString& text,
   }
   std::unique_ptr<SqliteSession> session(new SqliteSession(std::move(file)));
   session->AttachLinks(paths);
-  sqlite3_set_authorizer(session->file_->Handle(), Authorize, nullptr);
+  sqlite3_set_authorizer(session->file_->Handle(), Authorize, session.get());
   return session;
 }
 
@@ -143,14 +137,14 @@ void SqliteSession::AttachLinks(const PathMap& paths) {
     const unsigned char* value = sqlite3_column_text(rows, column);
     return value ? std::string(reinterpret_cast<const char*>(value)) : std::string();
   };
-  while (sqlite3_step(rows) == SQLITE_ROW) links_.push_back({text(0), text(1), text(2)});
+  while (sqlite3_step(rows) == SQLITE_ROW) links_.push_back({text(0), text(1), text(2), "", false});
   sqlite3_finalize(rows);
 
   std::vector<std::string> sources;  // the Windows paths attached, as "link1", "link2", …
   for (Link& link : links_) {
     const auto known = std::find_if(sources.begin(), sources.end(),
                                     [&](const std::string& s) { return Same(s, link.source); });
-    std::string schema = "link" + std::to_string(known - sources.begin() + 1);
+    const std::string schema = "link" + std::to_string(known - sources.begin() + 1);
     if (known == sources.end()) {
       const std::optional<std::string> host = paths.ToHost(link.source);
       std::string detail;
@@ -161,6 +155,7 @@ void SqliteSession::AttachLinks(const PathMap& paths) {
       sources.push_back(link.source);
     }
     if (!HasTable(schema, link.table)) continue;
+    link.schema = schema;
     link.reachable = true;
     // The name reaches the source table itself when nothing before it in SQLite's search order
     // (main, then the attachments in their order) has a table of that name.
@@ -173,6 +168,55 @@ void SqliteSession::AttachLinks(const PathMap& paths) {
                              Quoted(schema) + "." + Quoted(link.table);
     link.reachable = sqlite3_exec(handle, view.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
+  std::vector<std::string> schemas;
+  for (size_t i = 1; i <= sources.size(); ++i) schemas.push_back("link" + std::to_string(i));
+  NoteHiddenTables(schemas);
+}
+
+void SqliteSession::NoteHiddenTables(const std::vector<std::string>& schemas) {
+  for (const std::string& schema : schemas) {
+    sqlite3_stmt* tables = nullptr;
+    const std::string sql =
+        "SELECT name FROM " + Quoted(schema) + ".sqlite_master WHERE type = 'table'";
+    if (sqlite3_prepare_v2(file_->Handle(), sql.c_str(), -1, &tables, nullptr) != SQLITE_OK)
+      continue;
+    while (sqlite3_step(tables) == SQLITE_ROW) {
+      const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
+      if (!Reachable(schema.c_str(), name.c_str()) && !HasTable("main", name)) {
+        hidden_.push_back(name);
+      }
+    }
+    sqlite3_finalize(tables);
+  }
+}
+
+int SqliteSession::Authorize(void* session, int action, const char* table, const char*,
+                             const char* schema, const char*) {
+  auto& self = *static_cast<SqliteSession*>(session);
+  if (action == SQLITE_ATTACH || action == SQLITE_DETACH) {
+    self.refused_.clear();
+    return SQLITE_DENY;
+  }
+  const bool usesTable = action == SQLITE_READ || action == SQLITE_UPDATE ||
+                         action == SQLITE_INSERT || action == SQLITE_DELETE;
+  if (!usesTable || !table) return SQLITE_OK;
+  if (self.Reachable(schema, table)) return SQLITE_OK;
+  self.refused_ = table;
+  return SQLITE_DENY;
+}
+
+bool SqliteSession::Reachable(const char* schema, const char* table) const {
+  if (!schema) {
+    return std::none_of(hidden_.begin(), hidden_.end(),
+                        [&](const std::string& name) { return Same(name, table); });
+  }
+  if (Same(schema, "main") || Same(schema, "temp") || Same(table, "sqlite_master") ||
+      Same(table, "sqlite_schema")) {
+    return true;
+  }
+  return std::any_of(links_.begin(), links_.end(), [&](const Link& link) {
+    return link.reachable && Same(link.schema, schema) && Same(link.table, table);
+  });
 }
 
 bool SqliteSession::HasTable(const std::string& schema, const std::string& name) const {
@@ -196,6 +240,7 @@ std::string SqliteSession::Quoted(const std::string& name) {
 }
 
 DbError SqliteSession::ErrorOf(int code) const {
+  if (code == SQLITE_AUTH && !refused_.empty()) return JetError::NoSuchTable(refused_);
   const std::string message = sqlite3_errmsg(file_->Handle());
   if (const std::optional<std::string> table = MissingTable(message)) {
     for (const Link& link : links_) {

@@ -50,8 +50,17 @@ class SqliteSession : public Session {
     std::string name;
     std::string source;  // the Windows path of the source database
     std::string table;
+    std::string schema;  // where the source database is attached
     bool reachable = false;
   };
+
+  // Statements read and change the database's own tables and the source tables of its links;
+  // other tables of an attached source stay out of reach, and no statement attaches files.
+  static int Authorize(void* session, int action, const char* table, const char* column,
+                       const char* schema, const char* view);
+  bool Reachable(const char* schema, const char* table) const;
+  // The tables of the attached sources that no link names and the database itself lacks.
+  void NoteHiddenTables(const std::vector<std::string>& schemas);
 
   explicit SqliteSession(std::unique_ptr<DatabaseFile> file) : file_(std::move(file)) {}
 
@@ -64,6 +73,10 @@ class SqliteSession : public Session {
 
   std::unique_ptr<DatabaseFile> file_;
   std::vector<Link> links_;
+  // SQLite names no schema when a count reads no column: such a read is refused by name.
+  std::vector<std::string> hidden_;
+  // The table whose use was refused last, named in the error.
+  std::string refused_;
 };
 
 }  // namespace velmora

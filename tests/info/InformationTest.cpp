@@ -483,5 +483,59 @@ TEST_F(InformationTest, TheWorkgroupIsAskedOfThisComputerOnly) {
   EXPECT_EQ(vlmUserAccountInfo::QualifyServer("\\\\srv"), "\\\\srv");
 }
 
+// The data access objects: registered with a current version of 2.5 or 2.6 and provided here.
+class AdoFunctionTest : public InformationTest {
+ protected:
+  void Register(const std::string& progId, const std::string& current) {
+    const std::string key = "Software\\Classes\\" + progId;
+    machine_.Text(hkey::LocalMachine, key, "", progId);
+    if (!current.empty()) machine_.Text(hkey::LocalMachine, key + "\\CurVer", "", current);
+  }
+  void RegisterAll() {
+    for (const char* progId :
+         {"ADODB.Recordset", "ADODB.Connection", "ADOX.Catalog", "JRO.JetEngine"}) {
+      Register(progId, std::string(progId) + ".2.6");
+    }
+  }
+
+  const std::string advice_ =
+      ">>-Die Registrierungs-Datenbank-Einträge für die Microsoft-Datenbank-Objekte sind nicht "
+      "vollständig bzw. nicht aktuell. Sie können das Programm MDAC.EXE von der "
+      "Karomat-StartUp-CD ausführen, um dieses Problem zu lösen. Dieses Programm installiert die "
+      "Datenbank-Objekte von Microsoft. Bitte prüfen Sie zuvor, ob die aktuelle Version mit "
+      "eventuell installieren Anwendungen anderer Hersteller kompatibel ist (die Hersteller "
+      "dieser Software sollten diese Frage beantworten können).";
+};
+
+TEST_F(AdoFunctionTest, AllFourRegistered) {
+  RegisterAll();
+  // A newer current version is reported and still passes.
+  Register("ADODB.Connection", "ADODB.Connection.2.8");
+  EXPECT_EQ(Info().Information("adofunction", false), "");
+  EXPECT_EQ(report_.Lines(),
+            (Lines{"", Eq(32) + " ADO-GENERIC-TEST " + Eq(32), "",
+                   ">>-ADODB.Connection-Version : ADODB.Connection.2.8", "ok-====> lOk <===="}));
+}
+
+TEST_F(AdoFunctionTest, MissingAndBrokenRegistrations) {
+  RegisterAll();
+  machine_.Registry().DeleteKey(hkey::LocalMachine, "Software\\Classes\\JRO.JetEngine\\CurVer");
+  machine_.Registry().DeleteKey(hkey::LocalMachine, "Software\\Classes\\JRO.JetEngine");
+  machine_.Registry().DeleteKey(hkey::LocalMachine, "Software\\Classes\\ADOX.Catalog\\CurVer");
+  Info().ADOFunction();
+  EXPECT_EQ(
+      report_.Lines(),
+      (Lines{"", Eq(32) + " ADO-GENERIC-TEST " + Eq(32), "",
+             ">>-ADOX.Catalog\\CurVer not Found => ADOX NOT CORRECTLY INSTALLED",
+             ">>-JRO.JetEngine not Found => JRO NOT INSTALLED", ">>-====> FAILED <====", advice_}));
+  // A class that is registered but not provided here cannot be created.
+  report_.Clear();
+  Register("Foreign.Thing", "Foreign.Thing.2.6");
+  EXPECT_FALSE(Info().ClassRegistered("X", "Foreign.Thing", "Foreign.Thing.2.5", ""));
+  EXPECT_EQ(report_.Lines(),
+            (Lines{">>-Foreign.Thing-Version : Foreign.Thing.2.6",
+                   ">>-Foreign.Thing NOT CREATABLE : (429)ActiveX component can't create object"}));
+}
+
 }  // namespace
 }  // namespace velmora

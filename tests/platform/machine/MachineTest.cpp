@@ -61,7 +61,8 @@ TEST(Machine, CreatesAFreshMachineOnce) {
   german.decimal = ",";
   german.shortDate = "dd.MM.yyyy";
   const Machine machine(root, "anna");
-  ASSERT_TRUE(machine.EnsureCreated(german));
+  ASSERT_TRUE(
+      machine.EnsureCreated(german, {{"ADODB.Connection", "ADODB.Connection.2.6", "Verbindung"}}));
 
   EXPECT_TRUE(fs::is_directory(root + "/drive_c/windows/system32"));
   EXPECT_TRUE(fs::is_directory(root + "/drive_c/users/anna/Temp"));
@@ -89,6 +90,13 @@ TEST(Machine, CreatesAFreshMachineOnce) {
   ASSERT_EQ(registry.QueryValue(hkey::CurrentUser, "Environment", "TEMP", type, data), 0);
   EXPECT_EQ(type, regType::ExpandSz);
   EXPECT_EQ(Text(data), "C:\\users\\anna\\Temp");
+  // The classes by their ProgIDs, versioned and not.
+  for (const auto& [key, value] : {std::pair{"ADODB.Connection", "Verbindung"},
+                                   std::pair{"ADODB.Connection\\CurVer", "ADODB.Connection.2.6"},
+                                   std::pair{"ADODB.Connection.2.6", "Verbindung"}}) {
+    ASSERT_EQ(registry.QueryValue(hkey::ClassesRoot, key, "", type, data), 0) << key;
+    EXPECT_EQ(Text(data), value);
+  }
 
   const std::string before = Read(root + "/system.reg");
   const auto written = fs::last_write_time(root + "/user.reg");
