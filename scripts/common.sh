@@ -9,7 +9,8 @@ BUILD="$ROOT/build"
 # accounts that exist only inside the credential tests, clang the fuzz targets.
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin
-  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev libcurl4-openssl-dev squid
+  libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev unixodbc-dev libsqliteodbc
+  libcurl4-openssl-dev squid
   iproute2 libcups2-dev cups-daemon cups-client qt6-base-dev qt6-translations-l10n
   fonts-liberation2 fonts-liberation
   xvfb openbox xdotool x11-apps x11-utils xclip imagemagick

@@ -16,4 +16,9 @@ std::optional<std::string> Catalog::TableProperty(const std::string& table,
   return session->LinkDatasource(table, connection_.ErrorList());
 }
 
+std::vector<std::string> Catalog::Tables() {
+  Session* session = connection_.Use();
+  return session ? session->TableNames(connection_.ErrorList()) : std::vector<std::string>();
+}
+
 }  // namespace velmora

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "db/Connection.h"
 
@@ -18,6 +19,8 @@ class Catalog {
   // A property of a table: "Jet OLEDB:Link Datasource" is the database a linked table points
   // to ("" for a table of the database itself). Nothing for an unknown table or property.
   std::optional<std::string> TableProperty(const std::string& table, const std::string& property);
+  // The names of the tables, the linked ones last.
+  std::vector<std::string> Tables();
 
  private:
   Connection& connection_;

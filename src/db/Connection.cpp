@@ -2,6 +2,7 @@
 
 #include "db/ConnectionString.h"
 #include "db/JetError.h"
+#include "db/OdbcSession.h"
 #include "db/SqliteSession.h"
 
 namespace velmora {
@@ -14,11 +15,11 @@ bool Connection::Open(const std::string& text) {
     errors_.push_back(JetError::Refused("Malformed connection string: " + malformed));
     return false;
   }
-  if (!parsed->IsJet()) {
-    errors_.push_back(JetError::NoProvider());
-    return false;
+  if (parsed->IsJet()) {
+    session_ = SqliteSession::Open(*parsed, paths_, errors_);
+  } else {
+    session_ = OdbcSession::Open(*parsed, paths_, errors_);
   }
-  session_ = SqliteSession::Open(*parsed, paths_, errors_);
   if (session_) text_ = text;
   return IsOpen();
 }

@@ -15,8 +15,8 @@ namespace velmora {
 
 // A connection to a database, described by a connection string in ODBC or OLE DB form whose
 // Windows paths name files of the machine. The Access driver and the Jet provider names open
-// the products' SQLite databases; other drivers are not provided. Every operation starts a
-// fresh error list; a failed one leaves its errors there.
+// the products' SQLite databases; every other driver is reached through the ODBC driver
+// manager. Every operation starts a fresh error list; a failed one leaves its errors there.
 class Connection {
  public:
   explicit Connection(const PathMap& paths) : paths_(paths) {}

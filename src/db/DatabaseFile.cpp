@@ -105,7 +105,10 @@ std::unique_ptr<DatabaseFile> DatabaseFile::Create(HostFileSystem& files,
   }
   const int opened = sqlite3_open_v2(hostPath.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
   auto database = std::make_unique<DatabaseFile>(handle);
-  if (opened != SQLITE_OK) {
+  // SQLite writes nothing until asked to: the header is written now, so that the new file is
+  // a database from the start.
+  if (opened != SQLITE_OK ||
+      sqlite3_exec(handle, "PRAGMA user_version = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
     detail = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened);
     return nullptr;
   }

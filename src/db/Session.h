@@ -36,6 +36,8 @@ class Session {
   // the database has no table of that name.
   virtual std::optional<std::string> LinkDatasource(const std::string& table,
                                                     std::vector<DbError>& errors) = 0;
+  // The tables of the database, its links among them, without system tables.
+  virtual std::vector<std::string> TableNames(std::vector<DbError>& errors) = 0;
 };
 
 }  // namespace velmora

@@ -351,4 +351,24 @@ std::optional<std::string> SqliteSession::LinkDatasource(const std::string& tabl
   return std::nullopt;
 }
 
+std::vector<std::string> SqliteSession::TableNames(std::vector<DbError>& errors) {
+  std::vector<std::string> names;
+  sqlite3_stmt* tables = nullptr;
+  const int prepared = sqlite3_prepare_v2(
+      file_->Handle(),
+      "SELECT name FROM main.sqlite_master WHERE type IN ('table', 'view') AND name NOT LIKE "
+      "'sqlite!_%' ESCAPE '!' AND name NOT LIKE 'MSys%' ORDER BY name",
+      -1, &tables, nullptr);
+  if (prepared != SQLITE_OK) {
+    errors.push_back(ErrorOf(prepared));
+    return names;
+  }
+  while (sqlite3_step(tables) == SQLITE_ROW) {
+    names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(tables, 0)));
+  }
+  sqlite3_finalize(tables);
+  for (const Link& link : links_) names.push_back(link.name);
+  return names;
+}
+
 }  // namespace velmora

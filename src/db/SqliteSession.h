@@ -41,6 +41,7 @@ class SqliteSession : public Session {
   std::string Property(std::string_view name) const override;
   std::optional<std::string> LinkDatasource(const std::string& table,
                                             std::vector<DbError>& errors) override;
+  std::vector<std::string> TableNames(std::vector<DbError>& errors) override;
 
   // Quotes a name for SQLite ("a""b").
   static std::string Quoted(const std::string& name);

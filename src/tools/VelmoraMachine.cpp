@@ -20,6 +20,7 @@
 #include "platform/machine/MachineSettings.h"
 #include "platform/machine/ToolSettings.h"
 #include "platform/registry/WineRegistry.h"
+#include "tools/DbCommand.h"
 #include "tools/GenCommand.h"
 #include "tools/HttpCommand.h"
 #include "tools/MachineCommand.h"
@@ -40,6 +41,10 @@ constexpr const char* kUsage =
     "       VelmoraMachine ping|tracert HOST\n"
     "       VelmoraMachine nics|printers\n"
     "       VelmoraMachine gen id|encrypt TEXT|decrypt TEXT|field STRUCTURE NAME [VALUE]\n"
+    "       VelmoraMachine db query|exec CONNECTION SQL\n"
+    "       VelmoraMachine db tables|links CONNECTION\n"
+    "       VelmoraMachine db create FILE\n"
+    "       VelmoraMachine db adduser WORKGROUP USER   (password on standard input)\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -51,9 +56,9 @@ int main(int argc, char** argv) {
   LinuxProcess::InstallForThisProgram();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string command = arguments.empty() ? "" : arguments[0];
-  const std::set<std::string> commands = {"reg",     "path",   "ver",      "sysinfo",
-                                          "sd",      "shares", "http",     "ping",
-                                          "tracert", "nics",   "printers", "gen"};
+  const std::set<std::string> commands = {"reg",      "path", "ver",  "sysinfo", "sd",
+                                          "shares",   "http", "ping", "tracert", "nics",
+                                          "printers", "gen",  "db"};
   if (!commands.contains(command)) {
     std::cerr << kUsage;
     return 1;
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
   const PathMap paths(machine.Root());
   if (const auto drive = paths.ToHost("C:\\")) modErrorService::SetFallbackFolder(*drive);
   WineRegistry registry(machine.Root());
+  if (command == "db") return DbCommand(paths).Run(rest, std::cin, std::cout, std::cerr);
   if (command == "http") {
     vlmRegistry settingsRegistry(registry);
     const ToolSettings settings(settingsRegistry);

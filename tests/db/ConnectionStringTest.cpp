@@ -120,5 +120,22 @@ TEST(ConnectionString, MaskedTextsHideEveryPassword) {
   EXPECT_EQ(again->Value("Jet OLEDB:Database Password"), "*****");
 }
 
+// A value written with the helpers reads back as itself, whatever it holds.
+TEST(ConnectionStringTest, WrittenValuesReadBackAsThemselves) {
+  for (const std::string value :
+       {"plain", "", "a;b", "x}y", "{start", "a=b", " blank ", "it's \"q\"", "}}", ";UID=x"}) {
+    const auto odbc = ConnectionString::Parse("DRIVER={Microsoft Access Driver (*.mdb)};PWD=" +
+                                              ConnectionString::OdbcValue(value) + ";UID=u;");
+    ASSERT_TRUE(odbc) << value;
+    EXPECT_EQ(odbc->Password(), value);
+    EXPECT_EQ(odbc->User(), "u");
+    const auto oleDb = ConnectionString::Parse("Provider=Microsoft.Jet.OLEDB.4.0;Password=" +
+                                               ConnectionString::OleDbValue(value) + ";User ID=u");
+    ASSERT_TRUE(oleDb) << value;
+    EXPECT_EQ(oleDb->Password(), value);
+    EXPECT_EQ(oleDb->User(), "u");
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -89,7 +89,9 @@ TEST_F(ConnectionTest, OpenFailuresAnswerAsJet) {
        ""},
       {std::string(kOdbc) + "DBQ=C:\\KRData\\db\\KRDAT.MDB;SYSTEMDB=C:\\KRData\\db\\TEXT.MDB;",
        3028, ""},
-      {"DRIVER={SQL Server};SERVER=db;DATABASE=kr;", 3706, ""},
+      // Other drivers go to the ODBC driver manager; a file of theirs must be on the machine.
+      {"DRIVER={SQL Server};SERVER=db;DATABASE=kr;", -2147467259, ""},
+      {"DRIVER={SQLite3};Database=Q:\\daten\\x.db;", 3044, ""},
       {"DRIVER={Microsoft Access Driver (*.mdb)};DBQ={C:\\x", -2147217900, ""},
   };
   for (const auto& test : cases) {
