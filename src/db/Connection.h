@@ -49,12 +49,15 @@ class Connection {
   // closed-object error added.
   Session* Use();
   std::vector<DbError>& ErrorList() { return errors_; }
+  // The open session, shared with what reads from it: a recordset keeps reading safely when
+  // the connection is closed or opened anew meanwhile.
+  std::shared_ptr<Session> Shared() const { return session_; }
 
  private:
   bool Step(Session::Step step);
 
   const PathMap& paths_;
-  std::unique_ptr<Session> session_;
+  std::shared_ptr<Session> session_;
   std::string text_;
   std::vector<DbError> errors_;
 };

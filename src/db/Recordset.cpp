@@ -11,6 +11,7 @@ bool Recordset::Open(const std::string& sql, Connection& connection) {
   connection_ = &connection;
   Session* session = connection.Use();
   if (!session) return false;
+  session_ = connection.Shared();
   cursor_ = session->Query(sql, connection.ErrorList());
   if (!cursor_) return false;
   eof_ = false;
@@ -30,6 +31,7 @@ bool Recordset::Open(const std::string& sql, const std::string& connectionText,
 
 void Recordset::Close() {
   cursor_.reset();
+  session_.reset();
   eof_ = true;
 }
 

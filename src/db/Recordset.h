@@ -40,6 +40,8 @@ class Recordset {
  private:
   std::unique_ptr<Connection> own_;
   Connection* connection_ = nullptr;
+  // The session outlives the cursor that reads from it.
+  std::shared_ptr<Session> session_;
   std::unique_ptr<Cursor> cursor_;
   bool eof_ = true;
   std::vector<DbError> noErrors_;

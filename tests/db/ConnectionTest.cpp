@@ -225,7 +225,11 @@ TEST_F(ConnectionTest, RecordsetsReadForwardOnly) {
   EXPECT_FALSE(records.Open("SELECT Fehlt FROM PrintList", connection));
   EXPECT_EQ(records.GetState(), Recordset::Closed);
   EXPECT_EQ(records.Errors()[0].number, 3061);
+  // A recordset keeps reading what it opened when its connection is closed meanwhile.
+  ASSERT_TRUE(records.Open("SELECT Name FROM PrintList ORDER BY ID", connection));
   connection.Close();
+  EXPECT_TRUE(records.MoveNext());
+  EXPECT_EQ(records.Value(0), "Etikett");
   EXPECT_FALSE(records.Open("SELECT 1", connection));
   EXPECT_EQ(records.Errors()[0].number, 3704);
 }

@@ -16,25 +16,18 @@
 #include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/ProbeRig.h"
+#include "support/ReportBlocks.h"
 #include "support/ServicesRig.h"
 
 namespace velmora {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::Head;
+using testing::Join;
 using testing::KaromatDatabases;
+using testing::Lines;
 
 constexpr const char* kDb = "C:\\KRData\\db";
-
-Lines Head(const std::string& title) {
-  return ReportLines::Of(title, "", true, false, true);
-}
-
-Lines Join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // The lines of the outcome block of a failed functional or write test.
 Lines Failed(const std::string& db, bool reinstall) {

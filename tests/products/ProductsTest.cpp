@@ -28,29 +28,21 @@
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
 #include "support/ProbeRig.h"
+#include "support/ReportBlocks.h"
 #include "support/ScriptedIcmp.h"
 #include "support/ServicesRig.h"
 
 namespace velmora {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::Head;
+using testing::Join;
+using testing::Lines;
 
 class NoAdapters : public HostAdapters {
  public:
   std::optional<std::vector<AdapterRow>> Table() const override { return std::nullopt; }
 };
-
-// The three lines of a header.
-Lines Head(const std::string& title) {
-  return ReportLines::Of(title, "", true, false, true);
-}
-
-Lines Join(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 // A German machine with the products of the fixture, a clock that advances `rig_.step`
 // milliseconds each time it is read (waits jump it forward), and the maker's server on
