@@ -3,6 +3,9 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "db/OdbcSession.h"
 
 namespace velmora {
@@ -72,7 +75,12 @@ bool OdbcCursor::Read(unsigned short column, std::optional<std::string>& value,
     // A piece that did not fit fills the buffer but for its closing zero.
     const bool more = got == SQL_SUCCESS_WITH_INFO &&
                       (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof piece));
-    text.append(piece, more ? sizeof piece - 1 : static_cast<size_t>(indicator));
+    // A driver that tells no length without saying so still ends the piece with a zero.
+    const size_t length = more ? sizeof piece - 1
+                          : indicator < 0
+                              ? std::strlen(piece)
+                              : std::min(static_cast<size_t>(indicator), sizeof piece - 1);
+    text.append(piece, length);
     if (!more || text.size() >= OdbcSession::kMaxValueBytes) break;
   }
   if (text.size() > OdbcSession::kMaxValueBytes) text.resize(OdbcSession::kMaxValueBytes);

@@ -80,9 +80,9 @@ std::unique_ptr<OdbcSession> OdbcSession::Open(const ConnectionString& text, con
   SQLSetConnectAttr(connection, SQL_ATTR_CONNECTION_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(kQuerySeconds), 0);
   std::string in = *driverText;
-  const SQLRETURN connected = SQLDriverConnect(
-      connection, nullptr, reinterpret_cast<SQLCHAR*>(in.data()),
-      static_cast<SQLSMALLINT>(in.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+  const SQLRETURN connected =
+      SQLDriverConnect(connection, nullptr, reinterpret_cast<SQLCHAR*>(in.data()), SQL_NTS, nullptr,
+                       0, nullptr, SQL_DRIVER_NOPROMPT);
   if (!SQL_SUCCEEDED(connected)) {
     AddErrors(SQL_HANDLE_DBC, connection, errors);
     if (errors.empty()) errors.push_back(JetError::NoProvider());

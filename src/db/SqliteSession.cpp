@@ -295,6 +295,9 @@ std::optional<int64_t> SqliteSession::Execute(const std::string& sql,
                                               std::vector<DbError>& errors) {
   sqlite3_stmt* statement = Prepare(sql, errors);
   if (!statement) return std::nullopt;
+  // The connection's running total tells what this statement changed; SQLite's count of the
+  // last change stays from an earlier statement when this one (CREATE TABLE, say) changes none.
+  const int64_t before = sqlite3_total_changes64(file_->Handle());
   int step = SQLITE_ROW;
   while (step == SQLITE_ROW) step = sqlite3_step(statement);
   const bool changes = !sqlite3_stmt_readonly(statement);
@@ -303,7 +306,7 @@ std::optional<int64_t> SqliteSession::Execute(const std::string& sql,
     errors.push_back(ErrorOf(step));
     return std::nullopt;
   }
-  return changes ? sqlite3_changes64(file_->Handle()) : -1;
+  return changes ? sqlite3_total_changes64(file_->Handle()) - before : -1;
 }
 
 std::optional<int64_t> SqliteSession::UpdateFirst(const std::string& table,

@@ -73,6 +73,7 @@ bool vlmCONADO::ReportErrors(const std::string& context, const std::string& proc
 
 void vlmCONADO::ConnectionString(const std::string& text) {
   if (text.empty() || (connection_.IsOpen() && connection_.Text() != text)) connection_.Close();
+  text_ = text;
   if (text.empty() || connection_.IsOpen()) return;
   if (!connection_.Open(text)) {
     // The text may hold a password: the log gets it masked.
@@ -84,7 +85,8 @@ void vlmCONADO::ConnectionString(const std::string& text) {
     return;
   }
   const std::string name = connection_.Property("DBMS Name");
-  if (CompareText(name, "ACCESS", TextCompareMode) == 0 || name == "MS Jet") {
+  if (CompareText(name, "ACCESS", TextCompareMode) == 0 ||
+      CompareText(name, "MS Jet", TextCompareMode) == 0) {
     databaseType_ = 1;
     if (std::strtod(connection_.Property("DBMS Version").c_str(), nullptr) < 4) identityMode_ = 1;
   } else {

@@ -24,7 +24,7 @@ class vlmCONADO : public IVLMCON {
   int32_t DataBaseType() const override { return databaseType_; }
   bool Caching(int32_t object) const override { return object == 1; }
   void Caching(int32_t, bool) override {}
-  std::string ConnectionString() const override { return connection_.Text(); }
+  std::string ConnectionString() const override { return text_; }
   void ConnectionString(const std::string& text) override;
   bool Debugging() const override { return false; }
   void Debugging(bool) override {}
@@ -85,6 +85,8 @@ class vlmCONADO : public IVLMCON {
   std::string KeyColumn(const std::string& table);
 
   Connection connection_;
+  // The text last given, also when it did not open.
+  std::string text_;
   int32_t databaseType_ = 0;
   int32_t identityMode_ = 0;
 };

@@ -213,7 +213,7 @@ bool clsInformation::DBTestOutcome(bool passed, bool reinstall, int64_t elapsedM
     Out().Status(
         "Da der Fehler beim Zugriff auf die Datei KRDAT.MDB auftrat, könnte es notwendig "
         "sein, diese Datei (" +
-            services_.app.gFileUtility->FilePathName(iDBPath, "KRDAT.MDB") +
+            modDatabase::FolderPath(iDBPath) + "KRDAT.MDB" +
             ") zu löschen und den Karomat dann erneut zu installieren.",
         "", false);
   }

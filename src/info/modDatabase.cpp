@@ -19,7 +19,7 @@ std::string OdbcText(const std::string& path, const std::string& database,
   const auto value = [](const std::string& text) { return ConnectionString::OdbcValue(text); };
   std::string text =
       "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=" + value(folder + std::string(Trim(database)));
-  if (withDefaultDir && !folder.empty()) text += ";DefaultDir=" + value(folder);
+  if (withDefaultDir) text += ";DefaultDir=" + value(folder);
   text += ";UID=" + value(user) + ";PWD=" + value(password) + ";";
   if (!workgroup.empty()) text += "SYSTEMDB=" + value(folder + workgroup) + ";";
   return text;

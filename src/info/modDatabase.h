@@ -14,7 +14,7 @@ namespace velmora::modDatabase {
 std::string FolderPath(const std::string& path);
 
 // The Access driver's text for `database` in `path`, with the workgroup file (when given) in
-// the same folder. `withDefaultDir` adds DefaultDir (for a path that is not empty). Values that
+// the same folder. `withDefaultDir` adds DefaultDir, empty or not. Values that
 // would change the text's meaning (a ";" in a password, say) are enclosed so they stay values.
 std::string OdbcText(const std::string& path, const std::string& database,
                      const std::string& workgroup, const std::string& user,

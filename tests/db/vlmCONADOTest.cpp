@@ -80,7 +80,8 @@ TEST_P(vlmCONADOTest, AFailedOpenIsLoggedWithoutThePassword) {
                                   ? "DRIVER={Microsoft Access Driver (*.mdb)};DBQ=C:\\Daten\\"
                                     "FEHLT.MDB;UID=Admin;PWD=Geheim42;"
                                   : "DRIVER={Kein Treiber};Database=x;PWD=Geheim42;");
-  EXPECT_EQ(connection.ConnectionString(), "");
+  // The text stays the instance's, as given.
+  EXPECT_NE(connection.ConnectionString().find("PWD=Geheim42"), std::string::npos);
   const std::string log = Log();
   EXPECT_NE(log.find("ADO=>OPEN DB"), std::string::npos) << log;
   EXPECT_NE(log.find("ADO-Connection [OPEN DB]"), std::string::npos) << log;
@@ -97,6 +98,9 @@ TEST_P(vlmCONADOTest, StatementsFailOnlyWhenBothAttemptsFail) {
   EXPECT_FALSE(connection->SQLExecute("UPDATE Items SET Flag = 0", none));
   EXPECT_EQ(none, -1);
   EXPECT_FALSE(connection->SQLExecute("", changed));
+  // A statement that changes no record reports none, whatever the statement before changed.
+  EXPECT_FALSE(connection->SQLExecute("CREATE TABLE Neu (x INTEGER)", changed));
+  EXPECT_LE(changed, 0);
   EXPECT_TRUE(Log().empty());
 
   EXPECT_TRUE(connection->SQLExecute("UPDATE Fehlt SET x = 1", changed));
