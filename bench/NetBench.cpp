@@ -88,7 +88,7 @@ size_t Count(char*, size_t size, size_t count, void* target) {
   return size * count;
 }
 
-void CurlDownload(benchmark::State& state) {
+void Curl(benchmark::State& state, long version) {
   const std::string url = Server().Url();
   for (auto _ : state) {
     size_t received = 0;
@@ -98,13 +98,25 @@ void CurlDownload(benchmark::State& state) {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Count);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 256L << 10);  // as large as the client's
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, version);
     curl_easy_perform(handle);
     curl_easy_cleanup(handle);
     if (received != kBytes) state.SkipWithError("short download");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBytes));
 }
+
+// libcurl at its best (HTTP/1.1)...
+void CurlDownload(benchmark::State& state) {
+  Curl(state, CURL_HTTP_VERSION_1_1);
+}
 BENCHMARK(CurlDownload)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ...and asking as the client must, with HTTP/1.0.
+void CurlDownloadHttp10(benchmark::State& state) {
+  Curl(state, CURL_HTTP_VERSION_1_0);
+}
+BENCHMARK(CurlDownloadHttp10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -116,12 +128,17 @@ int main(int argc, char** argv) {
   const auto ours = reporter.Time("VlmHttpDownload/real_time");
   const auto speedTest = reporter.Time("SpeedTestDownload/real_time");
   const auto peer = reporter.Time("CurlDownload/real_time");
+  const auto peer10 = reporter.Time("CurlDownloadHttp10/real_time");
   if (ours && peer) {
     std::printf("\nRate of vlmHTTP / rate of libcurl (goal >= 0.8): %.2f\n", *peer / *ours);
   }
   if (speedTest && peer) {
     std::printf("Rate of the speed test / rate of libcurl (goal >= 0.9): %.2f\n",
                 *peer / *speedTest);
+  }
+  if (speedTest && peer10) {
+    std::printf("Rate of the speed test / rate of libcurl with HTTP/1.0: %.2f\n",
+                *peer10 / *speedTest);
   }
   benchmark::Shutdown();
   return 0;
