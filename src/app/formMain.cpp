@@ -8,6 +8,7 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "maintenance/ProxyMaintenance.h"
 #include "maintenance/SVDataCheck.h"
 #include "platform/app/AppObjects.h"
 #include "platform/host/Twips.h"
@@ -30,8 +31,7 @@ constexpr const char* kCustomerNumber = "Kundennummer : ";
 
 // The commands whose routines come later answer that they are not there yet.
 const std::set<std::string> kNotBuiltYet = {
-    "proxylocal",           "remoteaccess",     "proxyuserkr",   "proxyusersv",
-    "proxyuserfv",          "enablesvrights",   "removesvsetup", "printsettings",
+    "remoteaccess",         "enablesvrights",   "removesvsetup", "printsettings",
     "printersettingsreset", "tavsetupfinished", "sendscreen",    "resetsavedlogin",
     "sendinstallerdata",    "terminalserver"};
 
@@ -180,6 +180,14 @@ void formMain::Dispatch(std::string key) {
       SVDataChange();
     } else if (key == "svdatadircheck") {
       CheckSVData();
+    } else if (key == "proxylocal") {
+      CorrectProxy();
+    } else if (key == "proxyuserkr") {
+      DeleteProxyKR();
+    } else if (key == "proxyusersv") {
+      DeleteProxySV();
+    } else if (key == "proxyuserfv") {
+      DeleteProxyFV();
     } else if (kNotBuiltYet.contains(key)) {
       Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
     }
@@ -192,6 +200,25 @@ void formMain::CheckSVData() {
 
 void formMain::SVDataChange() {
   SVDataCheck(services_.tests.app, services_.tests.proxy).SVDataChange();
+}
+
+void formMain::CorrectProxy() {
+  ProxyMaintenance(services_.tests.app, services_.probes).CorrectProxy();
+}
+
+void formMain::DeleteProxyKR() {
+  ProxyMaintenance(services_.tests.app, services_.probes)
+      .DeleteProxy(ProxyMaintenance::Product::Karomat);
+}
+
+void formMain::DeleteProxySV() {
+  ProxyMaintenance(services_.tests.app, services_.probes)
+      .DeleteProxy(ProxyMaintenance::Product::Sortiva);
+}
+
+void formMain::DeleteProxyFV() {
+  ProxyMaintenance(services_.tests.app, services_.probes)
+      .DeleteProxy(ProxyMaintenance::Product::Fluvero);
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

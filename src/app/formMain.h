@@ -34,6 +34,10 @@ class formMain : public QWidget {
   void ExecuteTest(bool iSilent, bool icompact);
   void CheckSVData();
   void SVDataChange();
+  void CorrectProxy();
+  void DeleteProxyKR();
+  void DeleteProxySV();
+  void DeleteProxyFV();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }

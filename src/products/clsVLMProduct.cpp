@@ -119,7 +119,7 @@ std::shared_ptr<GenObject> clsVLMProduct::GetRegistryObj() {
   return Create(GenObject::kRegistry, "GetRegistryObj");
 }
 
-void clsVLMProduct::DeleteProxyParams() {
+std::string clsVLMProduct::DeleteProxyParams() {
   Guard guard(kComponent, "DeleteProxyParams", this);
   vlmRegistry registry(App().MachineRegistry());
   vlmRegistry::Args args;
@@ -130,19 +130,27 @@ void clsVLMProduct::DeleteProxyParams() {
   // A value that is there but cannot be read is never overwritten; a missing one is written.
   const int32_t readError = registry.LastErrorCode();
   const std::shared_ptr<GenStructure> structure = GetStrucObj();
-  guard.Do([&] {
+  std::string failure;
+  const bool done = guard.Do([&] {
     if (readError != 0 && readError != winerror::FileNotFound) {
-      throw VbError(readError, registry.LastErrorString(), "VelmoraST");
+      failure = registry.LastErrorString();
+      throw VbError(readError, failure, "VelmoraST");
     }
     if (!structure) {
-      throw VbError(91, "Object variable or With block variable not set", "VelmoraST");
+      failure = "Object variable or With block variable not set";
+      throw VbError(91, failure, "VelmoraST");
     }
     structure->WriteField(proxy, "Password", "", 0, 0, true, true);
     structure->WriteField(proxy, "User", "", 0, 0, true, true);
     int32_t type = regType::Sz;
     args.ValueType = &type;
+    registry.LastErrorClear();
     registry.Value("HTTPStdProxy", "", args, proxy);
+    failure = registry.LastErrorString();
+    if (registry.LastErrorCode() != 0 && failure.empty()) failure = "the value was not written";
   });
+  if (!done && failure.empty()) failure = "the proxy settings could not be changed";
+  return failure;
 }
 
 // ---- rights ----

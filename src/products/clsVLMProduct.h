@@ -34,8 +34,9 @@ class clsVLMProduct : public ISignedCreator {
 
   // The product key below HKEY_LOCAL_MACHINE.
   const std::string& ProductKey() const { return productKey_; }
-  // The stored proxy login of the product, "HTTPStdProxy", emptied of user and password.
-  void DeleteProxyParams();
+  // The stored proxy login of the product, "HTTPStdProxy", emptied of user and password. ""
+  // when it worked, else why not.
+  std::string DeleteProxyParams();
 
  protected:
   clsVLMProduct(const ProbeServices& services, std::string productKey,

@@ -2,6 +2,7 @@
 
 #include "base/FormatPicture.h"
 #include "base/Guard.h"
+#include "base/Like.h"
 #include "base/ReplaceAll.h"
 #include "base/Trim.h"
 #include "base/VbError.h"
@@ -19,22 +20,6 @@ const std::vector<std::string> kComponents = {
     "qdxGrid.ocx  ", "qdxZip.dll   ", "SVCore.dll   ", "SVPrint.dll  ", "SVReport.dll ",
     "SVImport.dll ", "SVExport.dll ", "SVCache.dll  ", "SVLabels.dll ", "SVUpdate.exe "};
 constexpr const char* kProgram = "SV.EXE       ";
-
-bool LikeAt(const std::string& text, size_t t, const std::string& pattern, size_t p) {
-  for (; p < pattern.size(); ++p, ++t) {
-    const char want = pattern[p];
-    if (want == '*') {
-      for (size_t rest = t; rest <= text.size(); ++rest) {
-        if (LikeAt(text, rest, pattern, p + 1)) return true;
-      }
-      return false;
-    }
-    if (t >= text.size()) return false;
-    const char have = text[t];
-    if (want == '#' ? (have < '0' || have > '9') : (want != '?' && want != have)) return false;
-  }
-  return t == text.size();
-}
 
 }  // namespace
 
@@ -116,10 +101,6 @@ void clsVLMSortiva::DataStatus() {
 
 std::string clsVLMSortiva::SetWorkingRightsPath(bool iShareData) {
   return WorkingRightsText(SilentRead("reg Data-Path"), iShareData);
-}
-
-bool clsVLMSortiva::Like(const std::string& text, const std::string& pattern) {
-  return LikeAt(text, 0, pattern, 0);
 }
 
 std::string clsVLMSortiva::FileModificationDate(const std::string& path) const {

@@ -25,8 +25,6 @@ class clsVLMSortiva : public clsVLMProduct {
   using clsVLMProduct::GetStrucObj;
   using clsVLMProduct::SetWorkingRightsRegistry;
 
-  // "*\*.* | ########": "*" any characters, "?" one, "#" one digit, anything else itself.
-  static bool Like(const std::string& text, const std::string& pattern);
   // The last write time of a file in local time, "yyyy-mm-dd hh-nn-ss"; the zero date
   // (1899-12-30 00-00-00) for a missing file.
   std::string FileModificationDate(const std::string& path) const;

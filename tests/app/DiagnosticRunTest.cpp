@@ -270,10 +270,14 @@ TEST_F(DiagnosticRunTest, TheDispatcher) {
   QTest::mouseClick(window.Buttons()->Row(2)->Button(), Qt::LeftButton);  // sendscreen
   window.Dispatch("TERMINALSERVER");
   window.Dispatch("unbekannt");
+  window.Dispatch("ProxyLocal");  // asked, and cancelled
+  window.Dispatch("proxyuserFV");
   EXPECT_EQ(ui_.Messages(),
             (std::vector<std::string>{
                 "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar.",
-                "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar."}));
+                "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar.",
+                "VelmoraST|Are you sure you want to bypass the proxy for localhost?",
+                "VelmoraST|Are you sure you want to delete your Fluvero proxy password?"}));
   QTest::mouseClick(window.Buttons()->Row(1)->Button(), Qt::LeftButton);  // testkompakt
   frmReport* report = ShownReport();
   ASSERT_NE(report, nullptr);

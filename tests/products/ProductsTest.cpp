@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "LocalServer.h"
+#include "base/Like.h"
 #include "base/VbError.h"
 #include "base/modSPrintF.h"
 #include "fixtures/ProductFixture.h"
@@ -243,7 +244,7 @@ TEST_F(ProbeTest, StatusPattern) {
                {"Update.zip | 20261201", false},
                {"", false}};
   for (const auto& c : cases) {
-    EXPECT_EQ(clsVLMSortiva::Like(c.text, "*\\*.* | ########"), c.like) << c.text;
+    EXPECT_EQ(Like(c.text, "*\\*.* | ########"), c.like) << c.text;
   }
 }
 
