@@ -9,6 +9,7 @@
 #include "base/Guard.h"
 #include "base/TextCompare.h"
 #include "maintenance/ProxyMaintenance.h"
+#include "maintenance/RightsMaintenance.h"
 #include "maintenance/SVDataCheck.h"
 #include "platform/app/AppObjects.h"
 #include "platform/host/Twips.h"
@@ -31,9 +32,9 @@ constexpr const char* kCustomerNumber = "Kundennummer : ";
 
 // The commands whose routines come later answer that they are not there yet.
 const std::set<std::string> kNotBuiltYet = {
-    "remoteaccess",         "enablesvrights",   "removesvsetup", "printsettings",
-    "printersettingsreset", "tavsetupfinished", "sendscreen",    "resetsavedlogin",
-    "sendinstallerdata",    "terminalserver"};
+    "remoteaccess",         "removesvsetup",     "printsettings",
+    "printersettingsreset", "tavsetupfinished",  "sendscreen",
+    "resetsavedlogin",      "sendinstallerdata", "terminalserver"};
 
 }  // namespace
 
@@ -188,6 +189,8 @@ void formMain::Dispatch(std::string key) {
       DeleteProxySV();
     } else if (key == "proxyuserfv") {
       DeleteProxyFV();
+    } else if (key == "enablesvrights") {
+      EnableSVAccess();
     } else if (kNotBuiltYet.contains(key)) {
       Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
     }
@@ -219,6 +222,11 @@ void formMain::DeleteProxySV() {
 void formMain::DeleteProxyFV() {
   ProxyMaintenance(services_.tests.app, services_.probes)
       .DeleteProxy(ProxyMaintenance::Product::Fluvero);
+}
+
+void formMain::EnableSVAccess() {
+  RightsMaintenance(services_.tests.app, services_.probes)
+      .EnableSVAccess(windowTitle().toStdString());
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

@@ -38,6 +38,7 @@ class formMain : public QWidget {
   void DeleteProxyKR();
   void DeleteProxySV();
   void DeleteProxyFV();
+  void EnableSVAccess();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }

@@ -272,12 +272,17 @@ TEST_F(DiagnosticRunTest, TheDispatcher) {
   window.Dispatch("unbekannt");
   window.Dispatch("ProxyLocal");  // asked, and cancelled
   window.Dispatch("proxyuserFV");
+  window.Dispatch("EnableSVRights");  // both questions closed: No
   EXPECT_EQ(ui_.Messages(),
             (std::vector<std::string>{
                 "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar.",
                 "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar.",
                 "VelmoraST|Are you sure you want to bypass the proxy for localhost?",
-                "VelmoraST|Are you sure you want to delete your Fluvero proxy password?"}));
+                "VelmoraST|Are you sure you want to delete your Fluvero proxy password?",
+                "VelmoraST|Möchten Sie jetzt die Sicherheitseinstellungen des "
+                "Sortiva-REGISTRY-Keys anpassen?",
+                "VelmoraST|Möchten Sie jetzt die Sicherheitseinstellungen des Sortiva "
+                "SVData-VERZEICHNIS anpassen?"}));
   QTest::mouseClick(window.Buttons()->Row(1)->Button(), Qt::LeftButton);  // testkompakt
   frmReport* report = ShownReport();
   ASSERT_NE(report, nullptr);

@@ -59,14 +59,43 @@ std::optional<std::map<std::string, std::string>> SecurityStore::ReadLines() con
   return lines;
 }
 
+// A key without a descriptor of its own has what the nearest key above it with one passes on:
+// its entries for sub-keys, as inherited ones (an entry passed on no further reaches only the
+// keys right below).
 SecurityDescriptor SecurityStore::Get(int32_t root, const std::string& path) const {
   // A side file that cannot be read grants nothing beyond Wine's default.
   const auto lines = ReadLines();
   if (!lines) return WineDefault();
-  const auto found = lines->find(KeyName(root, path));
-  if (found == lines->end()) return WineDefault();
-  const auto descriptor = SecurityDescriptor::FromSddl(found->second);
-  return descriptor ? *descriptor : WineDefault();
+  std::string name = KeyName(root, path);
+  for (int depth = 0;; ++depth) {
+    const auto found = lines->find(name);
+    if (found != lines->end()) {
+      const auto descriptor = SecurityDescriptor::FromSddl(found->second);
+      if (!descriptor) return WineDefault();
+      return depth == 0 ? *descriptor : Inherited(*descriptor, depth);
+    }
+    const size_t parent = name.rfind('\\');
+    if (parent == std::string::npos) return WineDefault();
+    name.resize(parent);
+  }
+}
+
+SecurityDescriptor SecurityStore::Inherited(const SecurityDescriptor& above, int depth) {
+  SecurityDescriptor descriptor = above;
+  if (!above.dacl) return descriptor;
+  std::vector<Ace> list;
+  for (const Ace& ace : *above.dacl) {
+    if (!(ace.flags & Ace::kContainerInherit)) continue;
+    const bool noFurther = ace.flags & Ace::kNoPropagate;
+    if (noFurther && depth > 1) continue;
+    const uint8_t passedOn =
+        noFurther
+            ? 0
+            : static_cast<uint8_t>(ace.flags & (Ace::kObjectInherit | Ace::kContainerInherit));
+    list.push_back({ace.type, static_cast<uint8_t>(Ace::kInherited | passedOn), ace.mask, ace.sid});
+  }
+  descriptor.dacl = list;
+  return descriptor;
 }
 
 bool SecurityStore::Set(int32_t root, const std::string& path,

@@ -22,6 +22,8 @@ class SecurityStore {
   // to sub-keys.
   static SecurityDescriptor WineDefault();
 
+  // The key's own descriptor, else what the nearest key above it with one passes on, else
+  // Wine's default.
   SecurityDescriptor Get(int32_t root, const std::string& path) const;
   // False when the lock cannot be taken, the side file cannot be read (it is never replaced
   // then: the other keys' lines would be lost) or not be written.
@@ -32,6 +34,8 @@ class SecurityStore {
 
  private:
   static std::string KeyName(int32_t root, const std::string& path);
+  // What a key `depth` levels below a key with `above` receives.
+  static SecurityDescriptor Inherited(const SecurityDescriptor& above, int depth);
   // The side file's lines by key name; nothing when it cannot be read.
   std::optional<std::map<std::string, std::string>> ReadLines() const;
 

@@ -4,6 +4,7 @@
 
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
+#include "platform/registry/vlmRegistry.h"
 #include "platform/security/AccessCheck.h"
 
 namespace velmora {
@@ -67,14 +68,31 @@ std::optional<std::vector<Ace>> privAdmin::GrantedList(const std::optional<std::
 }
 
 bool privAdmin::SetRegAccess(const std::string& UserName, int32_t MainKey,
-                             const std::string& KeyPath, uint32_t Mask) {
+                             const std::string& KeyPath, uint32_t Mask,
+                             std::string* ErrorDescription) {
+  const auto fail = [ErrorDescription](std::string text) {
+    if (ErrorDescription) *ErrorDescription = std::move(text);
+    return false;
+  };
   const auto sid = AccessCheck::LookupAccountName(UserName, login_, files_.Accounts());
-  if (!sid || registry_.OpenKey(MainKey, KeyPath) != 0) return false;
+  if (!sid) return fail("No mapping between account names and security IDs was done.");
+  if (const int32_t opened = registry_.OpenKey(MainKey, KeyPath); opened != 0) {
+    return fail(vlmRegistry::SystemMessage(opened));
+  }
   SecurityDescriptor descriptor = store_.Get(MainKey, KeyPath);
   const auto list = GrantedList(descriptor.dacl, *sid, Mask);
-  if (!list) return false;
+  if (!list) return fail("The key has no access list to add the right to.");
   descriptor.dacl = list;
-  return store_.Set(MainKey, KeyPath, descriptor);
+  if (!store_.Set(MainKey, KeyPath, descriptor)) {
+    return fail("The key security of the machine could not be written.");
+  }
+  return true;
+}
+
+bool privAdmin::WritableByAll(const std::string& hostPath) const {
+  constexpr uint32_t kWriteData = 0x2;
+  const auto descriptor = files_.Descriptor(hostPath);
+  return descriptor && (AccessCheck::EffectiveRights(*descriptor, sids::Everyone()) & kWriteData);
 }
 
 bool privAdmin::SetFileAccess(const std::string& UserName, const std::string& Path, uint32_t Mask) {

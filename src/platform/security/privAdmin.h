@@ -42,8 +42,12 @@ class privAdmin {
   bool ShareDel(const std::string& ServerName, const std::string& ShareName,
                 std::string* ErrorDescription = nullptr);
 
+  // The grant is stored in the machine's key security and passed on to every sub-key; why it
+  // was not in `ErrorDescription`.
   bool SetRegAccess(const std::string& UserName, int32_t MainKey, const std::string& KeyPath,
-                    uint32_t Mask);
+                    uint32_t Mask, std::string* ErrorDescription = nullptr);
+  // Whether every host user may write the host file (by its mode or its access list).
+  bool WritableByAll(const std::string& hostPath) const;
   // The grant becomes the account's POSIX access list entry (and, for a folder, its default
   // entry); false where the file system cannot hold access lists or the account has no POSIX
   // counterpart (only host users and groups and Everyone have one).
