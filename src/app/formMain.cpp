@@ -11,6 +11,7 @@
 #include "maintenance/ProxyMaintenance.h"
 #include "maintenance/RightsMaintenance.h"
 #include "maintenance/SVDataCheck.h"
+#include "maintenance/SettingsResets.h"
 #include "platform/app/AppObjects.h"
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
@@ -31,10 +32,8 @@ QRect Twips(int left, int top, int width, int height) {
 constexpr const char* kCustomerNumber = "Kundennummer : ";
 
 // The commands whose routines come later answer that they are not there yet.
-const std::set<std::string> kNotBuiltYet = {
-    "remoteaccess",         "removesvsetup",     "printsettings",
-    "printersettingsreset", "tavsetupfinished",  "sendscreen",
-    "resetsavedlogin",      "sendinstallerdata", "terminalserver"};
+const std::set<std::string> kNotBuiltYet = {"remoteaccess", "removesvsetup",     "printsettings",
+                                            "sendscreen",   "sendinstallerdata", "terminalserver"};
 
 }  // namespace
 
@@ -191,6 +190,12 @@ void formMain::Dispatch(std::string key) {
       DeleteProxyFV();
     } else if (key == "enablesvrights") {
       EnableSVAccess();
+    } else if (key == "printersettingsreset") {
+      PrintlistPrinterSettingsReset();
+    } else if (key == "tavsetupfinished") {
+      TAVSetupFinishedReset();
+    } else if (key == "resetsavedlogin") {
+      ResetSavedLogin();
     } else if (kNotBuiltYet.contains(key)) {
       Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
     }
@@ -227,6 +232,18 @@ void formMain::DeleteProxyFV() {
 void formMain::EnableSVAccess() {
   RightsMaintenance(services_.tests.app, services_.probes)
       .EnableSVAccess(windowTitle().toStdString());
+}
+
+void formMain::PrintlistPrinterSettingsReset() {
+  SettingsResets(services_.tests.app).PrintlistPrinterSettingsReset();
+}
+
+void formMain::TAVSetupFinishedReset() {
+  SettingsResets(services_.tests.app).TAVSetupFinishedReset();
+}
+
+void formMain::ResetSavedLogin() {
+  SettingsResets(services_.tests.app).ResetSavedLogin();
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

@@ -39,6 +39,9 @@ class formMain : public QWidget {
   void DeleteProxySV();
   void DeleteProxyFV();
   void EnableSVAccess();
+  void PrintlistPrinterSettingsReset();
+  void TAVSetupFinishedReset();
+  void ResetSavedLogin();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }
