@@ -12,9 +12,6 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kComponent = "clsVLMKaromat";
-constexpr const char* kOk = "====> OK <====";
-constexpr const char* kFailed = "====> FAILED <====";
 
 constexpr const char* kProgram = "Karomat32.EXE    ";
 // The components in the shared folder, padded to one width so that their versions line up.

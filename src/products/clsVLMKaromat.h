@@ -48,6 +48,10 @@ class clsVLMKaromat : public clsVLMProduct {
   using clsVLMProduct::GetStrucObj;
 
  private:
+  static constexpr const char* kComponent = "clsVLMKaromat";
+  static constexpr const char* kOk = "====> OK <====";
+  static constexpr const char* kFailed = "====> FAILED <====";
+
   // The database folder: "db" below the data path.
   std::string DBPath();
 

@@ -15,9 +15,6 @@
 namespace velmora {
 namespace {
 
-constexpr const char* kComponent = "clsVLMKaromat";
-constexpr const char* kOk = "====> OK <====";
-constexpr const char* kFailed = "====> FAILED <====";
 constexpr const char* kWorkgroup = "KRSEC.MDW";
 constexpr const char* kMain = "KRDAT.MDB";
 // A product base older than this many days is out of date.
