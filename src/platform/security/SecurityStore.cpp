@@ -94,6 +94,8 @@ SecurityDescriptor SecurityStore::Inherited(const SecurityDescriptor& above, int
             : static_cast<uint8_t>(ace.flags & (Ace::kObjectInherit | Ace::kContainerInherit));
     list.push_back({ace.type, static_cast<uint8_t>(Ace::kInherited | passedOn), ace.mask, ace.sid});
   }
+  // Nothing passed on: the key has what a new key gets by default.
+  if (list.empty()) return WineDefault();
   descriptor.dacl = list;
   return descriptor;
 }

@@ -46,5 +46,31 @@ TEST(SecurityStore, AFailingDiskLosesNoDescriptor) {
   EXPECT_EQ(store.Get(hkey::LocalMachine, "Software\\Velmora").ToSddl(), open.ToSddl());
 }
 
+// A key without a descriptor of its own takes what the nearest key above passes on: entries
+// for sub-keys, marked inherited; one passed on no further only to the keys right below; and
+// the default where nothing is passed on.
+TEST(SecurityStore, KeysBelowInheritWhatIsPassedOn) {
+  testing::TempFolder folder;
+  const SecurityStore store(folder.Path());
+  ASSERT_TRUE(
+      store.Set(hkey::LocalMachine, "Software\\Velmora",
+                *SecurityDescriptor::FromSddl(
+                    "O:BAG:BAD:(A;;KR;;;WD)(A;CI;KA;;;AU)(A;CINP;KR;;;BU)(A;CIIO;KA;;;SY)")));
+  ASSERT_TRUE(store.Set(hkey::LocalMachine, "Software\\Eigen",
+                        *SecurityDescriptor::FromSddl("O:BAG:BAD:(A;;KA;;;AU)")));
+  const struct {
+    const char* key;
+    const char* sddl;
+  } cases[] = {
+      {"Software\\Velmora\\Sortiva", "O:BAG:BAD:(A;CIID;KA;;;AU)(A;ID;KR;;;BU)(A;CIID;KA;;;SY)"},
+      {"software\\VELMORA\\Sortiva\\Tief", "O:BAG:BAD:(A;CIID;KA;;;AU)(A;CIID;KA;;;SY)"},
+      {"Software\\Eigen\\Unter", "O:BAG:BAD:(A;CI;KR;;;BU)(A;CI;KA;;;BA)"},
+      {"Software\\Fremd", "O:BAG:BAD:(A;CI;KR;;;BU)(A;CI;KA;;;BA)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(store.Get(hkey::LocalMachine, c.key).ToSddl(), c.sddl) << c.key;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
