@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "db/SqlArgument.h"
+
 namespace velmora {
 namespace {
 
@@ -245,12 +247,7 @@ bool NeedsQuoting(std::string_view value, std::string_view special) {
 }
 
 std::string Enclosed(std::string_view value, char open, char close) {
-  std::string text(1, open);
-  for (const char c : value) {
-    text += c;
-    if (c == close) text += c;
-  }
-  return text + close;
+  return open + Doubled(value, close) + close;
 }
 
 }  // namespace

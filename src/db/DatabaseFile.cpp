@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "db/SqlArgument.h"
+
 #include <string_view>
 
 namespace velmora {
@@ -133,11 +135,8 @@ DatabaseFile::Failure DatabaseFile::Attach(HostFileSystem& files, const std::str
   }
   // mode=rw: should the file vanish meanwhile, SQLite fails rather than make an empty one.
   std::string uri = "file:" + UriPath(hostPath) + "?mode=rw";
-  std::string quoted = "\"";
-  for (const char c : schema) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  quoted += '"';
   sqlite3_stmt* statement = nullptr;
-  const std::string sql = "ATTACH DATABASE ?1 AS " + quoted;
+  const std::string sql = "ATTACH DATABASE ?1 AS " + QuotedName(schema);
   if (sqlite3_prepare_v2(handle_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     detail = sqlite3_errmsg(handle_);
     return Failure::CannotOpen;

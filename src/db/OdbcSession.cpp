@@ -39,6 +39,12 @@ std::optional<std::string> DriverText(const ConnectionString& text, const PathMa
   return result;
 }
 
+// The records the statement changed; -1 when the driver cannot tell.
+int64_t RowsChanged(SQLHSTMT statement) {
+  SQLLEN rows = -1;
+  return SQL_SUCCEEDED(SQLRowCount(statement, &rows)) ? rows : -1;
+}
+
 }  // namespace
 
 void OdbcSession::AddErrors(short type, void* handle, std::vector<DbError>& errors) {
@@ -138,12 +144,8 @@ std::unique_ptr<Cursor> OdbcSession::Query(const std::string& sql, std::vector<D
 std::optional<int64_t> OdbcSession::Execute(const std::string& sql, std::vector<DbError>& errors) {
   void* statement = NewStatement(errors);
   if (!statement) return std::nullopt;
-  std::optional<int64_t> changed;
-  if (Run(statement, sql, errors)) {
-    SQLLEN rows = -1;
-    if (!SQL_SUCCEEDED(SQLRowCount(statement, &rows))) rows = -1;
-    changed = rows;
-  }
+  const std::optional<int64_t> changed =
+      Run(statement, sql, errors) ? std::optional(RowsChanged(statement)) : std::nullopt;
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   return changed;
 }
@@ -157,12 +159,10 @@ std::optional<int64_t> OdbcSession::UpdateFirst(const std::string& table, const 
   SQLLEN length = static_cast<SQLLEN>(value.size());
   SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_LONGVARCHAR, value.size() + 1, 0,
                    const_cast<char*>(value.data()), length, &length);
-  std::optional<int64_t> changed;
-  if (Run(statement, "UPDATE " + table + " SET " + field + " = ? WHERE " + where, errors)) {
-    SQLLEN rows = -1;
-    if (!SQL_SUCCEEDED(SQLRowCount(statement, &rows))) rows = -1;
-    changed = rows;
-  }
+  const std::optional<int64_t> changed =
+      Run(statement, "UPDATE " + table + " SET " + field + " = ? WHERE " + where, errors)
+          ? std::optional(RowsChanged(statement))
+          : std::nullopt;
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   return changed;
 }

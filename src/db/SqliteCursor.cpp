@@ -30,9 +30,19 @@ SqliteCursor::SqliteCursor(sqlite3_stmt* statement, ErrorOf errorOf)
   const int count = sqlite3_column_count(statement_);
   for (int i = 0; i < count; ++i) {
     const char* name = sqlite3_column_name(statement_, i);
-    columns_.push_back({name ? name : "", IsAutoIncrement(i)});
+    columns_.push_back({name ? name : "", false});
     dates_.push_back(DeclaredAsDate(sqlite3_column_decltype(statement_, i)));
   }
+}
+
+const std::vector<Cursor::Column>& SqliteCursor::Columns() const {
+  if (!keysKnown_) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      columns_[i].autoIncrement = IsAutoIncrement(static_cast<int>(i));
+    }
+    keysKnown_ = true;
+  }
+  return columns_;
 }
 
 SqliteCursor::~SqliteCursor() {

@@ -24,7 +24,7 @@ class SqliteCursor : public Cursor {
   SqliteCursor(const SqliteCursor&) = delete;
   SqliteCursor& operator=(const SqliteCursor&) = delete;
 
-  const std::vector<Column>& Columns() const override { return columns_; }
+  const std::vector<Column>& Columns() const override;
   bool Next(std::optional<DbError>& error) override;
   std::optional<std::string> Value(size_t column) const override;
 
@@ -33,7 +33,10 @@ class SqliteCursor : public Cursor {
 
   sqlite3_stmt* statement_;
   ErrorOf errorOf_;
-  std::vector<Column> columns_;
+  // Which columns are keys the database assigns takes a look into the schema per column: it is
+  // found out when first asked for.
+  mutable std::vector<Column> columns_;
+  mutable bool keysKnown_ = false;
   std::vector<bool> dates_;
   bool row_ = false;
 };

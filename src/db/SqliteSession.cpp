@@ -8,6 +8,7 @@
 #include "base/TextCompare.h"
 #include "db/AccessSql.h"
 #include "db/JetError.h"
+#include "db/SqlArgument.h"
 #include "db/SqliteCursor.h"
 #include "db/Workgroup.h"
 
@@ -164,8 +165,8 @@ void SqliteSession::AttachLinks(const PathMap& paths) {
       direct = !HasTable("link" + std::to_string(i), link.name);
     }
     if (direct) continue;
-    const std::string view = "CREATE TEMP VIEW " + Quoted(link.name) + " AS SELECT * FROM " +
-                             Quoted(schema) + "." + Quoted(link.table);
+    const std::string view = "CREATE TEMP VIEW " + QuotedName(link.name) + " AS SELECT * FROM " +
+                             QuotedName(schema) + "." + QuotedName(link.table);
     link.reachable = sqlite3_exec(handle, view.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   std::vector<std::string> schemas;
@@ -177,7 +178,7 @@ void SqliteSession::NoteHiddenTables(const std::vector<std::string>& schemas) {
   for (const std::string& schema : schemas) {
     sqlite3_stmt* tables = nullptr;
     const std::string sql =
-        "SELECT name FROM " + Quoted(schema) + ".sqlite_master WHERE type = 'table'";
+        "SELECT name FROM " + QuotedName(schema) + ".sqlite_master WHERE type = 'table'";
     if (sqlite3_prepare_v2(file_->Handle(), sql.c_str(), -1, &tables, nullptr) != SQLITE_OK)
       continue;
     while (sqlite3_step(tables) == SQLITE_ROW) {
@@ -221,7 +222,7 @@ bool SqliteSession::Reachable(const char* schema, const char* table) const {
 
 bool SqliteSession::HasTable(const std::string& schema, const std::string& name) const {
   sqlite3_stmt* query = nullptr;
-  const std::string sql = "SELECT 1 FROM " + Quoted(schema) +
+  const std::string sql = "SELECT 1 FROM " + QuotedName(schema) +
                           ".sqlite_master WHERE type IN ('table', 'view') AND name = ?1 "
                           "COLLATE NOCASE";
   if (sqlite3_prepare_v2(file_->Handle(), sql.c_str(), -1, &query, nullptr) != SQLITE_OK) {
@@ -231,12 +232,6 @@ bool SqliteSession::HasTable(const std::string& schema, const std::string& name)
   const bool found = sqlite3_step(query) == SQLITE_ROW;
   sqlite3_finalize(query);
   return found;
-}
-
-std::string SqliteSession::Quoted(const std::string& name) {
-  std::string quoted = "\"";
-  for (const char c : name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + '"';
 }
 
 DbError SqliteSession::ErrorOf(int code) const {

@@ -43,9 +43,6 @@ class SqliteSession : public Session {
                                             std::vector<DbError>& errors) override;
   std::vector<std::string> TableNames(std::vector<DbError>& errors) override;
 
-  // Quotes a name for SQLite ("a""b").
-  static std::string Quoted(const std::string& name);
-
  private:
   struct Link {
     std::string name;

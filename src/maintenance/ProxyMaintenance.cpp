@@ -68,11 +68,7 @@ void ProxyMaintenance::CorrectProxy() {
     for (std::string entry : {"local", "localhost", "127.0.0.1", "<local>"}) {
       guard.Do([&] { AddToProxyBypass(list, entry); });
     }
-    int32_t type = regType::Sz;
-    args.ValueType = &type;
-    registry.LastErrorClear();
-    registry.Value("ProxyOverride", "", args, list);
-    failure = registry.LastErrorString();
+    failure = registry.WriteText("ProxyOverride", args, list);
   }
   ui.MessageBox(failure.empty() ? "Proxy override for local host completed."
                                 : "Proxy override for local host failed: " + failure);

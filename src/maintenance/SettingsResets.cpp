@@ -60,11 +60,8 @@ void SettingsResets::TAVSetupFinishedReset() {
   vlmRegistry::Args args;
   args.MainKey = hkey::CurrentUser;
   args.KeyPath = "Software\\Velmora\\TAV";
-  int32_t type = regType::Sz;
-  args.ValueType = &type;
   bool written = false;
-  args.Success = &written;
-  guard.Do([&] { registry.Value("SetupFinished", "", args, "0"); });
+  guard.Do([&] { written = registry.WriteText("SetupFinished", args, "0").empty(); });
   if (written) {
     ui.MessageBox("Der \"SetupFinished\"-Eintrag für den Velmora TAV wurde zurückgesetzt. ", "",
                   Ui::Buttons::Ok, Ui::Icon::Information);
@@ -82,11 +79,8 @@ void SettingsResets::ResetSavedLogin() {
   vlmRegistry::Args args;
   args.MainKey = hkey::LocalMachine;
   args.KeyPath = "Software\\Velmora\\Sortiva";
-  int32_t type = regType::Sz;
-  args.ValueType = &type;
-  registry.LastErrorClear();
-  guard.Do([&] { registry.Value("SavedLogin", "", args, ""); });
-  const std::string failure = registry.LastErrorCode() == 0 ? "" : registry.LastErrorString();
+  std::string failure = "the value was not written";
+  guard.Do([&] { failure = registry.WriteText("SavedLogin", args, ""); });
   if (failure.empty()) {
     Ui::Get().MessageBox(
         "Bitte starten Sie den Sortiva um zu überprüfen, ob die Änderung "

@@ -142,12 +142,7 @@ std::string clsVLMProduct::DeleteProxyParams() {
     }
     structure->WriteField(proxy, "Password", "", 0, 0, true, true);
     structure->WriteField(proxy, "User", "", 0, 0, true, true);
-    int32_t type = regType::Sz;
-    args.ValueType = &type;
-    registry.LastErrorClear();
-    registry.Value("HTTPStdProxy", "", args, proxy);
-    failure = registry.LastErrorString();
-    if (registry.LastErrorCode() != 0 && failure.empty()) failure = "the value was not written";
+    failure = registry.WriteText("HTTPStdProxy", args, proxy);
   });
   if (!done && failure.empty()) failure = "the proxy settings could not be changed";
   return failure;

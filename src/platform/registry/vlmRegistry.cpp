@@ -163,6 +163,15 @@ bool vlmRegistry::zzzMainKeyValid(int32_t MainKey) {
   return MainKey >= hkey::ClassesRoot && MainKey <= hkey::DynData;
 }
 
+std::string vlmRegistry::WriteText(const std::string& ValueName, Args args,
+                                   const std::string& NewValue) {
+  int32_t type = regType::Sz;
+  args.ValueType = &type;
+  LastErrorClear();
+  Value(ValueName, "", args, NewValue);
+  return lastErrorString_;
+}
+
 void vlmRegistry::zzzSetErrorCode(int32_t code) {
   lastErrorCode_ = code;
   if (code == 0) {

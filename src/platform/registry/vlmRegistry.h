@@ -52,6 +52,9 @@ class vlmRegistry {
                     const Args& args = {});
   void Value(const std::string& ValueName, const std::string& Default, const Args& args,
              const std::string& NewValue);
+  // Writes `NewValue` as a plain string value (REG_SZ): "" when it was written, else the
+  // system's text of the failure.
+  std::string WriteText(const std::string& ValueName, Args args, const std::string& NewValue);
   bool ValueBoolean(const std::string& ValueName, bool Default = false, const Args& args = {});
   void ValueBoolean(const std::string& ValueName, bool Default, const Args& args, bool NewValue);
   int32_t ValueLong(const std::string& ValueName, int32_t Default = 0, const Args& args = {});
