@@ -12,6 +12,8 @@
 #include "maintenance/RightsMaintenance.h"
 #include "maintenance/SVDataCheck.h"
 #include "maintenance/SettingsResets.h"
+#include "maintenance/frmPrintParameters.h"
+#include "maintenance/frmTermService.h"
 #include "platform/app/AppObjects.h"
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
@@ -32,8 +34,8 @@ QRect Twips(int left, int top, int width, int height) {
 constexpr const char* kCustomerNumber = "Kundennummer : ";
 
 // The commands whose routines come later answer that they are not there yet.
-const std::set<std::string> kNotBuiltYet = {"remoteaccess", "removesvsetup",     "printsettings",
-                                            "sendscreen",   "sendinstallerdata", "terminalserver"};
+const std::set<std::string> kNotBuiltYet = {"remoteaccess", "removesvsetup", "sendscreen",
+                                            "sendinstallerdata"};
 
 }  // namespace
 
@@ -190,12 +192,16 @@ void formMain::Dispatch(std::string key) {
       DeleteProxyFV();
     } else if (key == "enablesvrights") {
       EnableSVAccess();
+    } else if (key == "printsettings") {
+      PrinterSettings();
     } else if (key == "printersettingsreset") {
       PrintlistPrinterSettingsReset();
     } else if (key == "tavsetupfinished") {
       TAVSetupFinishedReset();
     } else if (key == "resetsavedlogin") {
       ResetSavedLogin();
+    } else if (key == "terminalserver") {
+      TerminalServerConfig();
     } else if (kNotBuiltYet.contains(key)) {
       Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
     }
@@ -234,6 +240,10 @@ void formMain::EnableSVAccess() {
       .EnableSVAccess(windowTitle().toStdString());
 }
 
+void formMain::PrinterSettings() {
+  frmPrintParameters(services_.tests.app.MachineRegistry(), this).ShowModal();
+}
+
 void formMain::PrintlistPrinterSettingsReset() {
   SettingsResets(services_.tests.app).PrintlistPrinterSettingsReset();
 }
@@ -244,6 +254,10 @@ void formMain::TAVSetupFinishedReset() {
 
 void formMain::ResetSavedLogin() {
   SettingsResets(services_.tests.app).ResetSavedLogin();
+}
+
+void formMain::TerminalServerConfig() {
+  frmTermService(*services_.tests.app.gRegistry, this).ShowModal();
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

@@ -39,9 +39,11 @@ class formMain : public QWidget {
   void DeleteProxySV();
   void DeleteProxyFV();
   void EnableSVAccess();
+  void PrinterSettings();
   void PrintlistPrinterSettingsReset();
   void TAVSetupFinishedReset();
   void ResetSavedLogin();
+  void TerminalServerConfig();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }

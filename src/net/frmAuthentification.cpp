@@ -13,11 +13,6 @@
 namespace velmora {
 namespace {
 
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-               TwipsToPixels(height));
-}
-
 QLabel* NewLabel(QWidget* parent, const char* text, QRect place) {
   auto* label = new QLabel(QString::fromUtf8(text), parent);
   label->setGeometry(place);
@@ -43,7 +38,7 @@ frmAuthentification::frmAuthentification(QWidget* parent)
   QLabel* caption = NewLabel(this,
                              "Ihre Internet-Konfiguration verwendet einen Proxy-Server mit "
                              "Anmeldung. Bitte geben Sie Ihre Anmelde-Daten an.",
-                             Twips(90, 90, 4635, 1335));
+                             TwipsRect<QRect>(90, 90, 4635, 1335));
   caption->setWordWrap(true);
   caption->setAlignment(Qt::AlignCenter);
   caption->setFrameShape(QFrame::Box);
@@ -54,21 +49,21 @@ frmAuthentification::frmAuthentification(QWidget* parent)
 
   // The user label's box reaches into the text box beside it: beneath it, it takes no click
   // meant for the text box.
-  QLabel* user = NewLabel(this, "&Benutzer-Name :", Twips(990, 1560, 1395, 255));
+  QLabel* user = NewLabel(this, "&Benutzer-Name :", TwipsRect<QRect>(990, 1560, 1395, 255));
   user->setBuddy(txtUser_);
   user->lower();
-  txtUser_->setGeometry(Twips(2250, 1500, 1605, 285));
-  NewLabel(this, "&Passwort :", Twips(990, 1860, 1215, 195))->setBuddy(txtPwd_);
-  txtPwd_->setGeometry(Twips(2250, 1830, 1605, 285));
+  txtUser_->setGeometry(TwipsRect<QRect>(2250, 1500, 1605, 285));
+  NewLabel(this, "&Passwort :", TwipsRect<QRect>(990, 1860, 1215, 195))->setBuddy(txtPwd_);
+  txtPwd_->setGeometry(TwipsRect<QRect>(2250, 1830, 1605, 285));
   txtPwd_->setEchoMode(QLineEdit::Password);
 
   auto* separator = new QFrame(this);
   separator->setFrameShape(QFrame::HLine);
   separator->setFrameShadow(QFrame::Sunken);
-  separator->setGeometry(Twips(-30, 2190, 5295, 135));
+  separator->setGeometry(TwipsRect<QRect>(-30, 2190, 5295, 135));
 
-  btnAbort_->setGeometry(Twips(2340, 2430, 1155, 315));
-  btnOK_->setGeometry(Twips(3600, 2430, 1155, 315));
+  btnAbort_->setGeometry(TwipsRect<QRect>(2340, 2430, 1155, 315));
+  btnOK_->setGeometry(TwipsRect<QRect>(3600, 2430, 1155, 315));
   // Neither button may become the default by itself: Enter confirms only once the password
   // was changed.
   btnAbort_->setAutoDefault(false);

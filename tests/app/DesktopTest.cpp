@@ -13,6 +13,8 @@
 #include "SquidProxy.h"
 #include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
+#include "platform/host/Twips.h"
+#include "platform/registry/vlmRegistry.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "support/XDesktop.h"
@@ -57,6 +59,28 @@ class DesktopTest : public ::testing::Test {
   }
 
   std::string Log() const { return folder_.Path() + "/program.log"; }
+
+  // A value of the product-management product as the program left it on disk.
+  std::optional<std::string> Stored(const std::string& key, const std::string& name) {
+    WineRegistry fresh(machine_.Root());
+    vlmRegistry registry(fresh);
+    vlmRegistry::Args args;
+    args.MainKey = hkey::LocalMachine;
+    args.KeyPath = key;
+    bool found = false;
+    args.Success = &found;
+    const std::string value = registry.Value(name, "", args);
+    if (!found) return std::nullopt;
+    return value;
+  }
+
+  // A click at a place of a window's layout, given in twips from its inside's top left.
+  void ClickAt(const std::string& window, int leftTwips, int topTwips) {
+    const XDesktop::Rect inside = desktop_.Geometry(window);
+    desktop_.Click(inside.x + TwipsToPixels(leftTwips), inside.y + TwipsToPixels(topTwips));
+    // Apart by more than the double-click time, as separate clicks of a user are.
+    std::this_thread::sleep_for(600ms);
+  }
 
   // Starts the tool and waits for its main window.
   void Start() {
@@ -245,6 +269,66 @@ TEST_F(DesktopTest, TheFolderPicker) {
   EXPECT_NE(
       testing::ReadFile(machine_.Root() + "/system.reg").find(R"("Data-Path"="C:\\Neu\\SVDATA")"),
       std::string::npos);
+}
+
+// The print settings: a grey box clicked twice ends unchecked, one clicked once checked, the
+// option clicked; OK writes exactly that.
+TEST_F(DesktopTest, ThePrintSettingsDialog) {
+  testing::ProductFixture(machine_).Sortiva();
+  const std::string key = "SOFTWARE\\Velmora\\Sortiva";
+  machine_.Text(hkey::LocalMachine, key, "Win98PrintFix", "1");
+  Start();
+  desktop_.Keys(main_, "alt+k");
+  const auto dialog = desktop_.FindWindow("^Print Parameters$", 20s);
+  ASSERT_TRUE(dialog) << testing::ReadFile(Log());
+  EXPECT_EQ(desktop_.Owner(*dialog), main_);
+  std::this_thread::sleep_for(500ms);
+  ExpectPainted(*dialog);
+  // Each box and option is clicked on its mark, at the left of its place.
+  ClickAt(*dialog, 210, 262);
+  ClickAt(*dialog, 210, 262);
+  ClickAt(*dialog, 210, 562);
+  ClickAt(*dialog, 90 + 240, 1380 + 990 + 97);
+  ClickAt(*dialog, 3330 + 800, 2280 + 200);
+  EXPECT_TRUE(Gone(*dialog, 10s));
+  EXPECT_EQ(Stored(key, "UseTXPrinting"), "0");
+  EXPECT_EQ(Stored(key, "UseRTFPrinting"), "1");
+  EXPECT_EQ(Stored(key, "Win98PrintFix"), "1");
+  EXPECT_EQ(Stored(key, "LegacyTemplatePreview"), "");
+  EXPECT_EQ(Stored(key + "\\qdxCellEdH", "PrintAlternativeDC"), "3");
+}
+
+// The terminal-server mode: centred on the main window; chosen by key and confirmed with
+// Enter, then a choice cancelled by mouse writes nothing.
+TEST_F(DesktopTest, TheTerminalServerDialog) {
+  const std::string key = "SOFTWARE\\Velmora\\Sortiva";
+  const std::string title = "^Terminal-Service - Konfiguration$";
+  Start();
+  desktop_.Keys(main_, "alt+e");
+  auto dialog = desktop_.FindWindow(title, 20s);
+  ASSERT_TRUE(dialog) << testing::ReadFile(Log());
+  EXPECT_EQ(desktop_.Owner(*dialog), main_);
+  std::this_thread::sleep_for(500ms);
+  ExpectPainted(*dialog);
+  const XDesktop::Rect owner = desktop_.Geometry(main_);
+  const XDesktop::Rect shown = desktop_.Geometry(*dialog);
+  EXPECT_NEAR(shown.x + shown.width / 2, owner.x + owner.width / 2, 4);
+  EXPECT_NEAR(shown.y + shown.height / 2, owner.y + owner.height / 2, 16);
+  desktop_.Keys(*dialog, "alt+k");
+  // A mnemonic clicks its button after a short animation.
+  std::this_thread::sleep_for(500ms);
+  desktop_.Keys(*dialog, "Return");
+  EXPECT_TRUE(Gone(*dialog, 10s));
+  EXPECT_EQ(Stored(key, "CID per User"), "1");
+
+  desktop_.Keys(main_, "alt+e");
+  dialog = desktop_.FindWindow(title, 20s);
+  ASSERT_TRUE(dialog);
+  std::this_thread::sleep_for(500ms);
+  ClickAt(*dialog, 120 + 300, 180 + 930 + 112);
+  ClickAt(*dialog, 2250 + 577, 1920 + 157);
+  EXPECT_TRUE(Gone(*dialog, 10s));
+  EXPECT_EQ(Stored(key, "CID per User"), "1");
 }
 
 }  // namespace

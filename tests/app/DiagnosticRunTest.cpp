@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 #include "LocalServer.h"
+#include "base/TextCompare.h"
 #include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
 #include "platform/maker/GenIdentity.h"
@@ -268,8 +270,21 @@ TEST_F(DiagnosticRunTest, TheDispatcher) {
   window.Load();
   window.show();
   QTest::mouseClick(window.Buttons()->Row(2)->Button(), Qt::LeftButton);  // sendscreen
-  window.Dispatch("TERMINALSERVER");
+  window.Dispatch("SendInstallerData");
   window.Dispatch("unbekannt");
+  // The two settings dialogs open modally, owned by the main window.
+  for (const char* key : {"TERMINALSERVER", "PrintSettings"}) {
+    std::string opened;
+    QTimer::singleShot(0, [&] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (!dialog) return;
+      opened = dialog->objectName().toStdString();
+      EXPECT_EQ(dialog->parentWidget(), &window);
+      dialog->close();
+    });
+    window.Dispatch(key);
+    EXPECT_EQ(opened, FoldCase(key) == "terminalserver" ? "frmTermService" : "frmPrintParameters");
+  }
   window.Dispatch("ProxyLocal");  // asked, and cancelled
   window.Dispatch("proxyuserFV");
   window.Dispatch("EnableSVRights");  // both questions closed: No

@@ -19,6 +19,8 @@
 #include "app/ctlMultiButton.h"
 #include "app/formMain.h"
 #include "fixtures/TestMachine.h"
+#include "maintenance/frmPrintParameters.h"
+#include "maintenance/frmTermService.h"
 #include "net/frmAuthentification.h"
 #include "platform/files/PathMap.h"
 #include "platform/files/vlmFileUtility.h"
@@ -121,6 +123,30 @@ bool Dialogs(const QString& folder) {
         dialog.GetAuth(user, password, keep);
       },
       true);
+  saved =
+      SaveDialog(
+          folder, "frmPrintParameters",
+          [] {
+            testing::TestMachine machine;
+            machine.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "UseTXPrinting", "1");
+            machine.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "Win98PrintFix", "0");
+            frmPrintParameters(machine.Registry()).ShowModal();
+          },
+          true) &&
+      saved;
+  saved = SaveDialog(
+              folder, "frmTermService",
+              [] {
+                testing::TestMachine machine;
+                machine.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "CID per User", "1");
+                vlmRegistry registry(machine.Registry());
+                QWidget owner;
+                owner.resize(600, 400);
+                owner.show();
+                frmTermService(registry, &owner).ShowModal();
+              },
+              true) &&
+          saved;
   saved = SaveDialog(folder, "MessageBox",
                      [&ui] {
                        ui.MessageBox("Soll der Bericht gesendet werden?", "", Ui::Buttons::YesNo,

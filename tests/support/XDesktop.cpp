@@ -164,8 +164,13 @@ void XDesktop::Keys(const std::string& window, const std::string& keys) const {
   Run("xdotool windowactivate --sync " + window + " key --clearmodifiers " + keys);
 }
 
+// A move to where the pointer already is never ends with --sync: the click then goes there.
 void XDesktop::Click(int x, int y) const {
-  Run("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  const std::string place = std::to_string(x) + " " + std::to_string(y);
+  const std::string location = Run("xdotool getmouselocation");
+  const bool there =
+      location.starts_with("x:" + std::to_string(x) + " y:" + std::to_string(y) + " ");
+  Run(there ? "xdotool click 1" : "xdotool mousemove --sync " + place + " click 1");
 }
 
 // openbox puts the close button last in the title bar, a few pixels in from the frame's edge.
