@@ -8,6 +8,7 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "maintenance/InstallerData.h"
 #include "maintenance/ProxyMaintenance.h"
 #include "maintenance/RightsMaintenance.h"
 #include "maintenance/SVDataCheck.h"
@@ -34,8 +35,7 @@ QRect Twips(int left, int top, int width, int height) {
 constexpr const char* kCustomerNumber = "Kundennummer : ";
 
 // The commands whose routines come later answer that they are not there yet.
-const std::set<std::string> kNotBuiltYet = {"remoteaccess", "removesvsetup", "sendscreen",
-                                            "sendinstallerdata"};
+const std::set<std::string> kNotBuiltYet = {"remoteaccess", "removesvsetup", "sendscreen"};
 
 }  // namespace
 
@@ -202,6 +202,8 @@ void formMain::Dispatch(std::string key) {
       ResetSavedLogin();
     } else if (key == "terminalserver") {
       TerminalServerConfig();
+    } else if (key == "sendinstallerdata") {
+      SendInstallerData();
     } else if (kNotBuiltYet.contains(key)) {
       Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
     }
@@ -258,6 +260,10 @@ void formMain::ResetSavedLogin() {
 
 void formMain::TerminalServerConfig() {
   frmTermService(*services_.tests.app.gRegistry, this).ShowModal();
+}
+
+void formMain::SendInstallerData() {
+  InstallerData(services_.submission).SendInstallerData();
 }
 
 void formMain::ExecuteTest(bool iSilent, bool icompact) {

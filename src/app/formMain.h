@@ -44,6 +44,7 @@ class formMain : public QWidget {
   void TAVSetupFinishedReset();
   void ResetSavedLogin();
   void TerminalServerConfig();
+  void SendInstallerData();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }
