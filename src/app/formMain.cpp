@@ -13,6 +13,7 @@
 #include "maintenance/RightsMaintenance.h"
 #include "maintenance/SVDataCheck.h"
 #include "maintenance/SettingsResets.h"
+#include "maintenance/SetupCleanup.h"
 #include "maintenance/frmPrintParameters.h"
 #include "maintenance/frmTermService.h"
 #include "platform/app/AppObjects.h"
@@ -35,7 +36,7 @@ QRect Twips(int left, int top, int width, int height) {
 constexpr const char* kCustomerNumber = "Kundennummer : ";
 
 // The commands whose routines come later answer that they are not there yet.
-const std::set<std::string> kNotBuiltYet = {"remoteaccess", "removesvsetup", "sendscreen"};
+const std::set<std::string> kNotBuiltYet = {"remoteaccess", "sendscreen"};
 
 }  // namespace
 
@@ -202,6 +203,8 @@ void formMain::Dispatch(std::string key) {
       ResetSavedLogin();
     } else if (key == "terminalserver") {
       TerminalServerConfig();
+    } else if (key == "removesvsetup") {
+      RemoveSetupSV();
     } else if (key == "sendinstallerdata") {
       SendInstallerData();
     } else if (kNotBuiltYet.contains(key)) {
@@ -260,6 +263,10 @@ void formMain::ResetSavedLogin() {
 
 void formMain::TerminalServerConfig() {
   frmTermService(*services_.tests.app.gRegistry, this).ShowModal();
+}
+
+void formMain::RemoveSetupSV() {
+  SetupCleanup(services_.tests.app).RemoveSetupSV(windowTitle().toStdString());
 }
 
 void formMain::SendInstallerData() {

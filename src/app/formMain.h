@@ -45,6 +45,7 @@ class formMain : public QWidget {
   void ResetSavedLogin();
   void TerminalServerConfig();
   void SendInstallerData();
+  void RemoveSetupSV();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }

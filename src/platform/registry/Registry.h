@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/Bytes.h"
 
@@ -78,6 +79,16 @@ class Registry {
   virtual int32_t DeleteValue(int32_t root, std::string_view path, std::string_view name) = 0;
   virtual int32_t EnumValue(int32_t root, std::string_view path, uint32_t index, std::string& name,
                             uint32_t& type, Bytes& data) = 0;
+
+  // One deletion of DeleteTogether: a whole key tree, or one value of a key.
+  struct Deletion {
+    std::string path;
+    std::optional<std::string> value;
+  };
+  // Deletes every tree and value that exists, in one change that happens whole or not at all.
+  // What does not exist is passed over; FileNotFound when none of them exists. Everything must
+  // lie in one hive.
+  virtual int32_t DeleteTogether(int32_t root, const std::vector<Deletion>& deletions) = 0;
 
   // Why the last call was refused with access denied, beyond what the code says, for the
   // user; every call clears it.

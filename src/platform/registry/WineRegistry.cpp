@@ -381,6 +381,59 @@ int32_t WineRegistry::DeleteValue(int32_t root, std::string_view path, std::stri
   return winerror::FileNotFound;
 }
 
+namespace {
+
+// The key at the first `depth` names below the hive's root; nullptr when one is missing.
+HiveKey* KeyAt(Hive& hive, const std::vector<std::u16string>& names, size_t depth) {
+  HiveKey* key = &hive.Root();
+  for (size_t i = 0; key && i < depth; ++i) key = key->Find(names[i]);
+  return key;
+}
+
+}  // namespace
+
+// What exists is found first; the hive they all lie in is then changed once, on its newest
+// state, and saved once.
+int32_t WineRegistry::DeleteTogether(int32_t root, const std::vector<Deletion>& deletions) {
+  struct Target {
+    Location location;
+    std::optional<std::u16string> value;
+  };
+  std::vector<Target> targets;
+  for (const Deletion& deletion : deletions) {
+    const Resolved resolved = Resolve(root, deletion.path);
+    if (resolved.error) return resolved.error;
+    for (const Location& location : resolved.locations) {
+      const HiveKey* key = Find(location);
+      if (!key) continue;
+      if (!deletion.value) {
+        if (location.names.empty()) return winerror::AccessDenied;
+        targets.push_back({location, std::nullopt});
+        continue;
+      }
+      std::u16string name = CodePage::Utf8ToUtf16(*deletion.value);
+      if (key->FindValue(name)) targets.push_back({location, std::move(name)});
+    }
+  }
+  if (targets.empty()) return winerror::FileNotFound;
+  const HiveId hive = targets.front().location.hive;
+  for (const Target& target : targets) {
+    if (target.location.hive != hive || hive == HiveId::Users) return winerror::AccessDenied;
+  }
+  if (const int32_t refused = RefuseWhileServerRuns()) return refused;
+  return File(hive).Modify([&](Hive& current) {
+    for (const Target& target : targets) {
+      const auto& names = target.location.names;
+      const size_t depth = target.value ? names.size() : names.size() - 1;
+      HiveKey* key = KeyAt(current, names, depth);
+      const bool removed =
+          key && (target.value ? key->RemoveValue(*target.value) : key->Remove(names.back()));
+      if (removed) key->modified = Hive::Now();
+    }
+    return winerror::Success;
+  });
+}
+
 int32_t WineRegistry::EnumValue(int32_t root, std::string_view path, uint32_t index,
                                 std::string& name, uint32_t& type, Bytes& data) {
   const Resolved resolved = Resolve(root, path);

@@ -35,6 +35,7 @@ class WineRegistry : public Registry {
   int32_t DeleteValue(int32_t root, std::string_view path, std::string_view name) override;
   int32_t EnumValue(int32_t root, std::string_view path, uint32_t index, std::string& name,
                     uint32_t& type, Bytes& data) override;
+  int32_t DeleteTogether(int32_t root, const std::vector<Deletion>& deletions) override;
   std::string LastDenialReason() const override { return denialReason_; }
 
  private:

@@ -339,6 +339,9 @@ class CountingRegistry : public Registry {
                     uint32_t& type, Bytes& data) override {
     return inner_.EnumValue(root, path, index, name, type, data);
   }
+  int32_t DeleteTogether(int32_t root, const std::vector<Deletion>& deletions) override {
+    return inner_.DeleteTogether(root, deletions);
+  }
   std::string LastDenialReason() const override { return inner_.LastDenialReason(); }
 
  private:
@@ -404,6 +407,7 @@ class RefusingRegistry : public Registry {
   int32_t EnumValue(int32_t, std::string_view, uint32_t, std::string&, uint32_t&, Bytes&) override {
     return code_;
   }
+  int32_t DeleteTogether(int32_t, const std::vector<Deletion>&) override { return code_; }
   std::string LastDenialReason() const override { return reason_; }
 
  private:

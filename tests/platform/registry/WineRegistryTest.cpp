@@ -409,5 +409,40 @@ TEST_F(WineRegistryTest, MergedListingsAreSortedAndDistinct) {
   EXPECT_EQ(Get(hkey::ClassesRoot, "b", ""), "u");
 }
 
+// Trees and values go in one save: what exists is removed, the rest passed over; a refused
+// save removes nothing; all of it must lie in one hive.
+TEST_F(WineRegistryTest, DeletionsTogether) {
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\A\\Deep", "v", "1"), 0);
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\B", "keep", "2"), 0);
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\B", "drop", "3"), 0);
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\C", "c", "4"), 0);
+  const std::vector<Registry::Deletion> deletions = {{"Software\\A", std::nullopt},
+                                                     {"Software\\B", "drop"},
+                                                     {"Software\\Missing", std::nullopt},
+                                                     {"Software\\B", "missing"}};
+
+  machine_.Disk().Fail(testing::FailingFileSystem::Operation::ReplaceWith, ENOSPC);
+  EXPECT_NE(registry_.DeleteTogether(hkey::LocalMachine, deletions), 0);
+  machine_.Disk().Heal();
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\A\\Deep", "v"), "1");
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\B", "drop"), "3");
+
+  EXPECT_EQ(registry_.DeleteTogether(hkey::LocalMachine, deletions), 0);
+  EXPECT_NE(registry_.OpenKey(hkey::LocalMachine, "Software\\A"), 0);
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\B", "drop"), "<missing>");
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\B", "keep"), "2");
+  EXPECT_EQ(Get(hkey::LocalMachine, "Software\\C", "c"), "4");
+  EXPECT_EQ(registry_.DeleteTogether(hkey::LocalMachine, deletions), winerror::FileNotFound);
+
+  // A class key of the user over one of the machine: two hives, refused.
+  ASSERT_EQ(Put(hkey::CurrentUser, "Software\\Classes\\Both", "u", "5"), 0);
+  ASSERT_EQ(Put(hkey::LocalMachine, "Software\\Classes\\Both", "m", "6"), 0);
+  EXPECT_EQ(registry_.DeleteTogether(hkey::ClassesRoot, {{"Both", std::nullopt}}),
+            winerror::AccessDenied);
+  EXPECT_EQ(Get(hkey::ClassesRoot, "Both", "m"), "6");
+  EXPECT_EQ(registry_.DeleteTogether(hkey::LocalMachine, {{"", std::nullopt}}),
+            winerror::AccessDenied);
+}
+
 }  // namespace
 }  // namespace velmora
