@@ -10,8 +10,8 @@
 
 #include "ByteBudget.h"
 #include "SpoolFile.h"
-#include "codec/Md5Stream.h"
 #include "base/Bytes.h"
+#include "codec/Md5Stream.h"
 
 namespace velmora::server {
 

@@ -13,15 +13,12 @@
 
 #include "FileDecoder.h"
 #include "FormData.h"
-#include "base/Trim.h"
 #include "codec/CodePage.h"
-#include "codec/Ed25519.h"
 #include "codec/Md5Stream.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCodeHex.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
-#include "platform/linux/HostFiles.h"
 
 namespace velmora::server {
 namespace {
@@ -75,14 +72,6 @@ TaggedName SplitTags(const std::string& field) {
 // Thrown out of a submission's content when its file does not decode.
 struct NotDecoded {};
 
-// What identifies one version of a file: its size and modification time.
-std::string VersionStamp(const std::string& path) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  const auto time = std::filesystem::last_write_time(path, error);
-  return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
-}
-
 }  // namespace
 
 ServerApp::ServerApp(Options options, const Submissions::Log& log)
@@ -97,13 +86,8 @@ ServerApp::ServerApp(Options options, const Submissions::Log& log)
              return post ? &postRules_ : nullptr;
            },
            options_.dataFolder, 256u << 10, options_.memoryBytes, options_.spoolBytes},
-          // Posts wait for the disk and signatures for their turn: both on workers.
-          [](const HttpRequest& request) {
-            return request.method == "POST" || request.path.ends_with(".sig");
-          }) {
-  if (!options_.signingKeyFile.empty()) {
-    signingKey_ = std::string(Trim(ReadWhole(options_.signingKeyFile), " \r\n\t"));
-  }
+          // Posts wait for the disk: on workers.
+          [](const HttpRequest& request) { return request.method == "POST"; }) {
   PrepareSpeedTestFile();
   AddRoute("GET", "/",
            [](const HttpRequest&) { return HttpResponse::Text(200, kStartPage, "text/html"); });
@@ -153,31 +137,6 @@ FormRules ServerApp::PostRules(uint64_t maxFileBytes) {
   rules.fields["signatur"] = {32};
   rules.fields["filename"] = {kMaxNameBytes};
   return rules;
-}
-
-std::optional<std::string> ServerApp::KnownSignature(const std::string& path,
-                                                     const std::string& stamp) {
-  const std::lock_guard lock(signaturesMutex_);
-  const auto known = signatures_.find(path);
-  if (known == signatures_.end() || known->second.stamp != stamp) return {};
-  return known->second.signature;
-}
-
-// A file is read whole to be signed, so one signing runs at a time: requests for the same
-// version that wait meanwhile find its signature made when their turn comes.
-std::optional<std::string> ServerApp::SignatureOf(const std::string& path) {
-  if (signingKey_.empty()) return {};
-  const std::string stamp = VersionStamp(path);
-  if (auto known = KnownSignature(path, stamp)) return known;
-  const std::lock_guard signing(signingMutex_);
-  if (auto known = KnownSignature(path, stamp)) return known;
-  Bytes data;
-  if (HostFiles::Read(path, data, kMaxSignedBytes) != 0) return {};
-  auto signature = Ed25519::Sign(signingKey_, data);
-  if (!signature) return {};
-  const std::lock_guard lock(signaturesMutex_);
-  signatures_[path] = {stamp, *signature};
-  return signature;
 }
 
 std::string ServerApp::Signature(const std::string& reportText, const std::string& key) {
@@ -239,25 +198,18 @@ HttpResponse ServerApp::DataPath(const HttpRequest& request) {
       200, CodePage::Utf8ToAnsi(submissions_.DefaultPath(customer).value_or("")), kPlain);
 }
 
-HttpResponse ServerApp::Download(const std::string& requested) {
-  std::string name = requested;
-  const bool signature = name.ends_with(".sig");
-  if (signature) name.resize(name.size() - 4);
+// Programs and their ".sig" files, signed offline: this process holds no private key.
+HttpResponse ServerApp::Download(const std::string& name) {
   const std::string path = options_.downloadsFolder + "/" + name;
   std::error_code error;
   if (options_.downloadsFolder.empty() || !SafeDownloadName(name) ||
       !std::filesystem::is_regular_file(path, error)) {
     return HttpResponse::Text(404, "Not Found", kPlain);
   }
-  if (!signature) {
-    HttpResponse response;
-    response.contentType = "application/octet-stream";
-    response.file = path;
-    return response;
-  }
-  const auto signed_ = SignatureOf(path);
-  if (!signed_) return HttpResponse::Text(404, "Not Found", kPlain);
-  return HttpResponse::Text(200, *signed_, "application/octet-stream");
+  HttpResponse response;
+  response.contentType = "application/octet-stream";
+  response.file = path;
+  return response;
 }
 
 HttpResponse ServerApp::Post(const HttpRequest& request) {

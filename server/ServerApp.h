@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,7 +23,6 @@ class ServerApp {
     std::string downloadsFolder;  // empty: no downloads
     std::string signatureKey = "VlmST-01";
     std::string statusFile;
-    std::string signingKeyFile;  // private Ed25519 key (hex) for the .sig files
     uint64_t speedTestBytes = 8u << 20;
     uint64_t maxFileBytes = 64u << 20;  // the largest decoded file of a post
     uint64_t maxStoreBytes = Submissions::kDefaultMaxStoreBytes;
@@ -66,20 +64,6 @@ class ServerApp {
   Options options_;
   Submissions submissions_;
   AddressQuota quota_;
-  std::string signingKey_;
-  // The signature of each download, made once per version of the file.
-  struct SignedVersion {
-    std::string stamp;
-    std::string signature;
-  };
-  std::mutex signaturesMutex_;
-  std::map<std::string, SignedVersion> signatures_;
-  std::mutex signingMutex_;
-  // The largest download that is signed here.
-  static constexpr uint64_t kMaxSignedBytes = 1ull << 30;
-
-  std::optional<std::string> KnownSignature(const std::string& path, const std::string& stamp);
-  std::optional<std::string> SignatureOf(const std::string& path);
   HttpResponse Download(const std::string& name);
   HttpResponse Post(const HttpRequest& request);
   HttpResponse DataPath(const HttpRequest& request);

@@ -11,12 +11,17 @@
 #include <string>
 
 #include "ServerApp.h"
+#include "base/Trim.h"
 #include "base/modErrorService.h"
+#include "codec/DownloadSignature.h"
 #include "codec/Ed25519.h"
 #include "platform/linux/HostFiles.h"
 #include "platform/linux/LinuxProcess.h"
 
 namespace {
+
+// The largest download signed here.
+constexpr uint64_t kMaxSignedBytes = 1ull << 30;
 
 // SIGTERM and SIGINT are held back from the start and taken by the main thread once the server
 // runs: stopping the server is not safe inside a signal handler.
@@ -29,7 +34,7 @@ sigset_t StopSignals() {
 }
 
 constexpr const char* kUsage =
-    "Usage: VelmoraServer [--listen HOST:PORT] [--data DIR] [--downloads DIR] [--key FILE]\n"
+    "Usage: VelmoraServer [--listen HOST:PORT] [--data DIR] [--downloads DIR]\n"
     "                     [--signature-key KEY] [--status-file FILE] [--speedtest-bytes N]\n"
     "                     [--max-file-bytes N (64 MiB)] [--max-store-bytes N (16 GiB)]\n"
     "                     [--connections N (1000)] [--connections-per-address N (64)]\n"
@@ -37,7 +42,8 @@ constexpr const char* kUsage =
     "                     [--head-seconds N (10)] [--heads-per-address N (8)]\n"
     "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
     "                     [--address-bytes-per-hour N (2 GiB)]\n"
-    "       VelmoraServer keygen DIR   (writes server.key and public.key)\n";
+    "       VelmoraServer keygen DIR   (writes server.key and public.key)\n"
+    "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n";
 
 int Keygen(const std::string& folder) {
   umask(077);  // the private key is readable by its owner only, from its first byte on
@@ -53,6 +59,30 @@ int Keygen(const std::string& folder) {
   return 0;
 }
 
+// Signs a download offline, where the private key lives: the signature covers the file's name
+// as the server hands it out and its bytes.
+int Sign(const std::string& keyFile, const std::string& file) {
+  std::string key;
+  std::string bytes;
+  if (velmora::HostFiles::Read(keyFile, key, 1024) != 0 ||
+      velmora::HostFiles::Read(file, bytes, kMaxSignedBytes) != 0) {
+    std::cerr << "Cannot read " << keyFile << " or " << file << "\n";
+    return 1;
+  }
+  const std::string name = std::filesystem::path(file).filename().string();
+  const auto signature =
+      velmora::DownloadSignature::Sign(velmora::Trim(key, " \r\n\t"), name, bytes);
+  if (!signature) {
+    std::cerr << "The key in " << keyFile << " is no private Ed25519 key\n";
+    return 1;
+  }
+  if (velmora::HostFiles::Replace(file + ".sig", *signature) != 0) {
+    std::cerr << "Cannot write " << file << ".sig\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +91,7 @@ int main(int argc, char** argv) {
   // The server's failures go to its own log, standard error, never to files beside it.
   velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(std::cerr));
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
+  if (argc == 4 && std::string(argv[1]) == "sign") return Sign(argv[2], argv[3]);
   ServerApp::Options options;
   std::string listen = "127.0.0.1:8080";
   for (int i = 1; i < argc; ++i) {
@@ -76,8 +107,6 @@ int main(int argc, char** argv) {
       options.dataFolder = value;
     } else if (flag == "--downloads") {
       options.downloadsFolder = value;
-    } else if (flag == "--key") {
-      options.signingKeyFile = value;
     } else if (flag == "--signature-key") {
       options.signatureKey = value;
     } else if (flag == "--status-file") {

@@ -1,36 +1,50 @@
 #include "net/SignedDownload.h"
 
-#include "codec/Ed25519.h"
+#include "codec/DownloadSignature.h"
 
 namespace velmora {
 
-std::optional<Bytes> SignedDownload::Get(vlmHTTP& http, const std::string& url) {
+SignedDownload::Answer SignedDownload::Get(vlmHTTP& http, const std::string& url) {
   Bytes body = http.HTTPGETBytes(url);
-  if (http.LastResponseCode() != 200) return std::nullopt;
-  return body;
+  return {std::move(body), http.LastResponseCode()};
 }
 
 SignedDownload::Result SignedDownload::Fetch(vlmHTTP& http, const std::string& serviceServer,
                                              const std::string& name,
-                                             const std::string& publicKeyHex) {
+                                             const std::string& publicKeyHex,
+                                             const std::function<void()>& beforeProgram) {
   if (name.empty() || name.find_first_of("/\\?#%") != std::string::npos) {
     return {std::nullopt, "Ungültiger Dateiname: " + name};
   }
   if (publicKeyHex.empty()) {
     return {std::nullopt, "Es ist kein Schlüssel zur Prüfung von Downloads eingestellt."};
   }
-  const std::string url = serviceServer + "/downloads/" + name;
-  const std::optional<Bytes> program = Get(http, url);
-  if (!program) {
-    return {std::nullopt, "Der Download von " + url + " ist fehlgeschlagen (Status " +
-                              std::to_string(http.LastResponseCode()) + ")."};
+  const std::string url = Url(serviceServer, name);
+  const auto failed = [&](const Answer& answer) {
+    return Result{std::nullopt,
+                  "Der Download von " + url + " ist fehlgeschlagen (Status " +
+                      std::to_string(answer.status) + ").",
+                  true};
+  };
+  const Answer signature = Get(http, url + ".sig");
+  if (signature.status == 0) return failed(signature);
+  if (beforeProgram) beforeProgram();
+  const Answer program = Get(http, url);
+  if (program.status == 0 || program.body.empty()) return failed(program);
+  if (program.status != 200) {
+    return {std::nullopt, "Der Server hat " + name + " nicht geliefert (Status " +
+                              std::to_string(program.status) +
+                              "); die Antwort wird nicht verwendet."};
   }
-  const std::optional<Bytes> signature = Get(http, url + ".sig");
-  if (!signature || !Ed25519::Verify(publicKeyHex, *program, *signature)) {
+  if (signature.status != 200) {
+    return {std::nullopt,
+            "Zu " + name + " liefert der Server keine Signatur; die Datei wird nicht verwendet."};
+  }
+  if (!DownloadSignature::Verify(publicKeyHex, name, program.body, signature.body)) {
     return {std::nullopt,
             "Die Signatur von " + name + " ist ungültig; die Datei wird nicht verwendet."};
   }
-  return {program, ""};
+  return {program.body, ""};
 }
 
 }  // namespace velmora

@@ -15,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/Trim.h"
+#include "codec/DownloadSignature.h"
 #include "codec/Ed25519.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCodeHex.h"
 #include "codec/vlmCodeURL.h"
 #include "codec/vlmCompZlib.h"
 #include "codec/vlmHashMD5API.h"
+#include "support/ChildProcess.h"
 #include "support/LoopbackListener.h"
 #include "support/TempFolder.h"
 
@@ -218,49 +221,41 @@ TEST(ServerProgram, SlowHeadsHaveADeadline) {
   for (const int fd : waiting) close(fd);
 }
 
-// The first requests for the signature of a large download, all at once: it is made once and
-// the file is held once, not once per request.
-TEST(ServerProgram, ALargeDownloadIsSignedOnce) {
+// Downloads are signed offline by the sign command, over the name and the bytes; the server
+// hands out the program and its signature as files. A signed program served under another
+// name does not verify.
+TEST(ServerProgram, DownloadsAreSignedOffline) {
   testing::TempFolder folder;
   const std::string downloads = folder.Path() + "/downloads";
   std::filesystem::create_directories(downloads);
-  {
-    std::ofstream file(downloads + "/big.bin", std::ios::binary);
-    std::string piece(1u << 20, '\0');
-    for (int i = 0; i < 64; ++i) {
-      std::fill(piece.begin(), piece.end(), static_cast<char>(i));
-      file << piece;
-    }
-  }
-  const auto keys = Ed25519::Generate();
-  ASSERT_TRUE(keys);
-  std::ofstream(folder.Path() + "/server.key") << keys->privateKeyHex << "\n";
-  // All ten clients come from one address at once: more than the heads one address may have
-  // under way by default.
-  RunningServer server(folder.Path() + "/data",
-                       {"--downloads", downloads, "--key", folder.Path() + "/server.key",
-                        "--heads-per-address", "20"});
-  std::vector<std::string> signatures(10);
-  std::vector<std::thread> clients;
-  for (auto& signature : signatures) {
-    clients.emplace_back([&server, &signature] {
-      httplib::Client client("127.0.0.1", server.Port());
-      client.set_read_timeout(60);
-      const auto answer = client.Get("/downloads/big.bin.sig");
-      if (answer && answer->status == 200) signature = answer->body;
-    });
-  }
-  for (auto& client : clients) client.join();
-  std::string file;
-  {
-    std::ifstream in(downloads + "/big.bin", std::ios::binary);
-    file.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  for (const auto& signature : signatures) {
-    EXPECT_EQ(signature, signatures[0]);
-  }
-  EXPECT_TRUE(Ed25519::Verify(keys->publicKeyHex, file, signatures[0]));
-  EXPECT_LT(server.PeakMemory(), 200ull << 20);
+  const std::string program = std::string("MZ\0\x90 remote maintenance", 22);
+  std::ofstream(downloads + "/remote.bin", std::ios::binary) << program;
+  const auto run = [&](const std::vector<std::string>& arguments) {
+    testing::ChildProcess::Options options;
+    options.output = folder.Path() + "/run.log";
+    std::vector<std::string> command = {VELMORA_SERVER};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return testing::ChildProcess(command, options).Wait(std::chrono::seconds(20));
+  };
+  ASSERT_EQ(run({"keygen", folder.Path() + "/keys"}), 0);
+  EXPECT_EQ(run({"sign", folder.Path() + "/none.key", downloads + "/remote.bin"}), 1);
+  EXPECT_FALSE(std::filesystem::exists(downloads + "/remote.bin.sig"));
+  ASSERT_EQ(run({"sign", folder.Path() + "/keys/server.key", downloads + "/remote.bin"}), 0);
+  std::filesystem::copy_file(downloads + "/remote.bin", downloads + "/other.bin");
+  std::filesystem::copy_file(downloads + "/remote.bin.sig", downloads + "/other.bin.sig");
+  const std::string publicKey(Trim(testing::ReadFile(folder.Path() + "/keys/public.key"), " \n"));
+
+  RunningServer server(folder.Path() + "/data", {"--downloads", downloads});
+  httplib::Client client("127.0.0.1", server.Port());
+  const auto body = client.Get("/downloads/remote.bin");
+  const auto signature = client.Get("/downloads/remote.bin.sig");
+  ASSERT_TRUE(body && signature);
+  EXPECT_EQ(body->body, program);
+  EXPECT_TRUE(DownloadSignature::Verify(publicKey, "remote.bin", body->body, signature->body));
+  EXPECT_FALSE(DownloadSignature::Verify(publicKey, "other.bin",
+                                         client.Get("/downloads/other.bin")->body,
+                                         client.Get("/downloads/other.bin.sig")->body));
+  EXPECT_EQ(client.Get("/downloads/none.bin.sig")->status, 404);
 }
 
 // Small posts whose files inflate to the largest a file may be, several at once: each file

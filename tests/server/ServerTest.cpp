@@ -16,7 +16,6 @@
 #include "LocalServer.h"
 #include "ServerApp.h"
 #include "codec/CodePage.h"
-#include "codec/Ed25519.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCodeURL.h"
 #include "codec/vlmCompZlib.h"
@@ -35,12 +34,9 @@ class ServerTest : public ::testing::Test {
     fs::create_directories(folder_.Path() + "/downloads");
     std::ofstream(folder_.Path() + "/downloads/remote.exe", std::ios::binary) << "MZ program";
     std::ofstream(folder_.Path() + "/status.txt") << "Server OK\r\nWartung am Montag";
-    keys_ = *Ed25519::Generate();
-    std::ofstream(folder_.Path() + "/server.key") << keys_.privateKeyHex << "\n";
     options_.dataFolder = folder_.Path() + "/data";
     options_.downloadsFolder = folder_.Path() + "/downloads";
     options_.statusFile = folder_.Path() + "/status.txt";
-    options_.signingKeyFile = folder_.Path() + "/server.key";
     options_.speedTestBytes = 100000;
     options_.maxFileBytes = 1u << 20;
     options_.maxStoreBytes = 1u << 20;
@@ -133,7 +129,6 @@ class ServerTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  Ed25519::KeyPair keys_;
   ServerApp::Options options_;
   std::unique_ptr<ServerApp> app_;
   int port_ = 0;
@@ -170,22 +165,17 @@ TEST_F(ServerTest, DefaultDataPathsPerCustomer) {
   EXPECT_EQ(client.Get("/kr32/svdata.asp?SVData=x")->status, 400);
 }
 
-TEST_F(ServerTest, SignedDownloads) {
+// Programs and their signatures are plain files of the downloads folder; nothing outside it.
+TEST_F(ServerTest, Downloads) {
+  std::ofstream(folder_.Path() + "/downloads/remote.exe.sig", std::ios::binary) << "signed";
   auto client = Client();
   const auto program = client.Get("/downloads/remote.exe");
   ASSERT_EQ(program->status, 200);
   EXPECT_EQ(program->body, "MZ program");
-  const auto signature = client.Get("/downloads/remote.exe.sig");
-  ASSERT_EQ(signature->status, 200);
-  EXPECT_TRUE(Ed25519::Verify(keys_.publicKeyHex, program->body, signature->body));
-  EXPECT_FALSE(Ed25519::Verify(keys_.publicKeyHex, "MZ other", signature->body));
-  EXPECT_EQ(client.Get("/downloads/remote.exe.sig")->body, signature->body);
-  // A new version of the program gets its own signature.
-  std::ofstream(folder_.Path() + "/downloads/remote.exe", std::ios::binary) << "MZ new version!";
-  const auto renewed = client.Get("/downloads/remote.exe.sig");
-  EXPECT_TRUE(Ed25519::Verify(keys_.publicKeyHex, "MZ new version!", renewed->body));
-  for (const char* path : {"/downloads/..%2Fstatus.txt", "/downloads/.hidden",
-                           "/downloads/none.exe", "/downloads/../status.txt"}) {
+  EXPECT_EQ(client.Get("/downloads/remote.exe.sig")->body, "signed");
+  for (const char* path :
+       {"/downloads/..%2Fstatus.txt", "/downloads/.hidden", "/downloads/none.exe",
+        "/downloads/none.exe.sig", "/downloads/../status.txt"}) {
     EXPECT_NE(client.Get(path)->status, 200) << path;
   }
 }
