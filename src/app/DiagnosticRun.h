@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "info/clsInformation.h"
+#include "platform/host/HostShell.h"
 #include "products/ProbeServices.h"
 #include "report/IReport.h"
 #include "report/ReportSubmission.h"
@@ -30,6 +31,8 @@ class DiagnosticRun {
     ReportSubmission::Services submission;
     // The product probes; without them the products are neither probed nor identified.
     const ProbeServices* probes = nullptr;
+    // The desktop's shell; without it no program is started and no address opened.
+    HostShell* shell = nullptr;
   };
 
   explicit DiagnosticRun(const Services& services) : services_(services) {}

@@ -61,6 +61,7 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
                                                           .drives = drives_,
                                                           .admin = admin_.get()});
   run_->probes = probes_.get();
+  run_->shell = &shell_;
   ProductTopics::Fill(topics_, *probes_);
 }
 

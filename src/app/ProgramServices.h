@@ -15,6 +15,7 @@
 #include "platform/linux/LinuxPosixAccess.h"
 #include "platform/linux/LinuxSamba.h"
 #include "platform/linux/LinuxSettingsFiles.h"
+#include "platform/linux/LinuxShell.h"
 #include "platform/linux/LinuxSystemFacts.h"
 #include "platform/machine/Machine.h"
 #include "platform/machine/MachineNetworkDrives.h"
@@ -50,6 +51,7 @@ class ProgramServices {
   PathMap paths_;
   WineRegistry registry_;
   LinuxSystemFacts facts_;
+  LinuxShell shell_;
   LinuxIcmp icmp_;
   LinuxHostNetwork network_;
   LinuxHostAdapters adapters_;

@@ -10,6 +10,7 @@
 #include "base/TextCompare.h"
 #include "maintenance/InstallerData.h"
 #include "maintenance/ProxyMaintenance.h"
+#include "maintenance/RemoteAccess.h"
 #include "maintenance/RightsMaintenance.h"
 #include "maintenance/SVDataCheck.h"
 #include "maintenance/SettingsResets.h"
@@ -27,16 +28,11 @@
 namespace velmora {
 namespace {
 
-QRect Twips(int left, int top, int width, int height) {
-  return QRect(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
-               TwipsToPixels(height));
-}
-
 // The customer-number caption is as wide as the computer-ID captions, so the values line up.
 constexpr const char* kCustomerNumber = "Kundennummer : ";
 
 // The commands whose routines come later answer that they are not there yet.
-const std::set<std::string> kNotBuiltYet = {"remoteaccess", "sendscreen"};
+const std::set<std::string> kNotBuiltYet = {"sendscreen"};
 
 }  // namespace
 
@@ -44,27 +40,37 @@ formMain::formMain(const DiagnosticRun::Services& services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       services_(services),
+      progress_(services.tests.app.DecimalSeparator()),
+      http_(std::make_unique<vlmHTTP>("", services.tests.proxy)),
       fraControls_(new QGroupBox("Options", this)),
       ctlMultiButton1_(new ctlMultiButton(fraControls_)),
       lblQuickInfo_(new QLabel("Label1", this)),
       cmdEnd_(new QPushButton("&Beenden", this)) {
   setWindowTitle("Velmora Service Tool");
+  http_->SetDownloadEvents(true);
+  http_->Events.PackageArrived = [this](std::string_view chunk, bool& doNotAdd) {
+    progress_.PackageArrived(chunk, doNotAdd);
+  };
+  http_->Events.ProxyLogIn = [](std::string& user, std::string& password, bool& cancelDisplay) {
+    Ui::Get().PromptCredentials("Proxy-Authentifikation", user, password);
+    cancelDisplay = true;
+  };
   setFixedSize(TwipsToPixels(5955), TwipsToPixels(6105));
-  fraControls_->setGeometry(Twips(120, 240, 5655, 4935));
+  fraControls_->setGeometry(TwipsRect<QRect>(120, 240, 5655, 4935));
   QFont bold = font();
   bold.setBold(true);
   fraControls_->setFont(bold);
   // The frame's bold font is for its caption only.
   ctlMultiButton1_->setFont(font());
-  ctlMultiButton1_->setGeometry(Twips(150, 300, 5355, 4485));
-  lblQuickInfo_->setGeometry(Twips(150, 5250, 4005, 765));
+  ctlMultiButton1_->setGeometry(TwipsRect<QRect>(150, 300, 5355, 4485));
+  lblQuickInfo_->setGeometry(TwipsRect<QRect>(150, 5250, 4005, 765));
   QFont courier;
   courier.setFamilies({"Courier New", "Liberation Mono"});
   courier.setStyleHint(QFont::Monospace);
   courier.setPixelSize(PointsToPixels(9.75));
   lblQuickInfo_->setFont(courier);
   lblQuickInfo_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  cmdEnd_->setGeometry(Twips(4290, 5520, 1485, 405));
+  cmdEnd_->setGeometry(TwipsRect<QRect>(4290, 5520, 1485, 405));
   ctlMultiButton1_->Events.Click = [this](std::string& key) { Dispatch(key); };
   QObject::connect(cmdEnd_, &QPushButton::clicked, [this] { close(); });
 }
@@ -203,6 +209,8 @@ void formMain::Dispatch(std::string key) {
       ResetSavedLogin();
     } else if (key == "terminalserver") {
       TerminalServerConfig();
+    } else if (key == "remoteaccess") {
+      RemoteAccess();
     } else if (key == "removesvsetup") {
       RemoveSetupSV();
     } else if (key == "sendinstallerdata") {
@@ -263,6 +271,15 @@ void formMain::ResetSavedLogin() {
 
 void formMain::TerminalServerConfig() {
   frmTermService(*services_.tests.app.gRegistry, this).ShowModal();
+}
+
+void formMain::RemoteAccess() {
+  velmora::RemoteAccess({.app = services_.tests.app,
+                         .facts = services_.submission.facts,
+                         .http = *http_,
+                         .progress = progress_,
+                         .shell = services_.shell})
+      .Run(windowTitle().toStdString());
 }
 
 void formMain::RemoveSetupSV() {

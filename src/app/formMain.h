@@ -2,10 +2,13 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/DiagnosticRun.h"
 #include "app/ctlMultiButton.h"
+#include "maintenance/DownloadCaption.h"
+#include "net/vlmHTTP.h"
 
 class QGroupBox;
 class QLabel;
@@ -46,6 +49,7 @@ class formMain : public QWidget {
   void TerminalServerConfig();
   void SendInstallerData();
   void RemoveSetupSV();
+  void RemoteAccess();
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }
@@ -63,6 +67,9 @@ class formMain : public QWidget {
   void FillQuickInfo();
 
   const DiagnosticRun::Services& services_;
+  // The window's own HTTP client, whose downloads the caption shows.
+  DownloadCaption progress_;
+  std::unique_ptr<vlmHTTP> http_;
   QGroupBox* fraControls_;
   ctlMultiButton* ctlMultiButton1_;
   QLabel* lblQuickInfo_;

@@ -270,7 +270,7 @@ TEST_F(DiagnosticRunTest, TheDispatcher) {
   window.Load();
   window.show();
   QTest::mouseClick(window.Buttons()->Row(2)->Button(), Qt::LeftButton);  // sendscreen
-  window.Dispatch("RemoteAccess");
+  window.Dispatch("SendScreen");
   window.Dispatch("unbekannt");
   // The two settings dialogs open modally, owned by the main window.
   for (const char* key : {"TERMINALSERVER", "PrintSettings"}) {

@@ -8,6 +8,7 @@
 #include "platform/linux/LinuxPosixAccess.h"
 #include "platform/linux/LinuxSamba.h"
 #include "platform/linux/LinuxSettingsFiles.h"
+#include "platform/linux/LinuxShell.h"
 #include "platform/linux/LinuxSystemFacts.h"
 
 namespace velmora::testing {
@@ -34,6 +35,10 @@ std::unique_ptr<HostAccounts> RealHost::Accounts() {
 
 std::unique_ptr<SystemFacts> RealHost::Facts() {
   return std::make_unique<LinuxSystemFacts>();
+}
+
+std::unique_ptr<HostShell> RealHost::Shell() {
+  return std::make_unique<LinuxShell>();
 }
 
 std::unique_ptr<PosixAccess> RealHost::Posix() {

@@ -9,6 +9,7 @@
 #include "platform/host/HostNetwork.h"
 #include "platform/host/HostSamba.h"
 #include "platform/host/HostSettingsFiles.h"
+#include "platform/host/HostShell.h"
 #include "platform/host/PrintSpooler.h"
 #include "platform/host/SystemFacts.h"
 #include "platform/security/PosixAccess.h"
@@ -28,6 +29,7 @@ class RealHost {
   static std::unique_ptr<HostAccounts> Accounts();
   static std::unique_ptr<SystemFacts> Facts();
   static std::unique_ptr<PosixAccess> Posix();
+  static std::unique_ptr<HostShell> Shell();
   // Samba's tools with the settings file `settingsFile`.
   static std::unique_ptr<HostSamba> Samba(const std::string& settingsFile);
   // The settings files smb.conf, krb5.conf and sssd.conf of `folder`.

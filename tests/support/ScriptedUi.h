@@ -60,7 +60,12 @@ class ScriptedUi : public Ui {
     ++pumps_;
     if (onPump_) onPump_(pumps_);
   }
-  void SetMainCaption(const std::string& caption) override { mainCaption_ = caption; }
+  void SetMainCaption(const std::string& caption) override {
+    mainCaption_ = caption;
+    captions_.push_back(caption);
+  }
+  // Every caption the main window was given, in order.
+  const std::vector<std::string>& Captions() const { return captions_; }
   void RepaintMain() override {}
 
  protected:
@@ -81,6 +86,7 @@ class ScriptedUi : public Ui {
   int pumps_ = 0;
   std::function<void(int)> onPump_;
   std::string mainCaption_;
+  std::vector<std::string> captions_;
   Ui* previous_;
 };
 

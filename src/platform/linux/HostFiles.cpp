@@ -117,6 +117,13 @@ int HostFiles::Replace(const std::string& path, std::string_view data, int64_t o
   });
 }
 
+int HostFiles::ReplaceProgram(const std::string& path, std::string_view data) {
+  return ReplaceWriting(path, [&](const FileDescriptor& fd) {
+    if (fchmod(fd.Get(), 0700) != 0) return errno;
+    return WriteError(fd, data);
+  });
+}
+
 int HostFiles::ReplaceWith(const std::string& path, const Pieces& pieces) {
   return ReplaceWriting(path, [&](const FileDescriptor& fd) {
     int error = 0;

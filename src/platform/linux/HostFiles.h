@@ -28,6 +28,8 @@ class HostFiles {
   // rest is not written then, and the answer is that write's error.
   using Writer = HostFileSystem::Writer;
   using Pieces = HostFileSystem::Pieces;
+  // As Replace, for a program: only its owner may read, write and run it (mode 0700).
+  static int ReplaceProgram(const std::string& path, std::string_view data);
   static int ReplaceWith(const std::string& path, const Pieces& pieces);
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise, and the
   // existing file is left as it is. With `deferSync` neither the file nor its name is waited

@@ -27,6 +27,9 @@ class HostProgram {
   // A program still running at the limit is killed, with everything it started.
   static HostProgramResult Run(const std::vector<std::string>& arguments, std::string_view input,
                                std::chrono::milliseconds limit = kDefaultLimit);
+  // Starts a program that runs on by itself, with no time limit: a session of its own,
+  // standard input and output on /dev/null. 0 once it runs, else the host's error number.
+  static int StartDetached(const std::vector<std::string>& arguments);
   // The path of a program found in the folders of PATH (/usr/bin:/bin when unset); "" when none.
   static std::string Find(const std::string& name);
   static bool IsExecutable(const std::string& path);
