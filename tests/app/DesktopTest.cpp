@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 #include <thread>
@@ -11,6 +13,8 @@
 #include "LocalServer.h"
 #include "RawPeer.h"
 #include "SquidProxy.h"
+#include "codec/DownloadSignature.h"
+#include "codec/Ed25519.h"
 #include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
 #include "platform/host/Twips.h"
@@ -150,7 +154,11 @@ class DesktopTest : public ::testing::Test {
   XDesktop desktop_;
   testing::TempFolder folder_;
   testing::TestMachine machine_;
-  testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
+  testing::LocalServer server_{[this] {
+    auto options = testing::LocalServer::OptionsIn(folder_.Path());
+    options.downloadsFolder = folder_.Path() + "/downloads";
+    return options;
+  }()};
   std::unique_ptr<testing::ChildProcess> program_;
   std::string main_;
 };
@@ -329,6 +337,38 @@ TEST_F(DesktopTest, TheTerminalServerDialog) {
   ClickAt(*dialog, 2250 + 577, 1920 + 157);
   EXPECT_TRUE(Gone(*dialog, 10s));
   EXPECT_EQ(Stored(key, "CID per User"), "1");
+}
+
+// Fernwartung: the demo module, signed on the server, is fetched, started and shows its window;
+// the file it keeps while it runs names its process, which the test ends.
+TEST_F(DesktopTest, TheRemoteMaintenanceModule) {
+  const std::string downloads = folder_.Path() + "/downloads";
+  std::filesystem::create_directories(downloads);
+  const std::string module = testing::ReadFile(VELMORA_REMOTE);
+  const auto keys = Ed25519::Generate();
+  std::ofstream(downloads + "/remoteaccess.exe", std::ios::binary) << module;
+  std::ofstream(downloads + "/remoteaccess.exe.sig", std::ios::binary)
+      << *DownloadSignature::Sign(keys->privateKeyHex, "remoteaccess.exe", module);
+  Setting("DownloadPublicKey", keys->publicKeyHex);
+  Start();
+  desktop_.Keys(main_, "alt+f");
+  const auto box = desktop_.FindWindow(kBoxTitle, 30s);
+  ASSERT_TRUE(box) << testing::ReadFile(Log());
+  const auto window = desktop_.FindWindow("^Velmora Fernwartung$", 20s);
+  ASSERT_TRUE(window);
+  std::this_thread::sleep_for(500ms);
+  ExpectPainted(*window);
+  desktop_.Keys(*box, "ctrl+c");
+  EXPECT_NE(desktop_.Run("xclip -o -selection clipboard").find("Ferwartungs-Modul wurde gestartet"),
+            std::string::npos);
+  desktop_.Keys(*box, "Return");
+  std::string marker;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Root())) {
+    if (entry.path().filename() == "VelmoraRemote.started") marker = entry.path().string();
+  }
+  ASSERT_FALSE(marker.empty());
+  const pid_t started = std::stoi(testing::ReadFile(marker));
+  EXPECT_EQ(kill(started, SIGTERM), 0);
 }
 
 }  // namespace
