@@ -13,7 +13,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
   libcurl4-openssl-dev squid
   iproute2 libcups2-dev cups-daemon cups-client qt6-base-dev qt6-translations-l10n
   fonts-liberation2 fonts-liberation
-  xvfb openbox xdotool x11-apps x11-utils xclip imagemagick
+  libxcb1-dev xvfb openbox xdotool x11-apps x11-utils xclip imagemagick
   libpam-wrapper libnss-wrapper clang libclang-rt-14-dev)
 
 install_missing() {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "info/clsInformation.h"
+#include "platform/host/HostDesktop.h"
 #include "platform/host/HostShell.h"
 #include "products/ProbeServices.h"
 #include "report/IReport.h"
@@ -33,6 +34,8 @@ class DiagnosticRun {
     const ProbeServices* probes = nullptr;
     // The desktop's shell; without it no program is started and no address opened.
     HostShell* shell = nullptr;
+    // The user's desktop; without it no window is found and no picture taken.
+    HostDesktop* desktop = nullptr;
   };
 
   explicit DiagnosticRun(const Services& services) : services_(services) {}

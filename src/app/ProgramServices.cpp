@@ -62,6 +62,7 @@ ProgramServices::ProgramServices(const Machine::Environment& environment)
                                                           .admin = admin_.get()});
   run_->probes = probes_.get();
   run_->shell = &shell_;
+  run_->desktop = &desktop_;
   ProductTopics::Fill(topics_, *probes_);
 }
 

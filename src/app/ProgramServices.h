@@ -8,6 +8,7 @@
 #include "platform/host/Accounts.h"
 #include "platform/host/Shares.h"
 #include "platform/linux/CupsPrintSpooler.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/LinuxHostAccounts.h"
 #include "platform/linux/LinuxHostAdapters.h"
 #include "platform/linux/LinuxHostNetwork.h"
@@ -52,6 +53,7 @@ class ProgramServices {
   WineRegistry registry_;
   LinuxSystemFacts facts_;
   LinuxShell shell_;
+  LinuxDesktop desktop_;
   LinuxIcmp icmp_;
   LinuxHostNetwork network_;
   LinuxHostAdapters adapters_;

@@ -94,6 +94,7 @@ int Window(velmora::ProgramServices& services, const velmora::Machine::Environme
     Ui::Install(nullptr);
     return 0;
   }
+  window.PreallocateScreenShot();
   window.show();
   const int code = application->exec();
   Ui::Install(nullptr);

@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <set>
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
@@ -31,9 +30,6 @@ namespace {
 // The customer-number caption is as wide as the computer-ID captions, so the values line up.
 constexpr const char* kCustomerNumber = "Kundennummer : ";
 
-// The commands whose routines come later answer that they are not there yet.
-const std::set<std::string> kNotBuiltYet = {"sendscreen"};
-
 }  // namespace
 
 formMain::formMain(const DiagnosticRun::Services& services, QWidget* parent)
@@ -42,6 +38,8 @@ formMain::formMain(const DiagnosticRun::Services& services, QWidget* parent)
       services_(services),
       progress_(services.tests.app.DecimalSeparator()),
       http_(std::make_unique<vlmHTTP>("", services.tests.proxy)),
+      screenShot_(std::make_unique<ScreenShot>(
+          ScreenShot::Services{.submission = services.submission, .desktop = services.desktop})),
       fraControls_(new QGroupBox("Options", this)),
       ctlMultiButton1_(new ctlMultiButton(fraControls_)),
       lblQuickInfo_(new QLabel("Label1", this)),
@@ -215,8 +213,8 @@ void formMain::Dispatch(std::string key) {
       RemoveSetupSV();
     } else if (key == "sendinstallerdata") {
       SendInstallerData();
-    } else if (kNotBuiltYet.contains(key)) {
-      Ui::Get().MessageBox(kNotYet, "", Ui::Buttons::Ok, Ui::Icon::Information);
+    } else if (key == "sendscreen") {
+      SendScreen(true);
     }
   });
 }
@@ -280,6 +278,14 @@ void formMain::RemoteAccess() {
                          .progress = progress_,
                          .shell = services_.shell})
       .Run(windowTitle().toStdString());
+}
+
+void formMain::PreallocateScreenShot() {
+  screenShot_->PreallocateScreenShot();
+}
+
+void formMain::SendScreen(bool newCapture) {
+  screenShot_->SendScreen(newCapture, *this);
 }
 
 void formMain::RemoveSetupSV() {

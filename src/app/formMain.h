@@ -8,6 +8,7 @@
 #include "app/DiagnosticRun.h"
 #include "app/ctlMultiButton.h"
 #include "maintenance/DownloadCaption.h"
+#include "maintenance/ScreenShot.h"
 #include "net/vlmHTTP.h"
 
 class QGroupBox;
@@ -24,9 +25,6 @@ class formMain : public QWidget {
     std::function<void()> PleaseTerminate;
   };
   EventList Events;
-
-  static constexpr const char* kNotYet =
-      "Diese Funktion ist in dieser Version noch nicht verfügbar.";
 
   explicit formMain(const DiagnosticRun::Services& services, QWidget* parent = nullptr);
 
@@ -50,6 +48,9 @@ class formMain : public QWidget {
   void SendInstallerData();
   void RemoveSetupSV();
   void RemoteAccess();
+  // At start-up, before the window shows: the screen as it is.
+  void PreallocateScreenShot();
+  void SendScreen(bool newCapture);
 
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }
@@ -70,6 +71,7 @@ class formMain : public QWidget {
   // The window's own HTTP client, whose downloads the caption shows.
   DownloadCaption progress_;
   std::unique_ptr<vlmHTTP> http_;
+  std::unique_ptr<ScreenShot> screenShot_;
   QGroupBox* fraControls_;
   ctlMultiButton* ctlMultiButton1_;
   QLabel* lblQuickInfo_;

@@ -290,8 +290,8 @@ TEST_F(DiagnosticRunTest, TheDispatcher) {
   window.Dispatch("EnableSVRights");  // both questions closed: No
   EXPECT_EQ(ui_.Messages(),
             (std::vector<std::string>{
-                "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar.",
-                "VelmoraST|Diese Funktion ist in dieser Version noch nicht verfügbar.",
+                "VelmoraST|Ein Bildschirmfoto ist auf diesem System nicht möglich.",
+                "VelmoraST|Ein Bildschirmfoto ist auf diesem System nicht möglich.",
                 "VelmoraST|Are you sure you want to bypass the proxy for localhost?",
                 "VelmoraST|Are you sure you want to delete your Fluvero proxy password?",
                 "VelmoraST|Möchten Sie jetzt die Sicherheitseinstellungen des "
