@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,9 +18,11 @@
 #include "codec/Ed25519.h"
 #include "fixtures/ProductFixture.h"
 #include "fixtures/TestMachine.h"
+#include "maintenance/clsWindowSpy.h"
 #include "platform/host/Twips.h"
 #include "platform/registry/vlmRegistry.h"
 #include "support/ChildProcess.h"
+#include "support/RealHost.h"
 #include "support/TempFolder.h"
 #include "support/XDesktop.h"
 
@@ -369,6 +372,96 @@ TEST_F(DesktopTest, TheRemoteMaintenanceModule) {
   ASSERT_FALSE(marker.empty());
   const pid_t started = std::stoi(testing::ReadFile(marker));
   EXPECT_EQ(kill(started, SIGTERM), 0);
+}
+
+// Screenshot: the picture shows the screen without the tool's main window, as a 24-bit bitmap
+// of the whole screen, and the server stores the file as it was posted.
+TEST_F(DesktopTest, TheScreenshotShowsTheScreenWithoutTheTool) {
+  // Known colours at the top left, where the main window will cover them.
+  const std::string known = folder_.Path() + "/known.png";
+  ASSERT_EQ(std::system(("convert -size 300x300 xc:#FF0000 '" + known + "'").c_str()), 0);
+  const auto shown = desktop_.Start({"display", "-title", "Bekannt", "-geometry", "+0+0", known});
+  const auto picture = desktop_.FindWindow("^Bekannt$", 20s);
+  ASSERT_TRUE(picture);
+  Start();
+  const XDesktop::Rect covered = desktop_.Geometry(*picture);
+  const XDesktop::Rect main = desktop_.Geometry(main_);
+  desktop_.Keys(main_, "alt+s");
+  const auto box = desktop_.FindWindow(kBoxTitle, 30s);
+  ASSERT_TRUE(box) << testing::ReadFile(Log());
+  desktop_.Keys(*box, "ctrl+c");
+  const std::string copied = desktop_.Run("xclip -o -selection clipboard");
+  desktop_.Keys(*box, "Return");
+  std::smatch number;
+  ASSERT_TRUE(std::regex_search(copied, number, std::regex(R"(Screen-Shot<<:\s+OK ([0-9]+))")))
+      << copied;
+  const std::string stored =
+      testing::LocalServer::StoredFile(folder_.Path(), std::stoll(number[1]));
+  EXPECT_TRUE(stored.ends_with("vlmScreen.bmp")) << stored;
+  const std::string bitmap = testing::ReadFile(stored);
+  ASSERT_GT(bitmap.size(), 54u);
+  const auto at = [&](size_t offset, size_t bytes) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < bytes; ++i) {
+      value |= static_cast<uint32_t>(static_cast<unsigned char>(bitmap[offset + i])) << (8 * i);
+    }
+    return value;
+  };
+  EXPECT_EQ(bitmap.substr(0, 2), "BM");
+  EXPECT_EQ(at(2, 4), bitmap.size());
+  EXPECT_EQ(at(10, 4), 54u);
+  EXPECT_EQ(at(14, 4), 40u);
+  const uint32_t width = at(18, 4);
+  const uint32_t height = at(22, 4);
+  EXPECT_EQ(width, 1280u);
+  EXPECT_EQ(height, 900u);
+  EXPECT_EQ(at(26, 2), 1u);
+  EXPECT_EQ(at(28, 2), 24u);
+  EXPECT_EQ(at(30, 4), 0u);
+  // Rows from the bottom up, each padded to four bytes; a pixel is blue, green, red.
+  const auto pixel = [&](int x, int y) {
+    const size_t stride = (width * 3 + 3) / 4 * 4;
+    return at(54 + (height - 1 - static_cast<uint32_t>(y)) * stride + static_cast<size_t>(x) * 3,
+              3);
+  };
+  EXPECT_EQ(pixel(covered.x + covered.width / 2, covered.y + covered.height / 2), 0xFF0000u);
+  // Where the main window covers the known colours, the picture shows them.
+  const int x = std::max(main.x, covered.x) + 20;
+  const int y = std::max(main.y, covered.y) + 20;
+  ASSERT_LT(x, std::min(main.x + main.width, covered.x + covered.width));
+  ASSERT_LT(y, std::min(main.y + main.height, covered.y + covered.height));
+  EXPECT_EQ(pixel(x, y), 0xFF0000u);
+  EXPECT_TRUE(desktop_.Visible(main_));
+}
+
+// The desktop's windows from the top of the stack, on a real X server with a window manager
+// and on a bare one; the downloads browser minimised where a window manager does it.
+TEST(DesktopWindows, TitleSearchAndMinimise) {
+  for (const bool manager : {true, false}) {
+    XDesktop desktop(manager);
+    if (!desktop.Ready()) GTEST_SKIP() << desktop.Reason();
+    const auto older = desktop.Start({"xlogo", "-title", "Velmora Downloads - Alt"});
+    ASSERT_TRUE(desktop.FindWindow("^Velmora Downloads - Alt$", 20s));
+    const auto newer = desktop.Start({"xlogo", "-title", "Velmora Downloads - Browser"});
+    const auto browser = desktop.FindWindow("^Velmora Downloads - Browser$", 20s);
+    ASSERT_TRUE(browser);
+    const auto windows = testing::RealHost::Desktop(desktop.Display());
+    clsWindowSpy spy(windows.get());
+    uint32_t handle = 0;
+    EXPECT_FALSE(spy.FindApplicationByTitleWithWildCard("*Nirgends*", handle));
+    ASSERT_TRUE(spy.FindApplicationByTitleWithWildCard("*Velmora Downloads*", handle));
+    EXPECT_EQ(desktop.Title(std::to_string(handle)), "Velmora Downloads - Browser") << manager;
+    EXPECT_TRUE(windows->Viewable(handle));
+    EXPECT_TRUE(windows->ScreenPicturesPossible());
+    if (!manager) continue;
+    EXPECT_TRUE(windows->Minimise(handle));
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (windows->Viewable(handle) && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_FALSE(windows->Viewable(handle));
+    EXPECT_TRUE(desktop.FindWindow("^Velmora Downloads - Alt$", 1s));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "support/RealHost.h"
 
 #include "platform/linux/CupsPrintSpooler.h"
+#include "platform/linux/LinuxDesktop.h"
 #include "platform/linux/LinuxHostAccounts.h"
 #include "platform/linux/LinuxHostAdapters.h"
 #include "platform/linux/LinuxHostNetwork.h"
@@ -35,6 +36,10 @@ std::unique_ptr<HostAccounts> RealHost::Accounts() {
 
 std::unique_ptr<SystemFacts> RealHost::Facts() {
   return std::make_unique<LinuxSystemFacts>();
+}
+
+std::unique_ptr<HostDesktop> RealHost::Desktop(const std::string& display) {
+  return std::make_unique<LinuxDesktop>(display);
 }
 
 std::unique_ptr<HostShell> RealHost::Shell() {

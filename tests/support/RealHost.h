@@ -5,6 +5,7 @@
 
 #include "platform/host/HostAccounts.h"
 #include "platform/host/HostAdapters.h"
+#include "platform/host/HostDesktop.h"
 #include "platform/host/HostIcmp.h"
 #include "platform/host/HostNetwork.h"
 #include "platform/host/HostSamba.h"
@@ -30,6 +31,8 @@ class RealHost {
   static std::unique_ptr<SystemFacts> Facts();
   static std::unique_ptr<PosixAccess> Posix();
   static std::unique_ptr<HostShell> Shell();
+  // The X desktop of the display (":N").
+  static std::unique_ptr<HostDesktop> Desktop(const std::string& display);
   // Samba's tools with the settings file `settingsFile`.
   static std::unique_ptr<HostSamba> Samba(const std::string& settingsFile);
   // The settings files smb.conf, krb5.conf and sssd.conf of `folder`.

@@ -38,14 +38,14 @@ int Number(const std::string& text, const std::string& label) {
 
 }  // namespace
 
-XDesktop::XDesktop() {
+XDesktop::XDesktop(bool windowManager) {
   for (const char* program : {"Xvfb", "openbox", "xdotool", "xwininfo", "xprop", "convert"}) {
     if (!Installed(program)) {
       reason_ = std::string(program) + " is not installed";
       return;
     }
   }
-  ready_ = StartServer() && StartWindowManager();
+  ready_ = StartServer() && (!windowManager || StartWindowManager());
 }
 
 XDesktop::~XDesktop() {
@@ -150,6 +150,13 @@ XDesktop::Frame XDesktop::FrameExtents(const std::string& window) const {
   std::smatch match;
   if (!std::regex_search(text, match, pattern)) return {};
   return {std::stoi(match[1]), std::stoi(match[2]), std::stoi(match[3]), std::stoi(match[4])};
+}
+
+std::unique_ptr<ChildProcess> XDesktop::Start(const std::vector<std::string>& arguments) const {
+  ChildProcess::Options options;
+  options.environment = {{"DISPLAY", display_}};
+  options.unset = {"WAYLAND_DISPLAY"};
+  return std::make_unique<ChildProcess>(arguments, options);
 }
 
 std::string XDesktop::Owner(const std::string& window) const {

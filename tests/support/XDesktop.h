@@ -29,7 +29,8 @@ class XDesktop {
     int bottom = 0;
   };
 
-  XDesktop();
+  // Without `windowManager`, the bare X server.
+  explicit XDesktop(bool windowManager = true);
   ~XDesktop();
   XDesktop(const XDesktop&) = delete;
   XDesktop& operator=(const XDesktop&) = delete;
@@ -42,6 +43,8 @@ class XDesktop {
 
   // A shell command on this desktop, ended after ten seconds; what it printed.
   std::string Run(const std::string& command) const;
+  // Starts a program on this desktop, ended with the desktop at the latest.
+  std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments) const;
   // The first visible window whose title matches the extended regular expression, waiting up
   // to `limit`; its X window id.
   std::optional<std::string> FindWindow(const std::string& title,
