@@ -220,11 +220,11 @@ void formMain::Dispatch(std::string key) {
 }
 
 void formMain::CheckSVData() {
-  SVDataCheck(services_.tests.app, services_.tests.proxy).CheckSVData();
+  SVDataCheck(services_.tests.app, *http_, progress_).CheckSVData();
 }
 
 void formMain::SVDataChange() {
-  SVDataCheck(services_.tests.app, services_.tests.proxy).SVDataChange();
+  SVDataCheck(services_.tests.app, *http_, progress_).SVDataChange();
 }
 
 void formMain::CorrectProxy() {

@@ -34,17 +34,16 @@ void SVDataCheck::Write(const char* name, const std::string& value) const {
   registry.Value(name, "", args, value);
 }
 
-std::string SVDataCheck::Query(const std::string& customer, const std::string& path,
-                               bool setThis) const {
+std::string SVDataCheck::Query(const std::string& customer, const std::string& path, bool setThis) {
   const ToolSettings settings(*app_.gRegistry);
-  vlmHTTP http("", proxy_);
-  http.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
+  http_.SetLimits(std::chrono::seconds(settings.HTTPTotalTimeOutS()), settings.HTTPMaxBodyBytes());
   std::string encodedPath = path;
   std::string encodedCustomer = customer;
-  http.EncodeURL(encodedPath);
-  http.EncodeURL(encodedCustomer);
-  return http.HTTPGET(settings.ServiceServer() + "/kr32/svdata.asp?SVData=" + encodedPath +
-                      "&CustomerID=" + encodedCustomer + (setThis ? "&SetThis=1" : ""));
+  http_.EncodeURL(encodedPath);
+  http_.EncodeURL(encodedCustomer);
+  progress_.Reset();
+  return http_.HTTPGET(settings.ServiceServer() + "/kr32/svdata.asp?SVData=" + encodedPath +
+                       "&CustomerID=" + encodedCustomer + (setThis ? "&SetThis=1" : ""));
 }
 
 void SVDataCheck::CheckSVData() {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "maintenance/DownloadCaption.h"
 #include "net/vlmHTTP.h"
 #include "platform/app/AppObjects.h"
 
@@ -11,18 +12,21 @@ namespace velmora {
 // server keeps per customer number, aligned on either side, or chosen anew.
 class SVDataCheck {
  public:
-  SVDataCheck(AppObjects& app, vlmHTTP::ProxySource proxy) : app_(app), proxy_(std::move(proxy)) {}
+  // `http` is the main window's, whose downloads `progress` shows in its caption.
+  SVDataCheck(AppObjects& app, vlmHTTP& http, DownloadCaption& progress)
+      : app_(app), http_(http), progress_(progress) {}
 
   void CheckSVData();
   void SVDataChange();
 
  private:
-  std::string Query(const std::string& customer, const std::string& path, bool setThis) const;
+  std::string Query(const std::string& customer, const std::string& path, bool setThis);
   std::string Read(const char* name) const;
   void Write(const char* name, const std::string& value) const;
 
   AppObjects& app_;
-  vlmHTTP::ProxySource proxy_;
+  vlmHTTP& http_;
+  DownloadCaption& progress_;
 };
 
 }  // namespace velmora

@@ -19,6 +19,10 @@ class SVDataTest : public ::testing::Test {
  protected:
   SVDataTest() {
     AppObjects::Install(&app_);
+    http_.SetDownloadEvents(true);
+    http_.Events.PackageArrived = [this](std::string_view chunk, bool& doNotAdd) {
+      progress_.PackageArrived(chunk, doNotAdd);
+    };
     Server(server_.Url(""));
     Local("KDNR", "4711");
     Local("Data-Path", "C:\\Daten\\SVDATA");
@@ -47,7 +51,9 @@ class SVDataTest : public ::testing::Test {
   testing::TempFolder folder_;
   testing::LocalServer server_{testing::LocalServer::OptionsIn(folder_.Path())};
   testing::ScriptedUi ui_;
-  SVDataCheck check_{app_, {}};
+  vlmHTTP http_;
+  DownloadCaption progress_{","};
+  SVDataCheck check_{app_, http_, progress_};
   const std::string mismatch_ =
       "VelmoraST|Der aktuelle Pfad für das SVData-Verzeichnis entspricht NICHT dem auf dem "
       "Server hinterlegten Standard!\r\n";
@@ -70,6 +76,8 @@ TEST_F(SVDataTest, TheLocalPathGoesToTheServerThenMatches) {
             "VelmoraST|Der aktuelle Pfad für das SVData-Verzeichnis entspricht dem auf dem Server "
             "hinterlegten Standard.\r\nServer : C:\\Daten\\SVDATA\r\nLokal : "
             "C:\\Daten\\SVDATA\r\n");
+  // Each query counted from nothing; the caption is left as the last download made it.
+  EXPECT_EQ(ui_.MainCaption(), "Download: 0,01 KByte");
 }
 
 // A path that differs in case only is another path; the server's may be taken over.
