@@ -90,12 +90,14 @@ class DesktopTest : public ::testing::Test {
   }
 
   // Starts the tool and waits for its main window.
-  void Start() {
+  // `session`: the desktop session type the program is told it runs in.
+  void Start(const std::string& session = "x11") {
     testing::ChildProcess::Options options;
     options.environment = {{"DISPLAY", desktop_.Display()},
                            {"WINEPREFIX", machine_.Root()},
                            {"HOME", folder_.Path()},
-                           {"XDG_RUNTIME_DIR", folder_.Path()}};
+                           {"XDG_RUNTIME_DIR", folder_.Path()},
+                           {"XDG_SESSION_TYPE", session}};
     options.unset = {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "http_proxy", "no_proxy"};
     options.output = Log();
     program_ =
@@ -462,6 +464,34 @@ TEST(DesktopWindows, TitleSearchAndMinimise) {
     EXPECT_FALSE(windows->Viewable(handle));
     EXPECT_TRUE(desktop.FindWindow("^Velmora Downloads - Alt$", 1s));
   }
+}
+
+// In a Wayland session a picture of the screen would be black: the user is told, nothing is
+// posted.
+TEST_F(DesktopTest, NoScreenshotInAWaylandSession) {
+  Start("wayland");
+  desktop_.Keys(main_, "alt+s");
+  const auto box = desktop_.FindWindow(kBoxTitle, 30s);
+  ASSERT_TRUE(box) << testing::ReadFile(Log());
+  desktop_.Keys(*box, "ctrl+c");
+  EXPECT_NE(desktop_.Run("xclip -o -selection clipboard")
+                .find("Ein Bildschirmfoto ist auf diesem System nicht möglich."),
+            std::string::npos);
+  desktop_.Keys(*box, "Return");
+  EXPECT_TRUE(desktop_.Visible(main_));
+  EXPECT_FALSE(std::filesystem::exists(testing::LocalServer::StoredFile(folder_.Path(), 1)));
+}
+
+// At start-up the downloads browser is minimised before the first picture; other windows stay.
+TEST_F(DesktopTest, TheDownloadsBrowserIsMinimisedAtStartUp) {
+  const auto other = desktop_.Start({"xlogo", "-title", "Brief - Editor"});
+  const auto browser = desktop_.Start({"xlogo", "-title", "Velmora Downloads - Browser"});
+  const auto browserWindow = desktop_.FindWindow("^Velmora Downloads - Browser$", 20s);
+  ASSERT_TRUE(browserWindow);
+  ASSERT_TRUE(desktop_.FindWindow("^Brief - Editor$", 20s));
+  Start();
+  EXPECT_TRUE(Gone(*browserWindow, 10s));
+  EXPECT_TRUE(desktop_.FindWindow("^Brief - Editor$", 1s));
 }
 
 }  // namespace
