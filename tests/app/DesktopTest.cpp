@@ -20,7 +20,6 @@
 #include "fixtures/TestMachine.h"
 #include "maintenance/clsWindowSpy.h"
 #include "platform/host/Twips.h"
-#include "platform/registry/vlmRegistry.h"
 #include "support/ChildProcess.h"
 #include "support/RealHost.h"
 #include "support/TempFolder.h"
@@ -69,16 +68,7 @@ class DesktopTest : public ::testing::Test {
 
   // A value of the product-management product as the program left it on disk.
   std::optional<std::string> Stored(const std::string& key, const std::string& name) {
-    WineRegistry fresh(machine_.Root());
-    vlmRegistry registry(fresh);
-    vlmRegistry::Args args;
-    args.MainKey = hkey::LocalMachine;
-    args.KeyPath = key;
-    bool found = false;
-    args.Success = &found;
-    const std::string value = registry.Value(name, "", args);
-    if (!found) return std::nullopt;
-    return value;
+    return machine_.Read(hkey::LocalMachine, key, name);
   }
 
   // A click at a place of a window's layout, given in twips from its inside's top left.

@@ -66,20 +66,7 @@ void Click(QAbstractButton* button) {
 class SettingsDialogsTest : public ::testing::Test {
  protected:
   std::optional<std::string> Read(const std::string& key, const std::string& name) {
-    return ReadFrom(machine_, key, name);
-  }
-
-  static std::optional<std::string> ReadFrom(testing::TestMachine& machine, const std::string& key,
-                                             const std::string& name) {
-    vlmRegistry registry(machine.Registry());
-    vlmRegistry::Args args;
-    args.MainKey = hkey::LocalMachine;
-    args.KeyPath = key;
-    bool found = false;
-    args.Success = &found;
-    const std::string value = registry.Value(name, "", args);
-    if (!found) return std::nullopt;
-    return value;
+    return machine_.Read(hkey::LocalMachine, key, name);
   }
 
   std::vector<std::optional<std::string>> PrintValues() {
@@ -134,7 +121,7 @@ TEST_F(SettingsDialogsTest, TheAlternativePrintingOption) {
       EXPECT_EQ(dialog.Option(i)->isChecked(), i == c.selected) << c.stored.value_or("-") << i;
     }
     EXPECT_EQ(dialog.SetAllMySettings(), "");
-    EXPECT_EQ(ReadFrom(machine, kCellEditKey, "PrintAlternativeDC"),
+    EXPECT_EQ(machine.Read(hkey::LocalMachine, kCellEditKey, "PrintAlternativeDC"),
               c.selected == 0 ? "" : c.stored);
   }
   EXPECT_EQ(frmPrintParameters(machine_.Registry()).Option(3)->text(), "SRCCOPY");

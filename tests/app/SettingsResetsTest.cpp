@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/TestMachine.h"
-#include "platform/registry/vlmRegistry.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/ScriptedUi.h"
 
@@ -18,15 +17,7 @@ class SettingsResetsTest : public ::testing::Test {
   ~SettingsResetsTest() override { AppObjects::Install(nullptr); }
 
   std::optional<std::string> Read(int32_t root, const std::string& key, const std::string& name) {
-    vlmRegistry registry(machine_.Registry());
-    vlmRegistry::Args args;
-    args.MainKey = root;
-    args.KeyPath = key;
-    bool found = false;
-    args.Success = &found;
-    const std::string value = registry.Value(name, "", args);
-    if (!found) return std::nullopt;
-    return value;
+    return machine_.Read(root, key, name);
   }
 
   testing::ErrorLogSandbox sandbox_;

@@ -104,6 +104,29 @@ class BrokenPipeGuard {
   sigset_t previous_;
 };
 
+// Starts the program with the standard streams that `actions` sets up (and then destroys), no
+// signal held back whatever this thread holds, and `grouping`: its own process group or its
+// own session. 0 or the error number.
+int Spawn(const std::vector<std::string>& arguments, posix_spawn_file_actions_t& actions,
+          short grouping, pid_t& child) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  if (grouping == POSIX_SPAWN_SETPGROUP) posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGMASK | grouping));
+  std::vector<std::string> words = arguments;
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int spawned =
+      posix_spawn(&child, words[0].c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return spawned;
+}
+
 }  // namespace
 
 HostProgramResult HostProgram::Run(const std::vector<std::string>& arguments,
@@ -118,24 +141,9 @@ HostProgramResult HostProgram::Run(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_adddup2(&actions, in.read.Get(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.write.Get(), STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // The child starts with no signal held back, whatever this thread holds.
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  // Its own process group, so that a time-out also stops whatever it started.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  std::vector<std::string> words = arguments;
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
   pid_t child = 0;
-  const int spawned =
-      posix_spawn(&child, words[0].c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  // Its own process group, so that a time-out also stops whatever it started.
+  const int spawned = Spawn(arguments, actions, POSIX_SPAWN_SETPGROUP, child);
   in.read.Reset();
   out.write.Reset();
   if (spawned != 0) return result;
@@ -163,22 +171,9 @@ int HostProgram::StartDetached(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  // A session of its own: ending the tool, or its terminal, does not end the program.
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
-  std::vector<std::string> words = arguments;
-  std::vector<char*> argv;
-  for (auto& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
   pid_t child = 0;
-  const int spawned =
-      posix_spawn(&child, words[0].c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
+  // A session of its own: ending the tool, or its terminal, does not end the program.
+  const int spawned = Spawn(arguments, actions, POSIX_SPAWN_SETSID, child);
   if (spawned != 0) return spawned;
   // Someone has to collect its exit, whenever that comes, or it lingers as a zombie.
   std::thread([child] {
