@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <sstream>
+#include <thread>
+
+#include "support/TempFolder.h"
+
 namespace velmora {
 namespace {
 
@@ -60,6 +66,28 @@ TEST(HostProgram, FindsProgramsOnThePath) {
   EXPECT_TRUE(HostProgram::IsExecutable(HostProgram::Find("sh")));
   EXPECT_EQ(HostProgram::Find("no-such-program-velmora"), "");
   EXPECT_EQ(HostProgram::Find("../sh"), "");
+}
+
+// A detached program runs on in a session of its own; one that cannot start says why.
+TEST(HostProgram, StartsDetached) {
+  testing::TempFolder folder;
+  const std::string marker = folder.Path() + "/started";
+  ASSERT_EQ(HostProgram::StartDetached(
+                {"/bin/sh", "-c", "echo $$ $(cut -d' ' -f6 /proc/$$/stat) > '" + marker + "'"}),
+            0);
+  std::string written;
+  for (int i = 0; i < 100 && written.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    written = testing::ReadFile(marker);
+  }
+  std::istringstream fields(written);
+  std::string pid;
+  std::string session;
+  fields >> pid >> session;
+  EXPECT_FALSE(pid.empty());
+  EXPECT_EQ(session, pid);
+  EXPECT_EQ(HostProgram::StartDetached({folder.Path() + "/none"}), ENOENT);
+  EXPECT_EQ(HostProgram::StartDetached({}), EINVAL);
 }
 
 }  // namespace
