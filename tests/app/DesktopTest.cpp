@@ -392,6 +392,12 @@ TEST_F(DesktopTest, TheScreenshotShowsTheScreenWithoutTheTool) {
   EXPECT_TRUE(stored.ends_with("vlmScreen.bmp")) << stored;
   const std::string bitmap = testing::ReadFile(stored);
   ASSERT_GT(bitmap.size(), 54u);
+  // The server decoded the post into the very file the tool wrote.
+  std::string written;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Root())) {
+    if (entry.path().filename() == "vlmScreen.bmp") written = testing::ReadFile(entry.path());
+  }
+  EXPECT_TRUE(written == bitmap);
   const auto at = [&](size_t offset, size_t bytes) {
     uint32_t value = 0;
     for (size_t i = 0; i < bytes; ++i) {
