@@ -67,11 +67,14 @@ std::optional<QImage> ScreenShot::TakeWithout(QWidget& mainWindow) {
   vlmScreenCapture capture(services_.desktop);
   if (!capture.Possible()) return std::nullopt;
   const auto window = static_cast<uint32_t>(mainWindow.winId());
-  mainWindow.hide();
+  // The window comes back whatever happens while it is away.
+  struct Hidden {
+    explicit Hidden(QWidget& shown) : widget(shown) { widget.hide(); }
+    ~Hidden() { widget.show(); }
+    QWidget& widget;
+  } hidden(mainWindow);
   WaitUntilHidden(window);
-  std::optional<QImage> picture = capture.Picture();
-  mainWindow.show();
-  return picture;
+  return capture.Picture();
 }
 
 void ScreenShot::SendScreen(bool newCapture, QWidget& mainWindow) {

@@ -16,6 +16,9 @@ constexpr const char* kUserData =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData";
 constexpr const char* kClasses = "SOFTWARE\\Classes\\Installer";
 constexpr const char* kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+// Where 32-bit setups keep their uninstall entry on a 64-bit machine.
+constexpr const char* kUninstall32 =
+    "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -66,7 +69,11 @@ std::vector<SetupCleanup::Product> SetupCleanup::Products() {
     const std::string folder = std::string(kUserData) + "\\" + user + "\\Products";
     for (const std::string& packed : Subkeys(folder)) {
       const auto code = PackedGuid::ToBraced(packed);
-      if (!code) continue;
+      // A product registered for several users is one product: its removal takes all of them.
+      const bool listed = std::any_of(products.begin(), products.end(), [&](const Product& known) {
+        return code && known.IdentifyingNumber == *code;
+      });
+      if (!code || listed) continue;
       RegistryArgs args;
       args.MainKey = hkey::LocalMachine;
       args.KeyPath = folder + "\\" + packed + "\\InstallProperties";
@@ -104,6 +111,7 @@ int32_t SetupCleanup::Remove(const Product& product) {
     }
   }
   deletions.push_back({std::string(kUninstall) + "\\" + product.IdentifyingNumber, {}});
+  deletions.push_back({std::string(kUninstall32) + "\\" + product.IdentifyingNumber, {}});
   return app_.MachineRegistry().DeleteTogether(hkey::LocalMachine, deletions);
 }
 

@@ -18,6 +18,8 @@ constexpr const char* kProductKey = "SOFTWARE\\Velmora\\Sortiva";
 constexpr const char* kCellEditKey = "SOFTWARE\\Velmora\\Sortiva\\qdxCellEdH";
 constexpr const char* kAlternativeDC = "PrintAlternativeDC";
 const std::string kNotSaved = "Die Einstellungen konnten nicht gespeichert werden: ";
+// A write that failed with no text of its own.
+constexpr const char* kNotWritten = "the value was not written";
 
 struct Switch {
   const char* name;
@@ -147,10 +149,9 @@ std::string frmPrintParameters::SetAllMySettings() {
   Guard guard(kComponent, "SetAllMySettings");
   std::string failure;
   const auto write = [&](const char* keyPath, const char* name, const std::string& text) {
-    guard.Do([&] {
-      const std::string error = registry_.WriteText(name, At(keyPath), text);
-      if (failure.empty()) failure = error;
-    });
+    std::string error = kNotWritten;
+    guard.Do([&] { error = registry_.WriteText(name, At(keyPath), text); });
+    if (failure.empty()) failure = error;
   };
   for (size_t i = 0; i < checks_.size(); ++i) {
     const Qt::CheckState shown = checks_[i]->checkState();

@@ -136,6 +136,7 @@ void frmTermService::btnOK_Click() {
   const int selected = options_->checkedId();
   std::string failure;
   if (selected >= 0) {
+    failure = "the value was not written";
     guard.Do([&] { failure = registry_.WriteText(kValue, ProductKey(), kModes[selected].stored); });
   }
   if (failure.empty()) {

@@ -78,6 +78,17 @@ class RemoteAccessTest : public ::testing::Test {
     return *DownloadSignature::Sign(keys_.privateKeyHex, name, bytes);
   }
 
+  // Where the module is kept on the host.
+  std::string ModuleHostPath() {
+    vlmHTTP http;
+    return *machine_.Paths().ToHost(RemoteAccess({.app = host_.App(),
+                                                  .facts = host_.fixedFacts,
+                                                  .http = http,
+                                                  .progress = progress_,
+                                                  .shell = nullptr})
+                                        .ModulePath());
+  }
+
   void Run(HostShell* shell) {
     vlmHTTP http;
     http.SetDownloadEvents(true);
@@ -183,6 +194,34 @@ TEST_F(RemoteAccessTest, TheBrowserOnlyWhenTheDownloadFailed) {
             std::vector<std::string>{"open http://127.0.0.1:1/downloads/remoteaccess.exe"});
   EXPECT_EQ(ui_.Captions().back(), "Velmora Service Tool");
   EXPECT_EQ(ui_.CurrentCursor(), Ui::Cursor::Default);
+}
+
+// A link planted where the module is kept is replaced, never written through; a folder that
+// others may write to is refused, since another program could take the module's place.
+TEST_F(RemoteAccessTest, TheModulesPlaceIsTheUsersAlone) {
+  const std::string module = Module();
+  Serve(module, Signed("remoteaccess.exe", module));
+  const std::string place = ModuleHostPath();
+  const std::string victim = folder_.Path() + "/victim";
+  std::ofstream(victim) << "keep";
+  std::filesystem::create_directories(std::filesystem::path(place).parent_path());
+  std::filesystem::create_symlink(victim, place);
+  const auto shell = testing::RealHost::Shell();
+  Run(shell.get());
+  EXPECT_EQ(testing::ReadFile(victim), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(place));
+  EXPECT_EQ(testing::ReadFile(place), module);
+  EXPECT_TRUE(MarkerAppears(10s));
+
+  std::filesystem::remove(Marker());
+  std::filesystem::permissions(std::filesystem::path(place).parent_path(),
+                               std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  Run(shell.get());
+  EXPECT_TRUE(ui_.Messages().back().starts_with(
+      "VelmoraST|Das Fernwartungs-Modul konnte nicht gestartet werden: Der Ordner "))
+      << ui_.Messages().back();
+  EXPECT_FALSE(MarkerAppears(500ms));
 }
 
 }  // namespace

@@ -79,7 +79,18 @@ void Register(testing::TestMachine& machine, const Registration& product) {
       .Text(hkey::LocalMachine, kClasses + std::string("UpgradeCodes\\") + upgrade, packed, "")
       .Text(hkey::LocalMachine, kUpgrades + upgrade, packed, "")
       .Text(hkey::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + code,
+            "DisplayName", product.description)
+      .Text(hkey::LocalMachine,
+            "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + code,
             "DisplayName", product.description);
+  // The first product is installed for a user as well: still one product.
+  if (packed[0] == '0') {
+    machine.Text(hkey::LocalMachine,
+                 "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\"
+                 "S-1-5-21-7\\Products\\" +
+                     packed + "\\InstallProperties",
+                 "DisplayName", product.description);
+  }
 }
 
 // Every key and value below HKEY_LOCAL_MACHINE\SOFTWARE.
@@ -116,6 +127,10 @@ class SetupCleanupTest : public ::testing::Test {
       if (!gone.contains(product.description)) Register(reference, product);
     }
     reference.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "KDNR", "4711");
+    // The user's registrations keep their folder of products, emptied.
+    reference.Registry().CreateKey(
+        hkey::LocalMachine,
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-21-7\\Products");
     return Dump(reference.Registry());
   }
 

@@ -60,6 +60,7 @@ TEST_F(SignedDownloadTest, NothingComesBackUnlessTheSignatureVerifies) {
       {{"HTTP/1.0 404 Not Found\r\nContent-Length: 27\r\n\r\n"
         "<html>Nicht gefunden</html>"}});
   testing::RawPeer empty({{"HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\n"}});
+  testing::RawPeer cut({{"HTTP/1.0 200 OK\r\nContent-Length: 1000\r\n\r\nMZ nur ein Teil"}});
   const struct {
     std::string server;
     const char* name;
@@ -77,6 +78,7 @@ TEST_F(SignedDownloadTest, NothingComesBackUnlessTheSignatureVerifies) {
       {page.Url(""), "page.exe", keys_.publicKeyHex,
        "Der Server hat page.exe nicht geliefert (Status 404)", false},
       {empty.Url(""), "empty.exe", keys_.publicKeyHex, "Der Download von ", true},
+      {cut.Url(""), "cut.exe", keys_.publicKeyHex, "Der Download von ", true},
       {"http://127.0.0.1:1", "remote.exe", keys_.publicKeyHex, "Der Download von ", true},
       {base_, "remote.exe", "", "Es ist kein Schlüssel", false},
       {base_, "../server.key", keys_.publicKeyHex, "Ungültiger Dateiname", false},

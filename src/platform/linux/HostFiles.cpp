@@ -117,11 +117,20 @@ int HostFiles::Replace(const std::string& path, std::string_view data, int64_t o
   });
 }
 
+// What stood at the path goes first, so a link there is never followed and the new program
+// is never handed to another owner: it belongs to whoever runs it.
 int HostFiles::ReplaceProgram(const std::string& path, std::string_view data) {
-  return ReplaceWriting(path, [&](const FileDescriptor& fd) {
-    if (fchmod(fd.Get(), 0700) != 0) return errno;
-    return WriteError(fd, data);
-  });
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return errno;
+  return WriteThenPublish(
+      path,
+      [&](const FileDescriptor& fd) {
+        if (fchmod(fd.Get(), 0700) != 0) return errno;
+        return WriteError(fd, data);
+      },
+      true,
+      [&](const std::string& temporary) {
+        return rename(temporary.c_str(), path.c_str()) == 0 ? SyncFolderOf(path) : errno;
+      });
 }
 
 int HostFiles::ReplaceWith(const std::string& path, const Pieces& pieces) {
