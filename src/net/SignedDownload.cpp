@@ -7,17 +7,8 @@ namespace velmora {
 // A transfer that broke off (the connection lost, a limit reached) counts as no answer: its
 // body is not the file.
 SignedDownload::Answer SignedDownload::Get(vlmHTTP& http, const std::string& url) {
-  bool failed = false;
-  const auto previous = http.Events.Error;
-  http.Events.Error = [&](int32_t& number, std::string& description) {
-    // 0 and 1: no connection; 2: the request broke off. An answer other than 200 (4) is an
-    // answer.
-    failed = failed || number <= 2;
-    if (previous) previous(number, description);
-  };
   Bytes body = http.HTTPGETBytes(url);
-  http.Events.Error = previous;
-  return {std::move(body), failed ? 0 : http.LastResponseCode()};
+  return {std::move(body), http.LastBodyComplete() ? http.LastResponseCode() : 0};
 }
 
 SignedDownload::Result SignedDownload::Fetch(vlmHTTP& http, const std::string& serviceServer,

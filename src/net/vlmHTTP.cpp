@@ -467,6 +467,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
   lastUrl_ = url;
   lastResponseCode_ = 0;
   lastConnectTimedOut_ = false;
+  lastBodyComplete_ = false;
   cancel_ = false;
   const Target target = SplitURL(url);
   const std::unique_ptr<CURL, void (*)(CURL*)> owned(curl_easy_init(), &curl_easy_cleanup);
@@ -536,6 +537,7 @@ std::string vlmHTTP::Request(const std::string& url, const std::string& verb,
     return {};
   }
   // The read stops when the call fails or nothing more comes: what was read is the body.
+  lastBodyComplete_ = result == CURLE_OK && !transfer.limit && !transfer.stopped;
   if (!transfer.stopped) transfer.Flush();
   if (transfer.failure) std::rethrow_exception(transfer.failure);
   if (transfer.limit)

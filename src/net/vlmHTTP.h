@@ -119,6 +119,10 @@ class vlmHTTP {
   // True when the last request never got a connection in time: its name lookup or its connect
   // ran out of time (a refused connection is no time-out).
   bool LastConnectTimedOut() const { return lastConnectTimedOut_; }
+  // True when the last answer's body came whole: not cut off by the connection, a limit or
+  // the owner. A cut body is still handed over as it came. (A keep limit reads the whole body
+  // and keeps only its start.)
+  bool LastBodyComplete() const { return lastBodyComplete_; }
   const std::string& LastURL() const { return lastUrl_; }
   bool Busy() const { return busy_; }
 
@@ -175,6 +179,7 @@ class vlmHTTP {
   bool alternativeSeparator_ = false;
   int32_t lastResponseCode_ = 0;
   bool lastConnectTimedOut_ = false;
+  bool lastBodyComplete_ = false;
   std::string lastUrl_;
   bool busy_ = false;
   bool cancel_ = false;

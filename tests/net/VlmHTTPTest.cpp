@@ -262,6 +262,7 @@ TEST_F(WireTest, ABodyCutShortIsWhatArrived) {
     http_.SetConnectionTimeOutMS(500);
     EXPECT_EQ(http_.HTTPGET(peer.Url("/")), part);
     EXPECT_EQ(http_.LastResponseCode(), 200);
+    EXPECT_FALSE(http_.LastBodyComplete());
     EXPECT_EQ(events_, (std::vector<std::string>{"chunk 1024 at 200", "chunk 1024 at 200",
                                                  "chunk 952 at 200"}));
   }
@@ -275,6 +276,7 @@ TEST_F(WireTest, TheKeepLimitKeepsTheStartOfTheBody) {
   http_.SetKeepLimit(10);
   EXPECT_EQ(http_.HTTPGET(peer.Url("/")), std::string(9, 'x'));
   EXPECT_EQ(http_.LastResponseCode(), 200);
+  EXPECT_TRUE(http_.LastBodyComplete());
   EXPECT_EQ(events_, (std::vector<std::string>{"chunk 1025 at 200", "chunk 1024 at 200",
                                                "chunk 962 at 200"}));
 }
