@@ -54,10 +54,11 @@ void RemoteAccess::Run(const std::string& caption) {
 
 void RemoteAccess::Start(const std::string& program) {
   Ui& ui = Ui::Get();
-  const auto host = services_.app.Paths().ToHost(ModulePath());
+  const std::string place = ModulePath();
+  const auto host = services_.app.Paths().ToHost(place);
   const std::string failure = !services_.shell ? kNoShell
-                              : !host ? "Der Ordner " + ModulePath() + " ist nicht erreichbar."
-                                      : services_.shell->InstallAndStart(*host, program);
+                              : !host          ? "Der Ordner " + place + " ist nicht erreichbar."
+                                               : services_.shell->InstallAndStart(*host, program);
   if (!failure.empty()) {
     ui.MessageBox("Das Fernwartungs-Modul konnte nicht gestartet werden: " + failure, "",
                   Ui::Buttons::Ok, Ui::Icon::Critical);

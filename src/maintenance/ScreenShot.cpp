@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "base/Guard.h"
@@ -30,9 +31,10 @@ Bytes BitmapFile(const QImage& picture) {
   return Bytes(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-void PumpFor(std::chrono::milliseconds time) {
-  const auto end = std::chrono::steady_clock::now() + time;
-  while (std::chrono::steady_clock::now() < end) {
+// Lets events through while `waiting` holds, at most for `limit`.
+void PumpWhile(const std::function<bool()>& waiting, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (waiting() && std::chrono::steady_clock::now() < end) {
     Ui::Get().PumpEvents();
     std::this_thread::sleep_for(10ms);
   }
@@ -41,13 +43,9 @@ void PumpFor(std::chrono::milliseconds time) {
 }  // namespace
 
 void ScreenShot::WaitUntilHidden(uint32_t window) {
-  const auto end = std::chrono::steady_clock::now() + kHideLimit;
-  while (services_.desktop && services_.desktop->Viewable(window) &&
-         std::chrono::steady_clock::now() < end) {
-    Ui::Get().PumpEvents();
-    std::this_thread::sleep_for(10ms);
-  }
-  PumpFor(std::chrono::duration_cast<std::chrono::milliseconds>(kGrace));
+  HostDesktop* desktop = services_.desktop;
+  PumpWhile([&] { return desktop && desktop->Viewable(window); }, kHideLimit);
+  PumpWhile([] { return true; }, kGrace);
 }
 
 void ScreenShot::PreallocateScreenShot() {

@@ -66,6 +66,14 @@ class DesktopTest : public ::testing::Test {
 
   std::string Log() const { return folder_.Path() + "/program.log"; }
 
+  // The host path of the file of that name somewhere in the machine root; "" when none.
+  std::string FoundInMachine(const std::string& name) const {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Root())) {
+      if (entry.path().filename() == name) return entry.path().string();
+    }
+    return "";
+  }
+
   // A value of the product-management product as the program left it on disk.
   std::optional<std::string> Stored(const std::string& key, const std::string& name) {
     return machine_.Read(hkey::LocalMachine, key, name);
@@ -357,10 +365,7 @@ TEST_F(DesktopTest, TheRemoteMaintenanceModule) {
   EXPECT_NE(desktop_.Run("xclip -o -selection clipboard").find("Ferwartungs-Modul wurde gestartet"),
             std::string::npos);
   desktop_.Keys(*box, "Return");
-  std::string marker;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Root())) {
-    if (entry.path().filename() == "VelmoraRemote.started") marker = entry.path().string();
-  }
+  const std::string marker = FoundInMachine("VelmoraRemote.started");
   ASSERT_FALSE(marker.empty());
   const pid_t started = std::stoi(testing::ReadFile(marker));
   EXPECT_EQ(kill(started, SIGTERM), 0);
@@ -393,11 +398,9 @@ TEST_F(DesktopTest, TheScreenshotShowsTheScreenWithoutTheTool) {
   const std::string bitmap = testing::ReadFile(stored);
   ASSERT_GT(bitmap.size(), 54u);
   // The server decoded the post into the very file the tool wrote.
-  std::string written;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine_.Root())) {
-    if (entry.path().filename() == "vlmScreen.bmp") written = testing::ReadFile(entry.path());
-  }
-  EXPECT_TRUE(written == bitmap);
+  const std::string written = FoundInMachine("vlmScreen.bmp");
+  ASSERT_FALSE(written.empty());
+  EXPECT_TRUE(testing::ReadFile(written) == bitmap);
   const auto at = [&](size_t offset, size_t bytes) {
     uint32_t value = 0;
     for (size_t i = 0; i < bytes; ++i) {
