@@ -155,8 +155,9 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     ServerApp app(options, [](const std::string& line) { std::cerr << line << "\n"; });
     const std::string host = listen.substr(0, colon);
-    const int port = std::atoi(listen.substr(colon + 1).c_str());
-    if (app.Listen(host, port) == 0) {
+    // Port 0 takes a free port; the line below names the one taken.
+    const int port = app.Listen(host, std::atoi(listen.substr(colon + 1).c_str()));
+    if (port == 0) {
       std::cerr << "Cannot listen on " << listen << "\n";
       return 1;
     }

@@ -21,6 +21,7 @@
 #include "platform/machine/ToolSettings.h"
 #include "platform/registry/WineRegistry.h"
 #include "tools/DbCommand.h"
+#include "tools/DemoMachine.h"
 #include "tools/GenCommand.h"
 #include "tools/HttpCommand.h"
 #include "tools/MachineCommand.h"
@@ -45,6 +46,7 @@ constexpr const char* kUsage =
     "       VelmoraMachine db tables|links CONNECTION\n"
     "       VelmoraMachine db create FILE\n"
     "       VelmoraMachine db adduser WORKGROUP USER   (password on standard input)\n"
+    "       VelmoraMachine demo SERVER PUBLICKEY   (makes a new machine root the demo machine)\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
   const std::string command = arguments.empty() ? "" : arguments[0];
   const std::set<std::string> commands = {"reg",      "path", "ver",  "sysinfo", "sd",
                                           "shares",   "http", "ping", "tracert", "nics",
-                                          "printers", "gen",  "db"};
+                                          "printers", "gen",  "db",   "demo"};
   if (!commands.contains(command)) {
     std::cerr << kUsage;
     return 1;
@@ -99,6 +101,11 @@ int main(int argc, char** argv) {
   if (command == "gen") {
     const GenComponent component(GenComponent::Edition::Products, registry, facts, machine.Root());
     return GenCommand(component).Run(rest, std::cout, std::cerr);
+  }
+  if (command == "demo") {
+    const ProductInstaller::Machine demo{registry, HostFileSystem::Host(), machine.Root(),
+                                         machine.Root() + "/drive_c", facts};
+    return DemoMachine(demo).Run(rest, std::cout, std::cerr);
   }
   const LinuxHostAccounts accounts;
   const LinuxPosixAccess posix;

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "fixtures/PeFixture.h"
+#include "tools/PeImage.h"
 #include "platform/files/PeVersion.h"
 
 // Two ways in: the raw input as a file, and the input as patches on a generated program file
@@ -11,10 +11,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velmora::PeVersion::Read(std::string_view(reinterpret_cast<const char*>(data), size));
   if (size == 0) return 0;
-  velmora::testing::PeFixture fixture;
+  velmora::PeImage fixture;
   fixture.is64 = data[0] & 1;
-  static const std::string files[2] = {velmora::testing::PeFixture{}.Build(), [] {
-                                         velmora::testing::PeFixture wide;
+  static const std::string files[2] = {velmora::PeImage{}.Build(), [] {
+                                         velmora::PeImage wide;
                                          wide.is64 = true;
                                          return wide.Build();
                                        }()};

@@ -10,7 +10,7 @@
 #include <regex>
 
 #include "codec/CodePage.h"
-#include "fixtures/PeFixture.h"
+#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "info/vlmUserAccountInfo.h"
 #include "platform/app/AppObjects.h"
@@ -292,7 +292,7 @@ TEST_F(InformationTest, FileVersionsWithTheirDigest) {
             "not existing");
   EXPECT_EQ(caption, "FileVer (y.dll)");
   machine_.File("leer.txt", "");
-  testing::PeFixture pe;
+  PeImage pe;
   pe.version = {5, 2, 0, 123};
   const std::string program = pe.Build();
   machine_.File("Programme/SV.EXE", program);

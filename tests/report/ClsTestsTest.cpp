@@ -10,7 +10,7 @@
 
 #include "LocalServer.h"
 #include "RawPeer.h"
-#include "fixtures/PeFixture.h"
+#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
@@ -538,7 +538,7 @@ TEST_F(ClsTestsTest, PrinterNamesArePaddedOrCut) {
 
 // A system file's name is padded or cut to eight characters, never inside one.
 TEST_F(ClsTestsTest, SystemFileNamesAreEightCharacters) {
-  testing::PeFixture pe;
+  PeImage pe;
   pe.version = {1, 2, 3, 4};
   machine_.File("windows/system32/Übergrößen.dll", pe.Build());
   machine_.File("windows/system32/ä.dll", pe.Build());
@@ -551,10 +551,10 @@ TEST_F(ClsTestsTest, SystemFileNamesAreEightCharacters) {
 }
 
 TEST_F(ClsTestsTest, SystemFilesThatExistAndTheControlGroups) {
-  testing::PeFixture pe;
+  PeImage pe;
   pe.version = {5, 1, 2600, 0};
   machine_.File("windows/system32/ADVAPI32.DLL", pe.Build());
-  machine_.File("windows/system32/GDI32.DLL", testing::PeFixture{.withVersion = false}.Build());
+  machine_.File("windows/system32/GDI32.DLL", PeImage{.withVersion = false}.Build());
   machine_.File("windows/system32/rpcrt5.dll", pe.Build());
   Tests().TestDependencyVersions(false);
   EXPECT_EQ(report_.Lines(), (Lines{"", Eq(28) + " System-File-Information " + Eq(28), "",

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "fixtures/PeFixture.h"
+#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "platform/files/modMainFiles.h"
 #include "platform/host/Shares.h"
@@ -22,7 +22,7 @@ using namespace std::string_literals;
 class MachineCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::PeFixture fixture;
+    PeImage fixture;
     fixture.version = {5, 1, 2600, 0};
     fixture.language = 0x0407;
     fixture.codePage = 1252;

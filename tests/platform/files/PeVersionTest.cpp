@@ -5,17 +5,16 @@
 #include <fstream>
 #include <random>
 
-#include "fixtures/PeFixture.h"
+#include "tools/PeImage.h"
 #include "support/TempFolder.h"
 
 namespace velmora {
 namespace {
 
-using testing::PeFixture;
 
 TEST(PeVersion, ReadsTheFixedInformationAndTranslation) {
   for (const bool is64 : {false, true}) {
-    PeFixture fixture;
+    PeImage fixture;
     fixture.is64 = is64;
     fixture.version = {5, 2, 0, 123};
     fixture.language = 0x0409;
@@ -31,11 +30,11 @@ TEST(PeVersion, ReadsTheFixedInformationAndTranslation) {
 }
 
 TEST(PeVersion, NoVersionInformation) {
-  PeFixture withoutResource;
+  PeImage withoutResource;
   withoutResource.withVersion = false;
-  std::string notPe = PeFixture{}.Build();
+  std::string notPe = PeImage{}.Build();
   notPe[0] = 'X';
-  std::string wrongMagic = PeFixture{}.Build();
+  std::string wrongMagic = PeImage{}.Build();
   wrongMagic[0x44 + 20] = 0x07;
   for (const std::string& bytes : {withoutResource.Build(), notPe, wrongMagic, std::string(),
                                    std::string("MZ"), std::string("plain text, no program")}) {
@@ -45,7 +44,7 @@ TEST(PeVersion, NoVersionInformation) {
 
 TEST(PeVersion, TruncatedFilesGiveNothing) {
   for (const bool is64 : {false, true}) {
-    PeFixture fixture;
+    PeImage fixture;
     fixture.is64 = is64;
     const std::string whole = fixture.Build();
     for (size_t length = 0; length < whole.size(); ++length) {
@@ -56,7 +55,7 @@ TEST(PeVersion, TruncatedFilesGiveNothing) {
 
 TEST(PeVersion, CorruptedFilesNeverCrash) {
   std::mt19937 random(12);
-  const std::string whole = PeFixture{}.Build();
+  const std::string whole = PeImage{}.Build();
   int readable = 0;
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = whole;
@@ -72,7 +71,7 @@ TEST(PeVersion, CorruptedFilesNeverCrash) {
 TEST(PeVersion, ReadsHostFiles) {
   testing::TempFolder folder;
   const std::string path = folder.Path() + "/sv.exe";
-  std::ofstream(path, std::ios::binary) << PeFixture{}.Build();
+  std::ofstream(path, std::ios::binary) << PeImage{}.Build();
   const auto version = PeVersion::ReadFile(HostFileSystem::Host(), path);
   ASSERT_TRUE(version);
   EXPECT_EQ(version->fileVersionMS, 0x00060001u);

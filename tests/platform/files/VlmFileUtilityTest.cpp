@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "fixtures/PeFixture.h"
+#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "platform/files/modMainHash.h"
 #include "platform/files/vlmFileInfo.h"
@@ -299,7 +299,7 @@ TEST_F(FileUtilityTest, DefaultPathFallsBackToTheTemporaryFolder) {
 }
 
 TEST_F(FileUtilityTest, FileVersions) {
-  testing::PeFixture fixture;
+  PeImage fixture;
   std::ofstream(Host("program/sv.exe"), std::ios::binary) << fixture.Build();
   fixture.version = {5, 2, 0, 123};
   std::ofstream(Host("program/kr.exe"), std::ios::binary) << fixture.Build();
