@@ -63,6 +63,15 @@ CREATE TABLE StockInfo (ID INTEGER PRIMARY KEY AUTOINCREMENT, StockID INTEGER, A
 INSERT INTO StockInfo (StockID, Amount) VALUES (1, 12.5), (2, 3);
 )";
 
+// Runs the statements on an open database; a failure names the database.
+void Execute(sqlite3* handle, const std::string& database, const std::string& sql) {
+  char* error = nullptr;
+  const int done = sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &error);
+  const std::string text = error ? error : "";
+  sqlite3_free(error);
+  if (done != SQLITE_OK) throw std::runtime_error(database + ": " + text);
+}
+
 }  // namespace
 
 std::string KaromatDatabaseSet::Path(const std::string& database) const {
@@ -73,11 +82,7 @@ void KaromatDatabaseSet::Create(const std::string& database, const std::string& 
   std::string detail;
   const auto file = DatabaseFile::Create(files_, Path(database), detail);
   if (!file) throw std::runtime_error(database + ": " + detail);
-  char* error = nullptr;
-  const int done = sqlite3_exec(file->Handle(), sql.c_str(), nullptr, nullptr, &error);
-  const std::string text = error ? error : "";
-  sqlite3_free(error);
-  if (done != SQLITE_OK) throw std::runtime_error(database + ": " + text);
+  Execute(file->Handle(), database, sql);
 }
 
 void KaromatDatabaseSet::Sql(const std::string& database, const std::string& sql) const {
@@ -85,11 +90,7 @@ void KaromatDatabaseSet::Sql(const std::string& database, const std::string& sql
   std::string detail;
   const auto file = DatabaseFile::Open(files_, Path(database), failure, detail);
   if (!file) throw std::runtime_error(database + ": " + detail);
-  char* error = nullptr;
-  const int done = sqlite3_exec(file->Handle(), sql.c_str(), nullptr, nullptr, &error);
-  const std::string text = error ? error : "";
-  sqlite3_free(error);
-  if (done != SQLITE_OK) throw std::runtime_error(database + ": " + text);
+  Execute(file->Handle(), database, sql);
 }
 
 void KaromatDatabaseSet::AddComputer(const std::string& computerId, const std::string& kdnr) const {

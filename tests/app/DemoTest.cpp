@@ -84,15 +84,7 @@ class DemoTest : public ::testing::Test {
     }
   }
 
-  void TearDown() override {
-    if (HasFailure() && desktop_.Ready()) {
-      const std::string picture =
-          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
-      desktop_.Picture(picture);
-      std::printf("screen: %s\nthe demo said:\n%s\n", picture.c_str(),
-                  testing::ReadFile(Log()).c_str());
-    }
-  }
+  void TearDown() override { desktop_.ShowFailure(Log()); }
 
   std::string Demo() const { return folder_.Path() + "/demo"; }
   std::string Machine() const { return Demo() + "/machine"; }

@@ -45,16 +45,7 @@ class DesktopTest : public ::testing::Test {
     Setting("CheckConnectionSpeedCount", "5");
   }
 
-  void TearDown() override {
-    // What the screen showed, beside the test program, and what the program said.
-    if (HasFailure() && desktop_.Ready()) {
-      const std::string picture =
-          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
-      desktop_.Picture(picture);
-      std::printf("screen: %s\nprogram said:\n%s\n", picture.c_str(),
-                  testing::ReadFile(Log()).c_str());
-    }
-  }
+  void TearDown() override { desktop_.ShowFailure(Log()); }
 
   void Setting(const std::string& name, const std::string& value) {
     machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);

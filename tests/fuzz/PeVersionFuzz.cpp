@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/PeImage.h"
 #include "platform/files/PeVersion.h"
+#include "tools/PeImage.h"
 
 // Two ways in: the raw input as a file, and the input as patches on a generated program file
 // (first byte: 32 or 64 bits and where to cut it; then offset, offset, value triples), which

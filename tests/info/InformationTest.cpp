@@ -10,7 +10,6 @@
 #include <regex>
 
 #include "codec/CodePage.h"
-#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "info/vlmUserAccountInfo.h"
 #include "platform/app/AppObjects.h"
@@ -21,6 +20,7 @@
 #include "support/ScriptedIcmp.h"
 #include "support/ServicesRig.h"
 #include "support/TestNamespaces.h"
+#include "tools/PeImage.h"
 
 namespace velmora {
 namespace {

@@ -10,12 +10,12 @@
 
 #include "LocalServer.h"
 #include "RawPeer.h"
-#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "report/ReportText.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/ScriptedUi.h"
 #include "support/ServicesRig.h"
+#include "tools/PeImage.h"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,7 @@
 #include "support/XDesktop.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -200,6 +202,14 @@ double XDesktop::Brightness(const Rect& area) const {
 bool XDesktop::Picture(const std::string& path) const {
   Run("convert xwd:" + folder_.Path() + "/Xvfb_screen0 \"" + path + "\"");
   return fs::exists(path);
+}
+
+void XDesktop::ShowFailure(const std::string& log) const {
+  if (!::testing::Test::HasFailure() || !ready_) return;
+  const std::string picture =
+      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png";
+  Picture(picture);
+  std::printf("screen: %s\nthe program said:\n%s\n", picture.c_str(), ReadFile(log).c_str());
 }
 
 }  // namespace velmora::testing

@@ -65,6 +65,9 @@ class XDesktop {
   double Brightness(const Rect& area) const;
   // The whole screen as a PNG file.
   bool Picture(const std::string& path) const;
+  // When the running test has failed: the screen as "<test>.png" beside the test program, its
+  // name and what the program wrote to `log` on standard output.
+  void ShowFailure(const std::string& log) const;
 
  private:
   bool StartServer();

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "platform/files/modMainFiles.h"
 #include "platform/host/Shares.h"
@@ -13,6 +12,7 @@
 #include "platform/registry/WineRegistry.h"
 #include "support/RealHost.h"
 #include "support/TempFolder.h"
+#include "tools/PeImage.h"
 
 namespace velmora {
 namespace {

@@ -5,12 +5,11 @@
 #include <fstream>
 #include <random>
 
-#include "tools/PeImage.h"
 #include "support/TempFolder.h"
+#include "tools/PeImage.h"
 
 namespace velmora {
 namespace {
-
 
 TEST(PeVersion, ReadsTheFixedInformationAndTranslation) {
   for (const bool is64 : {false, true}) {

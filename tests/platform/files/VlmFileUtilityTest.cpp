@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/PeImage.h"
 #include "fixtures/TestMachine.h"
 #include "platform/files/modMainHash.h"
 #include "platform/files/vlmFileInfo.h"
 #include "platform/machine/Machine.h"
 #include "support/TempFolder.h"
+#include "tools/PeImage.h"
 
 namespace velmora {
 namespace {
