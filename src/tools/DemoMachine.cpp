@@ -21,7 +21,7 @@ constexpr const char* kUninstall = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion
 constexpr const char* kClassesInstaller = "SOFTWARE\\Classes\\Installer";
 
 // One product as the installer registers it: its codes braced and in the packed form the
-// installer's keys use.
+// installer's keys use, and the packed code of one of its components.
 struct Registration {
   const char* name;
   const char* version;
@@ -29,18 +29,19 @@ struct Registration {
   const char* packedProduct;
   const char* upgradeCode;
   const char* packedUpgrade;
+  const char* packedComponent;
 };
 
 constexpr Registration kRegistrations[] = {
     {"Velmora Sortiva", "8.2.117", "{5A1C7E20-3B4D-4F60-8A91-0C2D3E4F5A61}",
      "02E7C1A5D4B306F4A819C0D2E3F4A516", "{9B2D8F31-4C5E-4071-9BA2-1D3E4F506B71}",
-     "13F8D2B9E5C41704B92AD1E3F405B617"},
+     "13F8D2B9E5C41704B92AD1E3F405B617", "6A5F4E3C8C7BE9D4F810A2B3C4D5E617"},
     {"Karomat 14", "14.12.1412", "{5A1C7E20-3B4D-4F60-8A91-0C2D3E4F5A62}",
      "02E7C1A5D4B306F4A819C0D2E3F4A526", "{9B2D8F31-4C5E-4071-9BA2-1D3E4F506B72}",
-     "13F8D2B9E5C41704B92AD1E3F405B627"},
+     "13F8D2B9E5C41704B92AD1E3F405B627", "6A5F4E3C8C7BE9D4F810A2B3C4D5E627"},
     {"Velmora Fluvero Server", "1.9.4", "{5A1C7E20-3B4D-4F60-8A91-0C2D3E4F5A63}",
      "02E7C1A5D4B306F4A819C0D2E3F4A536", "{9B2D8F31-4C5E-4071-9BA2-1D3E4F506B73}",
-     "13F8D2B9E5C41704B92AD1E3F405B637"},
+     "13F8D2B9E5C41704B92AD1E3F405B637", "6A5F4E3C8C7BE9D4F810A2B3C4D5E637"},
 };
 
 }  // namespace
@@ -140,8 +141,8 @@ void DemoMachine::InstallerRegistrations(const ProductInstaller& installer) cons
     installer.Text(hklm, properties, "Publisher", "Velmora");
     installer.Text(hklm, properties, "UninstallString",
                    std::string("MsiExec.exe /X") + product.productCode);
-    installer.Text(hklm, userData + "\\Components\\" + product.packedUpgrade, product.packedProduct,
-                   "C:\\Programme\\");
+    installer.Text(hklm, userData + "\\Components\\" + product.packedComponent,
+                   product.packedProduct, "C:\\Programme\\");
     const std::string classes =
         std::string(kClassesInstaller) + "\\Products\\" + product.packedProduct;
     installer.Text(hklm, classes, "ProductName", product.name);

@@ -14,8 +14,8 @@ namespace velmora {
 // logins for the repairs to delete; every address points at SERVER (the maker's server on
 // loopback, "http://127.0.0.1:PORT"), downloads must be signed with PUBLICKEY, and Fluvero's
 // data is reached as \\localhost\FVData. A machine that holds products or tool settings
-// already is refused, so that a real machine is never overwritten. Exit codes 0 success, 1
-// failure.
+// already is refused (the program builds it only into a machine root it has just made), so
+// that a real machine is never overwritten. Exit codes 0 success, 1 failure.
 class DemoMachine {
  public:
   explicit DemoMachine(const ProductInstaller::Machine& machine) : machine_(machine) {}

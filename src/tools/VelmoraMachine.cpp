@@ -1,4 +1,5 @@
 // VelmoraMachine: the machine view from the command line, for support staff and scripts.
+#include <filesystem>
 #include <iostream>
 #include <set>
 #include <string>
@@ -46,7 +47,7 @@ constexpr const char* kUsage =
     "       VelmoraMachine db tables|links CONNECTION\n"
     "       VelmoraMachine db create FILE\n"
     "       VelmoraMachine db adduser WORKGROUP USER   (password on standard input)\n"
-    "       VelmoraMachine demo SERVER PUBLICKEY   (makes a new machine root the demo machine)\n"
+    "       WINEPREFIX=NEWROOT VelmoraMachine demo SERVER PUBLICKEY   (the demo machine)\n"
     "  The options are those of the Windows command reg, for example:\n"
     "  VelmoraMachine reg add \"HKLM\\Software\\Velmora\\Sortiva\" /v KDNR /t REG_SZ /d 12345 /f\n"
     "  VelmoraMachine reg query \"HKLM\\Software\\Velmora\" /s\n";
@@ -66,6 +67,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   const Machine::Environment environment = Machine::HostEnvironment();
+  // The demo machine is built only where WINEPREFIX names a machine root that is not there
+  // yet: never into ~/.wine or the default machine.
+  if (command == "demo" &&
+      (environment.Variable("WINEPREFIX").empty() ||
+       std::filesystem::exists(environment.Variable("WINEPREFIX") + "/system.reg"))) {
+    std::cerr << "ERROR: VelmoraMachine demo needs WINEPREFIX naming a new machine root.\n";
+    return 1;
+  }
   const Machine machine(Machine::ChooseRoot(environment), environment.login);
   if (!machine.EnsureCreated(RegionalSettings::FromHost(), ProgIds::Registrations())) {
     std::cerr << "ERROR: The machine root " << machine.Root() << " cannot be created.\n";

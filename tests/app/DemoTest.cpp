@@ -4,6 +4,7 @@
 // the started module).
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -79,7 +80,7 @@ class DemoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!desktop_.Ready()) GTEST_SKIP() << "no desktop: " << desktop_.Reason();
-    if (std::system("unshare --net true >/dev/null 2>&1") != 0) {
+    if (std::system("unshare --net ip link set lo up >/dev/null 2>&1") != 0) {
       GTEST_SKIP() << "this host does not let the test make a network namespace";
     }
   }
@@ -135,7 +136,7 @@ class DemoTest : public ::testing::Test {
     const auto end = std::chrono::steady_clock::now() + 60s;
     std::string box;
     while (box.empty()) {
-      std::istringstream ids(desktop_.Run("xdotool search --onlyvisible --name '" + title + "'"));
+      std::istringstream ids(desktop_.Run("xdotool search --onlyvisible --name \"" + title + "\""));
       for (std::string id; ids >> id;) {
         if (!seen_.contains(id)) box = id;
       }
@@ -148,8 +149,16 @@ class DemoTest : public ::testing::Test {
     }
     seen_.insert(box);
     std::this_thread::sleep_for(400ms);
-    desktop_.Keys(box, "ctrl+c");
-    return {box, desktop_.Run("xclip -o -selection clipboard")};
+    // Emptied first, so that the text read is this box's.
+    // xclip stays to hold the selection: its output must not keep Run reading.
+    desktop_.Run("xclip -selection clipboard -i /dev/null >/dev/null 2>&1");
+    std::string text;
+    for (int i = 0; i < 50 && text.empty(); ++i) {
+      desktop_.Keys(box, "ctrl+c");
+      text = desktop_.Run("xclip -o -selection clipboard");
+      if (text.empty()) std::this_thread::sleep_for(100ms);
+    }
+    return {box, text};
   }
 
   // The next box answered with `keys`; its text.
@@ -228,11 +237,15 @@ TEST_F(DemoTest, TheTestsArePosted) {
     const int64_t number = Posted(Answer("Return"), "Antwort des WebServers für das Protokoll:");
     ASSERT_GT(number, 0);
     const std::string stored = Stored(number);
-    for (const char* section :
-         {"Sortiva-INFORMATION", "TAV-INFORMATION", "Layoria-INFORMATION", "Karomat DB-Statistic",
-          "Fluvero-INFORMATION", "PRINTER Information", "LEAD-File-Information",
-          "Installed components"}) {
-      EXPECT_NE(stored.find(section), std::string::npos) << section;
+    for (const char* line :
+         {"Sortiva-INFORMATION", "TAV-INFORMATION", "Layoria-INFORMATION",
+          "Karomat DBs functional =", "  -====> OK <==== (", "Fluvero-INFORMATION",
+          ">>-used : C:\\Programme\\TAV\\bin\\TX\\tx11.ocx", ">>-Karomat 14"}) {
+      EXPECT_NE(stored.find(line), std::string::npos) << line;
+    }
+    // The demo's own scheduler, which it starts as root.
+    if (geteuid() == 0) {
+      EXPECT_NE(stored.find("-Printer :Buero-Laser"), std::string::npos);
     }
     reports.insert(report);
     desktop_.Keys(report, "Escape");

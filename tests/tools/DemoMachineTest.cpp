@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 
 #include "fixtures/TestMachine.h"
 #include "platform/files/PathMap.h"
 #include "support/FixedFacts.h"
+#include "support/TempFolder.h"
 #include "tools/KaromatDatabaseSet.h"
 
 namespace velmora {
@@ -74,6 +76,19 @@ TEST_F(DemoMachineTest, OnlyANewMachineIsBuilt) {
   EXPECT_NE(err_.str().find("new machine root"), std::string::npos);
   EXPECT_FALSE(Setting("ServiceServer"));
   EXPECT_EQ(machine_.Read(hkey::LocalMachine, "SOFTWARE\\QDXPro", "kdnr"), "815");
+}
+
+// The program builds the demo machine only into a machine root that WINEPREFIX names and that
+// is not there yet: never into ~/.wine, the default machine or an existing prefix.
+TEST(DemoMachineProgram, OnlyIntoANewWinePrefix) {
+  testing::TempFolder home;
+  const std::string demo = std::string("HOME='") + home.Path() + "' " + VELMORA_MACHINE +
+                           " demo http://127.0.0.1:4242 ab12 >/dev/null 2>&1";
+  EXPECT_NE(std::system(("env -u WINEPREFIX " + demo).c_str()), 0);
+  const std::string root = home.Path() + "/neu";
+  EXPECT_EQ(std::system(("WINEPREFIX='" + root + "' " + demo).c_str()), 0);
+  EXPECT_NE(testing::ReadFile(root + "/system.reg").find("127.0.0.1:4242"), std::string::npos);
+  EXPECT_NE(std::system(("WINEPREFIX='" + root + "' " + demo).c_str()), 0);
 }
 
 }  // namespace
