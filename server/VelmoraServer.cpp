@@ -3,13 +3,18 @@
 #include <sys/stat.h>
 
 #include <pthread.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "HotlineAccounts.h"
 #include "ServerApp.h"
 #include "base/Trim.h"
 #include "base/modErrorService.h"
@@ -43,7 +48,9 @@ constexpr const char* kUsage =
     "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
     "                     [--address-bytes-per-hour N (2 GiB)]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n"
-    "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n";
+    "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n"
+    "       VelmoraServer user add NAME [--data DIR]   (a hotline account; the password is\n"
+    "                     asked for on the terminal or read as a line from standard input)\n";
 
 int Keygen(const std::string& folder) {
   umask(077);  // the private key is readable by its owner only, from its first byte on
@@ -83,6 +90,59 @@ int Sign(const std::string& keyFile, const std::string& file) {
   return 0;
 }
 
+// One line of standard input; on a terminal asked for twice without echo.
+std::optional<std::string> ReadPassword() {
+  const bool terminal = isatty(STDIN_FILENO) == 1;
+  termios before{};
+  if (terminal && tcgetattr(STDIN_FILENO, &before) == 0) {
+    termios quiet = before;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  const auto line = [terminal](const char* prompt) -> std::optional<std::string> {
+    if (terminal) std::cerr << prompt << std::flush;
+    std::string text;
+    if (!std::getline(std::cin, text)) return std::nullopt;
+    if (terminal) std::cerr << "\n";
+    return text;
+  };
+  std::optional<std::string> password = line("Password: ");
+  if (terminal && password && line("Again: ") != password) {
+    std::cerr << "The two passwords differ\n";
+    password.reset();
+  }
+  if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
+  return password;
+}
+
+int AddUser(const std::vector<std::string>& arguments) {
+  std::string data = velmora::server::ServerApp::Options().dataFolder;
+  if (arguments.size() == 3 && arguments[1] == "--data") data = arguments[2];
+  if (arguments.size() != 1 && arguments.size() != 3) {
+    std::cerr << kUsage;
+    return 1;
+  }
+  const std::optional<std::string> password = ReadPassword();
+  if (!password) {
+    std::cerr << "No password given\n";
+    return 1;
+  }
+  try {
+    std::filesystem::create_directories(data);
+    velmora::server::HotlineAccounts accounts(data);
+    std::string error;
+    if (!accounts.Add(arguments[0], *password, error)) {
+      std::cerr << "The account was not stored: " << error << "\n";
+      return 1;
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "VelmoraServer: " << error.what() << "\n";
+    return 1;
+  }
+  std::cerr << "Account " << arguments[0] << " stored\n";
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +152,9 @@ int main(int argc, char** argv) {
   velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(std::cerr));
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
   if (argc == 4 && std::string(argv[1]) == "sign") return Sign(argv[2], argv[3]);
+  if (argc >= 4 && std::string(argv[1]) == "user" && std::string(argv[2]) == "add") {
+    return AddUser(std::vector<std::string>(argv + 3, argv + argc));
+  }
   ServerApp::Options options;
   std::string listen = "127.0.0.1:8080";
   for (int i = 1; i < argc; ++i) {

@@ -104,6 +104,12 @@ Workgroup::Check Workgroup::Login(const std::string& user, const std::string& pa
   return Check::Valid;
 }
 
+bool Workgroup::Prepare(std::string& error) const {
+  if (sqlite3_exec(handle_, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  error = sqlite3_errmsg(handle_);
+  return false;
+}
+
 bool Workgroup::AddAccount(const std::string& user, const std::string& password,
                            std::string& error) const {
   const bool control = std::any_of(user.begin(), user.end(),
@@ -112,10 +118,7 @@ bool Workgroup::AddAccount(const std::string& user, const std::string& password,
     error = "account names have 1 to 64 characters, none of them a control character";
     return false;
   }
-  if (sqlite3_exec(handle_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    error = sqlite3_errmsg(handle_);
-    return false;
-  }
+  if (!Prepare(error)) return false;
   Blob salt(kSaltBytes);
   if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) {
     error = "no random bytes for the salt";

@@ -15,6 +15,8 @@ class Workgroup {
 
   explicit Workgroup(sqlite3* handle) : handle_(handle) {}
 
+  // Creates the table when the file has none. False with the reason in `error`.
+  bool Prepare(std::string& error) const;
   // Whether the account exists and the password is its own.
   Check Login(const std::string& user, const std::string& password) const;
   // Creates the table when the file has none and stores the account, replacing the password

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+
+namespace velmora::server {
+
+// The hotline's accounts in the server's index (submissions.db of the data folder): each name
+// with a salted scrypt hash of its password, never the password itself, and the failed logins
+// of the last quarter of an hour by account and client address. Safe to use from several
+// threads and processes (each call is one transaction of its own connection).
+class HotlineAccounts {
+ public:
+  enum class Login { Valid, BadLogin, Limited, Damaged };
+
+  // At most this many failed logins per account and address within kFailureWindow; further
+  // attempts are refused without checking the password until the oldest failure is that old.
+  static constexpr int kMaxFailures = 5;
+  static constexpr std::chrono::minutes kFailureWindow{15};
+
+  // Opens the index in `dataFolder`; throws std::runtime_error when it cannot.
+  explicit HotlineAccounts(const std::string& dataFolder);
+  ~HotlineAccounts();
+  HotlineAccounts(const HotlineAccounts&) = delete;
+  HotlineAccounts& operator=(const HotlineAccounts&) = delete;
+
+  // Adds the account, or gives an existing one of that name (any case) the new password. Names
+  // have 1 to 64 characters, no control characters; passwords at least 10 characters. False
+  // with the reason in `error`.
+  bool Add(const std::string& name, const std::string& password, std::string& error);
+  // A login from `address` at `now` (seconds since the epoch); a failure is counted for the
+  // account and the address, a success forgets their failures.
+  Login Check(const std::string& name, const std::string& password, const std::string& address,
+              int64_t now);
+
+  static constexpr size_t kMinPasswordLength = 10;
+
+ private:
+  int Failures(const std::string& name, const std::string& address, int64_t now);
+  void Record(const std::string& name, const std::string& address, int64_t now, bool failed);
+
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace velmora::server

@@ -1,0 +1,99 @@
+#include "HotlineAccounts.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/ChildProcess.h"
+#include "support/TempFolder.h"
+
+namespace velmora::server {
+namespace {
+
+using Login = HotlineAccounts::Login;
+
+constexpr int64_t kNow = 1'800'000'000;
+
+class HotlineAccountsTest : public ::testing::Test {
+ protected:
+  testing::TempFolder folder_;
+  HotlineAccounts accounts_{folder_.Path()};
+  std::string error_;
+};
+
+// The password is checked against its salted hash; the name in any case; the index holds
+// neither the password nor anything that would give it away without the hash's work.
+TEST_F(HotlineAccountsTest, APasswordIsStoredHashedAndChecked) {
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "127.0.0.1", kNow), Login::BadLogin);
+  ASSERT_TRUE(accounts_.Add("anna", "geheim-2026", error_)) << error_;
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "127.0.0.1", kNow), Login::Valid);
+  EXPECT_EQ(accounts_.Check("ANNA", "geheim-2026", "127.0.0.1", kNow), Login::Valid);
+  EXPECT_EQ(accounts_.Check("anna", "Geheim-2026", "127.0.0.1", kNow), Login::BadLogin);
+  EXPECT_EQ(accounts_.Check("berta", "geheim-2026", "127.0.0.1", kNow), Login::BadLogin);
+  EXPECT_EQ(testing::ReadFile(folder_.Path() + "/submissions.db").find("geheim-2026"),
+            std::string::npos);
+  // A new password replaces the old one.
+  ASSERT_TRUE(accounts_.Add("Anna", "anders-2027", error_)) << error_;
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "127.0.0.1", kNow), Login::BadLogin);
+  EXPECT_EQ(accounts_.Check("anna", "anders-2027", "127.0.0.1", kNow), Login::Valid);
+}
+
+TEST_F(HotlineAccountsTest, NamesAndPasswordsThatAreRefused) {
+  const std::pair<std::string, std::string> refused[] = {{"anna", "kurz"},
+                                                         {"", "geheim-2026"},
+                                                         {std::string(65, 'a'), "geheim-2026"},
+                                                         {"an\nna", "geheim-2026"}};
+  for (const auto& [name, password] : refused) {
+    EXPECT_FALSE(accounts_.Add(name, password, error_)) << name;
+    EXPECT_FALSE(error_.empty());
+    EXPECT_EQ(accounts_.Check(name, password, "127.0.0.1", kNow), Login::BadLogin) << name;
+  }
+}
+
+// Five failures within a quarter of an hour stop the account from that address, even with the
+// right password; other addresses and other accounts go on; the limit ends with the window.
+// Another connection to the same index (another server process) sees the same failures.
+TEST_F(HotlineAccountsTest, FailedLoginsAreLimitedPerAccountAndAddress) {
+  ASSERT_TRUE(accounts_.Add("anna", "geheim-2026", error_));
+  ASSERT_TRUE(accounts_.Add("berta", "geheim-2026", error_));
+  for (int i = 0; i < HotlineAccounts::kMaxFailures; ++i) {
+    EXPECT_EQ(accounts_.Check("anna", "falsch", "10.0.0.7", kNow + i), Login::BadLogin);
+  }
+  HotlineAccounts other(folder_.Path());
+  EXPECT_EQ(other.Check("Anna", "geheim-2026", "10.0.0.7", kNow + 10), Login::Limited);
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.8", kNow + 10), Login::Valid);
+  EXPECT_EQ(accounts_.Check("berta", "geheim-2026", "10.0.0.7", kNow + 10), Login::Valid);
+  // 15 minutes after the first failure one more attempt is allowed.
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.7", kNow + 15 * 60 - 1), Login::Limited);
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.7", kNow + 15 * 60), Login::Valid);
+  // A success forgets the failures of its account and address.
+  for (int i = 0; i < HotlineAccounts::kMaxFailures - 1; ++i) {
+    accounts_.Check("anna", "falsch", "10.0.0.7", kNow + 16 * 60);
+  }
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.7", kNow + 16 * 60), Login::Valid);
+  EXPECT_EQ(accounts_.Check("anna", "falsch", "10.0.0.7", kNow + 16 * 60), Login::BadLogin);
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.7", kNow + 16 * 60), Login::Valid);
+}
+
+// "VelmoraServer user add" reads the password from standard input, never from its arguments.
+TEST(HotlineAccountsProgram, UserAddReadsThePasswordFromStandardInput) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  const auto add = [&](const std::string& input) {
+    std::ofstream(folder.Path() + "/input") << input;
+    testing::ChildProcess::Options options;
+    options.input = folder.Path() + "/input";
+    options.output = folder.Path() + "/add.log";
+    return testing::ChildProcess({VELMORA_SERVER, "user", "add", "hotline", "--data", data},
+                                 options)
+        .Wait(std::chrono::seconds(20));
+  };
+  EXPECT_EQ(add(""), 1);
+  EXPECT_EQ(add("kurz\n"), 1);
+  ASSERT_EQ(add("geheim-2026\n"), 0) << testing::ReadFile(folder.Path() + "/add.log");
+  HotlineAccounts accounts(data);
+  EXPECT_EQ(accounts.Check("hotline", "geheim-2026", "127.0.0.1", kNow), Login::Valid);
+}
+
+}  // namespace
+}  // namespace velmora::server
