@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-struct sqlite3;
+#include "Index.h"
 
 namespace velmora::server {
 
@@ -23,9 +23,6 @@ class HotlineAccounts {
 
   // Opens the index in `dataFolder`; throws std::runtime_error when it cannot.
   explicit HotlineAccounts(const std::string& dataFolder);
-  ~HotlineAccounts();
-  HotlineAccounts(const HotlineAccounts&) = delete;
-  HotlineAccounts& operator=(const HotlineAccounts&) = delete;
 
   // Adds the account, or gives an existing one of that name (any case) the new password. Names
   // have 1 to 64 characters, no control characters; passwords at least 10 characters. False
@@ -42,7 +39,7 @@ class HotlineAccounts {
   int Failures(const std::string& name, const std::string& address, int64_t now);
   void Record(const std::string& name, const std::string& address, int64_t now, bool failed);
 
-  sqlite3* db_ = nullptr;
+  Index index_;
 };
 
 }  // namespace velmora::server

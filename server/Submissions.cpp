@@ -12,49 +12,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Index.h"
 #include "PublishedFile.h"
 #include "platform/linux/HostFiles.h"
 
 namespace velmora::server {
 namespace {
 
-// A prepared statement that finalises itself.
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK) {
-      throw std::runtime_error(sqlite3_errmsg(db));
-    }
-  }
-  ~Statement() { sqlite3_finalize(statement_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  Statement& Bind(int index, const std::string& text) {
-    sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
-                      SQLITE_TRANSIENT);
-    return *this;
-  }
-  Statement& Bind(int index, int64_t number) {
-    sqlite3_bind_int64(statement_, index, number);
-    return *this;
-  }
-  bool Step() {
-    const int result = sqlite3_step(statement_);
-    if (result != SQLITE_ROW && result != SQLITE_DONE) {
-      throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(statement_)));
-    }
-    return result == SQLITE_ROW;
-  }
-  std::string Text(int column) const {
-    const auto* text = sqlite3_column_text(statement_, column);
-    return text ? reinterpret_cast<const char*>(text) : "";
-  }
-  int64_t Number(int column) const { return sqlite3_column_int64(statement_, column); }
-
- private:
-  sqlite3_stmt* statement_ = nullptr;
-};
+using Statement = Index::Statement;
 
 // A file name's start that no other submission has: the moment and 64 random bits.
 std::string UniqueStem() {

@@ -1,0 +1,67 @@
+#include "HotlineSessions.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <stdexcept>
+
+#include "codec/vlmCodeHex.h"
+
+namespace velmora::server {
+namespace {
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS hotline_sessions (token_digest TEXT PRIMARY KEY, "
+    "account TEXT NOT NULL, form_token TEXT NOT NULL, expires INTEGER NOT NULL)";
+constexpr size_t kTokenBytes = 32;
+
+std::optional<std::string> RandomHex() {
+  std::array<unsigned char, kTokenBytes> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return std::nullopt;
+  return vlmCodeHex().EnCodeB2S(Bytes(bytes.begin(), bytes.end()));
+}
+
+std::string Digest(const std::string& token) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(token.data(), token.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  return vlmCodeHex().EnCodeB2S(Bytes(digest.begin(), digest.begin() + length));
+}
+
+using Statement = Index::Statement;
+
+}  // namespace
+
+HotlineSessions::HotlineSessions(const std::string& dataFolder) : index_(dataFolder, kSchema) {}
+
+std::optional<std::string> HotlineSessions::Begin(const std::string& account, int64_t now) {
+  const auto token = RandomHex();
+  const auto formToken = RandomHex();
+  if (!token || !formToken) return std::nullopt;
+  Statement expired(index_.Handle(), "DELETE FROM hotline_sessions WHERE expires <= ?1");
+  expired.Bind(1, now).Step();
+  Statement add(index_.Handle(), "INSERT INTO hotline_sessions VALUES (?1, ?2, ?3, ?4)");
+  add.Bind(1, Digest(*token))
+      .Bind(2, account)
+      .Bind(3, *formToken)
+      .Bind(4, now + std::chrono::seconds(kLifetime).count())
+      .Step();
+  return token;
+}
+
+std::optional<HotlineSessions::Session> HotlineSessions::Find(const std::string& token,
+                                                              int64_t now) {
+  Statement find(index_.Handle(),
+                 "SELECT account, form_token FROM hotline_sessions WHERE token_digest = ?1 AND "
+                 "expires > ?2");
+  if (!find.Bind(1, Digest(token)).Bind(2, now).Step()) return std::nullopt;
+  return Session{find.Text(0), find.Text(1)};
+}
+
+void HotlineSessions::End(const std::string& token) {
+  Statement end(index_.Handle(), "DELETE FROM hotline_sessions WHERE token_digest = ?1");
+  end.Bind(1, Digest(token)).Step();
+}
+
+}  // namespace velmora::server
