@@ -117,6 +117,8 @@ TEST_F(SecurityTest, WithoutNtSecurityEverythingIsAllowed) {
                                                     hkey::LocalMachine) == 0xFFFFFFFFu &&
                          check_.CheckRegistryAccess("Software\\Missing", kSetValue, "", true,
                                                     hkey::LocalMachine) == 0;
+        // The new process made a test machine of its own, which exit does not clean up.
+        std::filesystem::remove_all(machine_.Folder());
         std::exit(all ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
