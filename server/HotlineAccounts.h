@@ -11,7 +11,8 @@ namespace velmora::server {
 // The hotline's accounts in the server's index (submissions.db of the data folder): each name
 // with a salted scrypt hash of its password, never the password itself, and the failed logins
 // of the last quarter of an hour by account and client address. Safe to use from several
-// threads and processes (each call is one transaction of its own connection).
+// threads and processes. Counting and checking are not one transaction (the hash's work must
+// not hold the index's write lock), so logins racing each other may pass the limit by as many.
 class HotlineAccounts {
  public:
   enum class Login { Valid, BadLogin, Limited, Damaged };
