@@ -33,7 +33,19 @@ bool HotlineAccounts::Add(const std::string& name, const std::string& password,
   return Workgroup(index_.Handle()).AddAccount(name, password, error);
 }
 
-int HotlineAccounts::Failures(const std::string& name, const std::string& address, int64_t now) {
+// Every attempt is counted before its password is checked, so attempts racing each other
+// count against the limit too. Old attempts go with every new one.
+int64_t HotlineAccounts::Attempt(const std::string& name, const std::string& address, int64_t now) {
+  Statement forget(index_.Handle(), "DELETE FROM login_failures WHERE at <= ?1");
+  forget.Bind(1, now - kFailureWindow.count() * 60).Step();
+  Statement add(index_.Handle(),
+                "INSERT INTO login_failures (account, address, at) VALUES (?1, ?2, ?3) "
+                "RETURNING rowid");
+  add.Bind(1, FoldCase(name)).Bind(2, address).Bind(3, now).Step();
+  return add.Number(0);
+}
+
+int HotlineAccounts::Attempts(const std::string& name, const std::string& address, int64_t now) {
   Statement count(index_.Handle(),
                   "SELECT COUNT(*) FROM login_failures WHERE account = ?1 AND address = ?2 AND "
                   "at > ?3");
@@ -41,31 +53,27 @@ int HotlineAccounts::Failures(const std::string& name, const std::string& addres
   return count.Step() ? static_cast<int>(count.Number(0)) : 0;
 }
 
-void HotlineAccounts::Record(const std::string& name, const std::string& address, int64_t now,
-                             bool failed) {
-  // Old failures go with every change, so the table stays as small as the window.
+void HotlineAccounts::Forget(const std::string& name, const std::string& address, int64_t attempt) {
   Statement forget(index_.Handle(),
-                   "DELETE FROM login_failures WHERE at <= ?3 OR (?4 = 0 AND account = ?1 AND "
+                   "DELETE FROM login_failures WHERE rowid = ?3 OR (?3 = 0 AND account = ?1 AND "
                    "address = ?2)");
-  forget.Bind(1, FoldCase(name))
-      .Bind(2, address)
-      .Bind(3, now - kFailureWindow.count() * 60)
-      .Bind(4, int64_t{failed ? 1 : 0})
-      .Step();
-  if (!failed) return;
-  Statement add(index_.Handle(),
-                "INSERT INTO login_failures (account, address, at) VALUES (?1, ?2, ?3)");
-  add.Bind(1, FoldCase(name)).Bind(2, address).Bind(3, now).Step();
+  forget.Bind(1, FoldCase(name)).Bind(2, address).Bind(3, attempt).Step();
 }
 
 HotlineAccounts::Login HotlineAccounts::Check(const std::string& name, const std::string& password,
                                               const std::string& address, int64_t now) {
   try {
-    if (Failures(name, address, now) >= kMaxFailures) return Login::Limited;
+    const int64_t attempt = Attempt(name, address, now);
+    // A refused attempt is not kept: trying on does not stretch the wait.
+    if (Attempts(name, address, now) > kMaxFailures) {
+      Forget(name, address, attempt);
+      return Login::Limited;
+    }
     const Workgroup::Check check = Workgroup(index_.Handle()).Login(name, password);
     if (check == Workgroup::Check::Damaged) return Login::Damaged;
-    Record(name, address, now, check != Workgroup::Check::Valid);
-    return check == Workgroup::Check::Valid ? Login::Valid : Login::BadLogin;
+    if (check != Workgroup::Check::Valid) return Login::BadLogin;
+    Forget(name, address, 0);
+    return Login::Valid;
   } catch (const std::runtime_error&) {
     return Login::Damaged;
   }

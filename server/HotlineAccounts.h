@@ -11,8 +11,7 @@ namespace velmora::server {
 // The hotline's accounts in the server's index (submissions.db of the data folder): each name
 // with a salted scrypt hash of its password, never the password itself, and the failed logins
 // of the last quarter of an hour by account and client address. Safe to use from several
-// threads and processes. Counting and checking are not one transaction (the hash's work must
-// not hold the index's write lock), so logins racing each other may pass the limit by as many.
+// threads and processes.
 class HotlineAccounts {
  public:
   enum class Login { Valid, BadLogin, Limited, Damaged };
@@ -30,15 +29,19 @@ class HotlineAccounts {
   // with the reason in `error`.
   bool Add(const std::string& name, const std::string& password, std::string& error);
   // A login from `address` at `now` (seconds since the epoch); a failure is counted for the
-  // account and the address, a success forgets their failures.
+  // account and the address (counted before the password is checked, so that attempts at the
+  // same time count too), a success forgets their failures.
   Login Check(const std::string& name, const std::string& password, const std::string& address,
               int64_t now);
 
   static constexpr size_t kMinPasswordLength = 10;
 
  private:
-  int Failures(const std::string& name, const std::string& address, int64_t now);
-  void Record(const std::string& name, const std::string& address, int64_t now, bool failed);
+  // Counts an attempt; its row.
+  int64_t Attempt(const std::string& name, const std::string& address, int64_t now);
+  int Attempts(const std::string& name, const std::string& address, int64_t now);
+  // One attempt's row, or with 0 all of the account and address.
+  void Forget(const std::string& name, const std::string& address, int64_t attempt);
 
   Index index_;
 };

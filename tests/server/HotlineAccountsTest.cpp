@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -73,6 +76,28 @@ TEST_F(HotlineAccountsTest, FailedLoginsAreLimitedPerAccountAndAddress) {
   EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.7", kNow + 16 * 60), Login::Valid);
   EXPECT_EQ(accounts_.Check("anna", "falsch", "10.0.0.7", kNow + 16 * 60), Login::BadLogin);
   EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.7", kNow + 16 * 60), Login::Valid);
+}
+
+// Attempts at the same time, through connections of their own as from several server
+// processes, count against the limit too: never more than the limit's wrong passwords are
+// checked.
+TEST_F(HotlineAccountsTest, AttemptsAtTheSameTimeCountToo) {
+  ASSERT_TRUE(accounts_.Add("anna", "geheim-2026", error_));
+  std::vector<Login> results(12);
+  std::vector<std::thread> attackers;
+  for (size_t i = 0; i < results.size(); ++i) {
+    attackers.emplace_back([&, i] {
+      HotlineAccounts own(folder_.Path());
+      results[i] = own.Check("anna", "falsch-" + std::to_string(i), "10.0.0.9", kNow);
+    });
+  }
+  for (auto& attacker : attackers) attacker.join();
+  const auto bad = std::count(results.begin(), results.end(), Login::BadLogin);
+  EXPECT_LE(bad, HotlineAccounts::kMaxFailures);
+  EXPECT_EQ(bad + std::count(results.begin(), results.end(), Login::Limited),
+            static_cast<long>(results.size()));
+  EXPECT_EQ(accounts_.Check("anna", "geheim-2026", "10.0.0.9", kNow + 1),
+            bad == HotlineAccounts::kMaxFailures ? Login::Limited : Login::Valid);
 }
 
 // "VelmoraServer user add" reads the password from standard input, never from its arguments.
