@@ -69,9 +69,8 @@ int main(int argc, char** argv) {
   const Machine::Environment environment = Machine::HostEnvironment();
   // The demo machine is built only where WINEPREFIX names a machine root that is not there
   // yet: never into ~/.wine or the default machine.
-  if (command == "demo" &&
-      (environment.Variable("WINEPREFIX").empty() ||
-       std::filesystem::exists(environment.Variable("WINEPREFIX") + "/system.reg"))) {
+  const std::string prefix = environment.Variable("WINEPREFIX");
+  if (command == "demo" && (prefix.empty() || std::filesystem::exists(prefix + "/system.reg"))) {
     std::cerr << "ERROR: VelmoraMachine demo needs WINEPREFIX naming a new machine root.\n";
     return 1;
   }

@@ -133,20 +133,12 @@ class DemoTest : public ::testing::Test {
   // The tool's next message box titled `title` (one not seen yet) and its text, copied the
   // way a user copies it.
   std::pair<std::string, std::string> NextBox(const std::string& title = kBoxTitle) {
-    const auto end = std::chrono::steady_clock::now() + 60s;
-    std::string box;
-    while (box.empty()) {
-      std::istringstream ids(desktop_.Run("xdotool search --onlyvisible --name \"" + title + "\""));
-      for (std::string id; ids >> id;) {
-        if (!seen_.contains(id)) box = id;
-      }
-      if (!box.empty()) break;
-      if (std::chrono::steady_clock::now() > end) {
-        ADD_FAILURE() << "no box " << title << "\n" << testing::ReadFile(Log());
-        return {};
-      }
-      std::this_thread::sleep_for(100ms);
+    const auto found = desktop_.FindWindow(title, 60s, seen_);
+    if (!found) {
+      ADD_FAILURE() << "no box " << title << "\n" << testing::ReadFile(Log());
+      return {};
     }
+    const std::string box = *found;
     seen_.insert(box);
     std::this_thread::sleep_for(400ms);
     // Emptied first, so that the text read is this box's.
@@ -192,15 +184,6 @@ class DemoTest : public ::testing::Test {
     return registry_->OpenKey(hkey::LocalMachine, key) == 0;
   }
 
-  // Waits until the condition holds, at most ten seconds.
-  static bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 100; ++i) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return condition();
-  }
-
   XDesktop desktop_;
   testing::TempFolder folder_;
   std::unique_ptr<testing::ChildProcess> demo_;
@@ -217,15 +200,11 @@ TEST_F(DemoTest, TheTestsArePosted) {
   std::set<std::string> reports;
   for (const Row row : {kTest, kCompactTest}) {
     Command(row);
-    std::string report;
-    ASSERT_TRUE(Eventually([&] {
-      // The report window, the one besides the main window; its title follows the run.
-      std::istringstream ids(desktop_.Run("xdotool search --onlyvisible --name ."));
-      for (std::string id; ids >> id;) {
-        if (id != main_ && !reports.contains(id)) report = id;
-      }
-      return !report.empty();
-    })) << testing::ReadFile(Log());
+    // The report window, the one besides the main window; its title follows the run.
+    reports.insert(main_);
+    const auto shown = desktop_.FindWindow(".", 10s, reports);
+    ASSERT_TRUE(shown) << testing::ReadFile(Log());
+    const std::string report = *shown;
     const auto end = std::chrono::steady_clock::now() + 120s;
     // The run's last line is the last installed component.
     while (desktop_.Title(report).find("Velmora Sortiva") == std::string::npos) {
@@ -249,7 +228,7 @@ TEST_F(DemoTest, TheTestsArePosted) {
     }
     reports.insert(report);
     desktop_.Keys(report, "Escape");
-    ASSERT_TRUE(Eventually([&] { return !desktop_.Visible(report); }));
+    ASSERT_TRUE(desktop_.Gone(report, 10s));
   }
 }
 
@@ -394,7 +373,7 @@ TEST_F(DemoTest, TheSettingsDialogs) {
   desktop_.Click(inside.x + TwipsToPixels(210), inside.y + TwipsToPixels(262));
   std::this_thread::sleep_for(600ms);
   desktop_.Click(inside.x + TwipsToPixels(3330 + 800), inside.y + TwipsToPixels(2280 + 200));
-  ASSERT_TRUE(Eventually([&] { return !desktop_.Visible(*print); }));
+  ASSERT_TRUE(desktop_.Gone(*print, 10s));
   EXPECT_EQ(Value(hkey::LocalMachine, kSortiva, "UseTXPrinting"), "1");
 
   Command(kTerminalServer);
@@ -404,7 +383,7 @@ TEST_F(DemoTest, TheSettingsDialogs) {
   desktop_.Keys(*terminal, "alt+k");
   std::this_thread::sleep_for(500ms);
   desktop_.Keys(*terminal, "Return");
-  ASSERT_TRUE(Eventually([&] { return !desktop_.Visible(*terminal); }));
+  ASSERT_TRUE(desktop_.Gone(*terminal, 10s));
   EXPECT_EQ(Value(hkey::LocalMachine, kSortiva, "CID per User"), "1");
 }
 

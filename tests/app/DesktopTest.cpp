@@ -120,16 +120,6 @@ class DesktopTest : public ::testing::Test {
     std::this_thread::sleep_for(1s);
   }
 
-  // True once the window is no longer on the screen.
-  bool Gone(const std::string& window, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (desktop_.Visible(window)) {
-      if (std::chrono::steady_clock::now() >= end) return false;
-      std::this_thread::sleep_for(100ms);
-    }
-    return true;
-  }
-
   // The window's inside shows something other than black.
   void ExpectPainted(const std::string& window) {
     const XDesktop::Rect area = desktop_.Geometry(window);
@@ -217,7 +207,7 @@ TEST_F(DesktopTest, ClosingTheReportWindowDuringARun) {
     std::this_thread::sleep_for(1500ms);
     close(*report);
     // The window goes once the run has finished its current step, which waits for the sites.
-    EXPECT_TRUE(Gone(*report, 60s));
+    EXPECT_TRUE(desktop_.Gone(*report, 60s));
     EXPECT_FALSE(program_->Wait(3s)) << testing::ReadFile(Log());
   };
   closeBy([&](const std::string& report) { desktop_.Keys(report, "Escape"); });
@@ -292,7 +282,7 @@ TEST_F(DesktopTest, ThePrintSettingsDialog) {
   ClickAt(*dialog, 210, 562);
   ClickAt(*dialog, 90 + 240, 1380 + 990 + 97);
   ClickAt(*dialog, 3330 + 800, 2280 + 200);
-  EXPECT_TRUE(Gone(*dialog, 10s));
+  EXPECT_TRUE(desktop_.Gone(*dialog, 10s));
   EXPECT_EQ(Stored(key, "UseTXPrinting"), "0");
   EXPECT_EQ(Stored(key, "UseRTFPrinting"), "1");
   EXPECT_EQ(Stored(key, "Win98PrintFix"), "1");
@@ -320,7 +310,7 @@ TEST_F(DesktopTest, TheTerminalServerDialog) {
   // A mnemonic clicks its button after a short animation.
   std::this_thread::sleep_for(500ms);
   desktop_.Keys(*dialog, "Return");
-  EXPECT_TRUE(Gone(*dialog, 10s));
+  EXPECT_TRUE(desktop_.Gone(*dialog, 10s));
   EXPECT_EQ(Stored(key, "CID per User"), "1");
 
   desktop_.Keys(main_, "alt+e");
@@ -329,7 +319,7 @@ TEST_F(DesktopTest, TheTerminalServerDialog) {
   std::this_thread::sleep_for(500ms);
   ClickAt(*dialog, 120 + 300, 180 + 930 + 112);
   ClickAt(*dialog, 2250 + 577, 1920 + 157);
-  EXPECT_TRUE(Gone(*dialog, 10s));
+  EXPECT_TRUE(desktop_.Gone(*dialog, 10s));
   EXPECT_EQ(Stored(key, "CID per User"), "1");
 }
 
@@ -480,7 +470,7 @@ TEST_F(DesktopTest, TheDownloadsBrowserIsMinimisedAtStartUp) {
   ASSERT_TRUE(browserWindow);
   ASSERT_TRUE(desktop_.FindWindow("^Brief - Editor$", 20s));
   Start();
-  EXPECT_TRUE(Gone(*browserWindow, 10s));
+  EXPECT_TRUE(desktop_.Gone(*browserWindow, 10s));
   EXPECT_TRUE(desktop_.FindWindow("^Brief - Editor$", 1s));
 }
 

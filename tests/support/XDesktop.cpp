@@ -118,16 +118,27 @@ std::string XDesktop::Run(const std::string& command) const {
 }
 
 std::optional<std::string> XDesktop::FindWindow(const std::string& title,
-                                                std::chrono::milliseconds limit) const {
+                                                std::chrono::milliseconds limit,
+                                                const std::set<std::string>& except) const {
   std::string found;
   WaitFor(
       [&] {
         std::istringstream ids(Run("xdotool search --onlyvisible --name \"" + title + "\""));
-        return static_cast<bool>(ids >> found);
+        for (std::string id; ids >> id;) {
+          if (!except.contains(id)) {
+            found = id;
+            return true;
+          }
+        }
+        return false;
       },
       limit);
   if (found.empty()) return {};
   return found;
+}
+
+bool XDesktop::Gone(const std::string& window, std::chrono::milliseconds limit) const {
+  return WaitFor([&] { return !Visible(window); }, limit);
 }
 
 bool XDesktop::Visible(const std::string& window) const {

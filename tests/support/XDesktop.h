@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "support/ChildProcess.h"
@@ -45,10 +46,12 @@ class XDesktop {
   std::string Run(const std::string& command) const;
   // Starts a program on this desktop, ended with the desktop at the latest.
   std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments) const;
-  // The first visible window whose title matches the extended regular expression, waiting up
-  // to `limit`; its X window id.
-  std::optional<std::string> FindWindow(const std::string& title,
-                                        std::chrono::milliseconds limit) const;
+  // The first visible window whose title matches the extended regular expression and that is
+  // not one of `except`, waiting up to `limit`; its X window id.
+  std::optional<std::string> FindWindow(const std::string& title, std::chrono::milliseconds limit,
+                                        const std::set<std::string>& except = {}) const;
+  // True once the window is no longer on the screen, waiting up to `limit`.
+  bool Gone(const std::string& window, std::chrono::milliseconds limit) const;
   bool Visible(const std::string& window) const;
   std::string Title(const std::string& window) const;
   // The window's inside on the screen (without the window manager's frame).
