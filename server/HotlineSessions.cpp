@@ -16,12 +16,6 @@ constexpr const char* kSchema =
     "account TEXT NOT NULL, form_token TEXT NOT NULL, expires INTEGER NOT NULL)";
 constexpr size_t kTokenBytes = 32;
 
-std::optional<std::string> RandomHex() {
-  std::array<unsigned char, kTokenBytes> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return std::nullopt;
-  return vlmCodeHex().EnCodeB2S(Bytes(bytes.begin(), bytes.end()));
-}
-
 std::string Digest(const std::string& token) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
@@ -36,8 +30,8 @@ using Statement = Index::Statement;
 HotlineSessions::HotlineSessions(const std::string& dataFolder) : index_(dataFolder, kSchema) {}
 
 std::optional<std::string> HotlineSessions::Begin(const std::string& account, int64_t now) {
-  const auto token = RandomHex();
-  const auto formToken = RandomHex();
+  const auto token = NewToken();
+  const auto formToken = NewToken();
   if (!token || !formToken) return std::nullopt;
   Statement expired(index_.Handle(), "DELETE FROM hotline_sessions WHERE expires <= ?1");
   expired.Bind(1, now).Step();
@@ -57,6 +51,12 @@ std::optional<HotlineSessions::Session> HotlineSessions::Find(const std::string&
                  "expires > ?2");
   if (!find.Bind(1, Digest(token)).Bind(2, now).Step()) return std::nullopt;
   return Session{find.Text(0), find.Text(1)};
+}
+
+std::optional<std::string> HotlineSessions::NewToken() {
+  std::array<unsigned char, kTokenBytes> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return std::nullopt;
+  return vlmCodeHex().EnCodeB2S(Bytes(bytes.begin(), bytes.end()));
 }
 
 void HotlineSessions::End(const std::string& token) {

@@ -34,6 +34,9 @@ class HotlineSessions {
   // Logout: the token is worth nothing from now on.
   void End(const std::string& token);
 
+  // A random token (32 bytes in hex); nothing without random bytes.
+  static std::optional<std::string> NewToken();
+
  private:
   Index index_;
 };

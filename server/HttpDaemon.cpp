@@ -16,6 +16,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora::server {
 namespace {
@@ -264,7 +265,7 @@ HttpDaemon::~HttpDaemon() {
   Stop();
 }
 
-int HttpDaemon::Listen(const std::string& host, int port) {
+int HttpDaemon::Listen(const std::string& host, int port, const Tls* tls) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(static_cast<uint16_t>(port));
@@ -273,16 +274,25 @@ int HttpDaemon::Listen(const std::string& host, int port) {
                                            limits_.headsPerAddress);
   queue_ = std::make_unique<WorkQueue>(limits_.workers, limits_.queued,
                                        std::chrono::seconds(limits_.queueSeconds));
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
+                   MHD_ALLOW_SUSPEND_RESUME;
+  std::vector<MHD_OptionItem> tlsOptions;
+  if (tls) {
+    tls_ = *tls;
+    flags |= MHD_USE_TLS;
+    tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tls_.certificate.data()});
+    tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tls_.key.data()});
+  }
+  tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
   daemon_ = MHD_start_daemon(
-      MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG |
-          MHD_ALLOW_SUSPEND_RESUME,
-      0, &HttpDaemonCallbacks::Admit, this, &HttpDaemonCallbacks::Access, this,
+      flags, 0, &HttpDaemonCallbacks::Admit, this, &HttpDaemonCallbacks::Access, this,
       MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_NOTIFY_CONNECTION, &HttpDaemonCallbacks::Notify,
       this, MHD_OPTION_THREAD_POOL_SIZE, limits_.threads, MHD_OPTION_CONNECTION_LIMIT,
       limits_.connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT, limits_.connectionsPerAddress,
       MHD_OPTION_CONNECTION_TIMEOUT, limits_.idleSeconds, MHD_OPTION_URI_LOG_CALLBACK,
       &HttpDaemonCallbacks::Begin, this, MHD_OPTION_NOTIFY_COMPLETED, &HttpDaemonCallbacks::Finish,
-      this, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_END);
+      this, MHD_OPTION_UNESCAPE_CALLBACK, &KeepEscapes, nullptr, MHD_OPTION_ARRAY,
+      tlsOptions.data(), MHD_OPTION_END);
   if (!daemon_) return 0;
   heads_->StartSweeping();
   const auto* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);

@@ -64,8 +64,15 @@ class HttpDaemon {
   HttpDaemon(const HttpDaemon&) = delete;
   HttpDaemon& operator=(const HttpDaemon&) = delete;
 
-  // Listens on an IPv4 address and port (0: a free one); the port listened on, 0 on failure.
-  int Listen(const std::string& host, int port);
+  // A certificate (with its chain) and its private key, both PEM.
+  struct Tls {
+    std::string certificate;
+    std::string key;
+  };
+
+  // Listens on an IPv4 address and port (0: a free one), over TLS when given; the port
+  // listened on, 0 on failure (a certificate or key that does not load among them).
+  int Listen(const std::string& host, int port, const Tls* tls = nullptr);
   void Stop();
   // Request data held in memory and waiting on the disk now, in bytes.
   uint64_t MemoryInUse() const { return memory_.Used(); }
@@ -82,6 +89,7 @@ class HttpDaemon {
   ByteBudget disk_;
   std::unique_ptr<HeadDeadlines> heads_;
   std::unique_ptr<WorkQueue> queue_;
+  Tls tls_;  // held while the library may read it
   MHD_Daemon* daemon_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "BitmapPreview.h"
 #include "Index.h"
 #include "PublishedFile.h"
 #include "platform/linux/HostFiles.h"
@@ -69,19 +70,25 @@ Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const L
                   "LENGTH(CAST(COALESCE(kdnrkr, '') AS BLOB)) + "
                   "LENGTH(CAST(COALESCE(kdnrsv, '') AS BLOB)) + "
                   "LENGTH(CAST(COALESCE(signature, '') AS BLOB)) + "
-                  "LENGTH(CAST(COALESCE(file_name, '') AS BLOB))), 0) FROM submissions");
+                  "LENGTH(CAST(COALESCE(file_name, '') AS BLOB)) + COALESCE(preview_size, 0)), 0) "
+                  "FROM submissions");
   if (total.Step()) storedBytes_ = static_cast<uint64_t>(total.Number(0));
   writer_ = std::thread([this] { WriteRows(); });
 }
 
-// Stores made before files had names of their own named them after the row.
+// Stores made before files had names of their own named them after the row; stores made
+// before bitmaps had previews have none.
 void Submissions::Migrate() {
-  bool named = false;
+  std::set<std::string> columns;
   {
-    Statement columns(db_, "PRAGMA table_info(submissions)");
-    while (columns.Step()) named = named || columns.Text(1) == "stored_file";
+    Statement table(db_, "PRAGMA table_info(submissions)");
+    while (table.Step()) columns.insert(table.Text(1));
   }
-  if (named) return;
+  if (!columns.contains("preview")) {
+    Execute("ALTER TABLE submissions ADD COLUMN preview TEXT");
+    Execute("ALTER TABLE submissions ADD COLUMN preview_size INTEGER");
+  }
+  if (columns.contains("stored_file")) return;
   Execute("ALTER TABLE submissions ADD COLUMN stored_file TEXT");
   std::vector<std::pair<int64_t, std::string>> rows;
   {
@@ -105,7 +112,7 @@ void Submissions::Recover(const Log& log) {
   std::set<std::string> named;
   std::vector<int64_t> orphans;
   {
-    Statement rows(db_, "SELECT id, stored_file FROM submissions");
+    Statement rows(db_, "SELECT id, stored_file, preview FROM submissions");
     while (rows.Step()) {
       const std::string file = rows.Text(1);
       std::error_code error;
@@ -113,6 +120,7 @@ void Submissions::Recover(const Log& log) {
         orphans.push_back(rows.Number(0));
       } else {
         named.insert(file);
+        if (rows.Text(2) == "png") named.insert(PreviewName(file));
       }
     }
   }
@@ -200,9 +208,13 @@ int64_t Submissions::Store(const Submission& submission) {
     throw;
   }
   Unreserve(reserved - size - texts);
+  Preview preview;
+  if (submission.kind == "file" && BitmapPreview::IsBitmapName(submission.fileName)) {
+    preview = MakePreview(name);
+  }
   // The row goes in with the rows of other submissions that wait at the same time: one commit,
   // and so one wait for the disk, for all of them.
-  Pending pending{&submission, name, size, {}};
+  Pending pending{&submission, name, size, preview, {}};
   std::future<int64_t> number = pending.done.get_future();
   {
     const std::lock_guard lock(queueMutex_);
@@ -212,11 +224,42 @@ int64_t Submissions::Store(const Submission& submission) {
   try {
     return number.get();
   } catch (...) {
-    Unreserve(size + texts);
+    Unreserve(size + texts + preview.size);
     std::error_code error;
     std::filesystem::remove(folder_ + "/" + name, error);
+    std::filesystem::remove(folder_ + "/" + PreviewName(name), error);
     throw;
   }
+}
+
+std::string Submissions::PreviewName(const std::string& storedFile) {
+  return storedFile + ".png";
+}
+
+// The preview counts against the store's limit like the file; when it does not fit, the page
+// offers the bitmap as a download only.
+Submissions::Preview Submissions::MakePreview(const std::string& storedFile) {
+  const std::string path = folder_ + "/" + PreviewName(storedFile);
+  Preview preview;
+  try {
+    const auto outcome = BitmapPreview::Make(folder_ + "/" + storedFile, path);
+    preview.state = BitmapPreview::Name(outcome);
+    if (outcome != BitmapPreview::Outcome::Made) return preview;
+  } catch (const std::exception&) {
+    preview.state = "no room";
+    return preview;
+  }
+  std::error_code error;
+  const uint64_t size = std::filesystem::file_size(path, error);
+  const std::lock_guard lock(mutex_);
+  if (error || size > maxStoreBytes_ || storedBytes_ > maxStoreBytes_ - size) {
+    std::filesystem::remove(path, error);
+    preview.state = "no room";
+    return preview;
+  }
+  storedBytes_ += size;
+  preview.size = size;
+  return preview;
 }
 
 void Submissions::Unreserve(uint64_t bytes) {
@@ -263,8 +306,8 @@ int64_t Submissions::InsertRow(const Pending& pending) {
   const Submission& submission = *pending.submission;
   Statement insert(db_,
                    "INSERT INTO submissions (received, computer, kdnrkr, kdnrsv, kind, "
-                   "signature, report_size, file_name, file_size, stored_file) VALUES "
-                   "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                   "signature, report_size, file_name, file_size, stored_file, preview, "
+                   "preview_size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   insert.Bind(1, Now())
       .Bind(2, submission.computer)
       .Bind(3, submission.customerKaromat)
@@ -274,7 +317,9 @@ int64_t Submissions::InsertRow(const Pending& pending) {
       .Bind(7, static_cast<int64_t>(submission.kind == "report" ? pending.size : 0))
       .Bind(8, submission.fileName)
       .Bind(9, static_cast<int64_t>(submission.kind == "report" ? 0 : pending.size))
-      .Bind(10, pending.name);
+      .Bind(10, pending.name)
+      .Bind(11, pending.preview.state)
+      .Bind(12, static_cast<int64_t>(pending.preview.size));
   insert.Step();
   return sqlite3_last_insert_rowid(db_);
 }

@@ -21,7 +21,7 @@ namespace velmora::server {
 // every submission with the files beside it, and the customers' default data paths. A submission's
 // file is stored first (durably, under a name of its own), then the index row that names it, so a
 // crash in between leaves at most a file without a row; opening the store removes such files, rows
-// whose file is gone and unfinished temporary files.
+// whose file is gone and unfinished temporary files. A bitmap gets a PNG preview beside it.
 class Submissions {
  public:
   // Thrown by Store when the submission would take the store past its size limit.
@@ -70,13 +70,22 @@ class Submissions {
 
   // A name made safe for the data folder: letters, digits, ".", "-" and "_" only.
   static std::string SafeName(const std::string& name);
+  // The file beside a stored bitmap that holds its PNG preview.
+  static std::string PreviewName(const std::string& storedFile);
 
  private:
+  // What became of a bitmap's preview: nothing for other files, else "png" (with its size),
+  // "broken", "too large" or "no room".
+  struct Preview {
+    std::string state;
+    uint64_t size = 0;
+  };
   // A row waiting for the writer thread, with the number it gets.
   struct Pending {
     const Submission* submission;
     std::string name;
     uint64_t size;  // of the stored file
+    Preview preview;
     std::promise<int64_t> done;
   };
 
@@ -86,6 +95,7 @@ class Submissions {
   void WriteRows();
   void Unreserve(uint64_t bytes);
   int64_t InsertRow(const Pending& pending);
+  Preview MakePreview(const std::string& storedFile);
 
   std::string folder_;
   uint64_t maxStoreBytes_;

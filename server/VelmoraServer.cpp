@@ -10,11 +10,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HotlineAccounts.h"
+#include "HotlineSite.h"
 #include "ServerApp.h"
 #include "base/Trim.h"
 #include "base/modErrorService.h"
@@ -47,6 +51,7 @@ constexpr const char* kUsage =
     "                     [--head-seconds N (10)] [--heads-per-address N (8)]\n"
     "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
     "                     [--address-bytes-per-hour N (2 GiB)]\n"
+    "                     [--hotline-listen HOST:PORT [--tls-cert FILE --tls-key FILE]]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n"
     "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n"
     "       VelmoraServer user add NAME [--data DIR]   (a hotline account; the password is\n"
@@ -143,6 +148,46 @@ int AddUser(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+// "HOST:PORT" as its two parts; nothing without a colon.
+std::optional<std::pair<std::string, int>> Address(const std::string& text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  return std::pair{text.substr(0, colon), std::atoi(text.substr(colon + 1).c_str())};
+}
+
+// Where the hotline's pages are served, and how.
+struct Hotline {
+  std::string listen;
+  std::string certificateFile;
+  std::string keyFile;
+};
+
+// The hotline's pages on their own address: over TLS, or on a loopback address for a TLS
+// proxy in front, since their login and cookies must never cross a network in the clear.
+std::unique_ptr<velmora::server::HotlineSite> StartHotline(const Hotline& hotline,
+                                                           const std::string& dataFolder) {
+  const auto address = Address(hotline.listen);
+  if (!address) throw std::runtime_error("--hotline-listen takes HOST:PORT");
+  const bool tls = !hotline.certificateFile.empty() || !hotline.keyFile.empty();
+  if (!tls && !address->first.starts_with("127.")) {
+    throw std::runtime_error(
+        "without --tls-cert and --tls-key the hotline listens on a loopback address only");
+  }
+  velmora::server::HttpDaemon::Tls files;
+  if (tls && (velmora::HostFiles::Read(hotline.certificateFile, files.certificate, 1u << 20) != 0 ||
+              velmora::HostFiles::Read(hotline.keyFile, files.key, 1u << 20) != 0)) {
+    throw std::runtime_error("cannot read " + hotline.certificateFile + " and " + hotline.keyFile);
+  }
+  velmora::server::HotlineSite::Options options;
+  options.dataFolder = dataFolder;
+  auto site = std::make_unique<velmora::server::HotlineSite>(options);
+  const int port = site->Listen(address->first, address->second, tls ? &files : nullptr);
+  if (port == 0) throw std::runtime_error("the hotline cannot listen on " + hotline.listen);
+  std::cerr << "VelmoraServer hotline on " << (tls ? "https://" : "http://") << address->first
+            << ":" << port << "/hotline/\n";
+  return site;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +202,7 @@ int main(int argc, char** argv) {
   }
   ServerApp::Options options;
   std::string listen = "127.0.0.1:8080";
+  Hotline hotline;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (i + 1 >= argc) {
@@ -200,6 +246,12 @@ int main(int argc, char** argv) {
       options.memoryBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else if (flag == "--address-bytes-per-hour") {
       options.addressBytesPerHour = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (flag == "--hotline-listen") {
+      hotline.listen = value;
+    } else if (flag == "--tls-cert") {
+      hotline.certificateFile = value;
+    } else if (flag == "--tls-key") {
+      hotline.keyFile = value;
     } else if (flag == "--spool-bytes") {
       options.spoolBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else {
@@ -207,8 +259,9 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const size_t colon = listen.rfind(':');
-  if (colon == std::string::npos) {
+  const auto address = Address(listen);
+  const bool tlsHalf = hotline.certificateFile.empty() != hotline.keyFile.empty();
+  if (!address || tlsHalf || (hotline.listen.empty() && !hotline.certificateFile.empty())) {
     std::cerr << kUsage;
     return 1;
   }
@@ -217,16 +270,17 @@ int main(int argc, char** argv) {
     // Blocked before the server's threads start, so that only sigwait below takes them.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     ServerApp app(options, [](const std::string& line) { std::cerr << line << "\n"; });
-    const std::string host = listen.substr(0, colon);
     // Port 0 takes a free port; the line below names the one taken.
-    const int port = app.Listen(host, std::atoi(listen.substr(colon + 1).c_str()));
+    const int port = app.Listen(address->first, address->second);
     if (port == 0) {
       std::cerr << "Cannot listen on " << listen << "\n";
       return 1;
     }
-    std::cerr << "VelmoraServer listening on " << host << ":" << port << "\n";
+    std::cerr << "VelmoraServer listening on " << address->first << ":" << port << "\n";
+    const auto site = hotline.listen.empty() ? nullptr : StartHotline(hotline, options.dataFolder);
     int received = 0;
     sigwait(&signals, &received);
+    if (site) site->Stop();
     app.Stop();
     std::cerr << "VelmoraServer stopped\n";
   } catch (const std::exception& error) {

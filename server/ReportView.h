@@ -1,0 +1,19 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmora::server {
+
+// A report as the hotline reads it: fixed pitch, lines of failed findings (">>-") marked, and a
+// jump list of its sections (the header lines, a title centred in equals signs).
+class ReportView {
+ public:
+  // The title of a section's header line; nothing for other lines.
+  static std::optional<std::string> SectionTitle(std::string_view line);
+  // The jump list and the text, escaped; the sections' anchors are "abschnitt-1", "-2", ….
+  static std::string Html(std::string_view text);
+};
+
+}  // namespace velmora::server

@@ -1,0 +1,465 @@
+#include "HotlineSite.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QBuffer>
+#include <QImage>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <thread>
+
+#include "HotlineAccounts.h"
+#include "ServerApp.h"
+#include "TestCertificate.h"
+#include "codec/CodePage.h"
+#include "codec/vlmCodeBase64.h"
+#include "codec/vlmCodeURL.h"
+#include "support/ChildProcess.h"
+#include "support/TempFolder.h"
+
+namespace velmora::server {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr const char* kPassword = "ein-langes-kennwort";
+
+// A bitmap of the given size, as a screenshot post carries it.
+std::string Bitmap(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "BMP");
+  return bytes.toStdString();
+}
+
+// The post server and the hotline's pages on one data folder, each on a port of 127.0.0.1, and
+// an account "anna".
+class HotlineSiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ServerApp::Options options;
+    options.dataFolder = folder_.Path() + "/data";
+    options.speedTestBytes = 1000;
+    app_ = std::make_unique<ServerApp>(options);
+    postPort_ = app_->Listen("127.0.0.1", 0);
+    ASSERT_GT(postPort_, 0);
+    std::string error;
+    ASSERT_TRUE(HotlineAccounts(options.dataFolder).Add("anna", kPassword, error)) << error;
+    HotlineSite::Options site;
+    site.dataFolder = options.dataFolder;
+    site.now = [this] { return now_; };
+    site_ = std::make_unique<HotlineSite>(site);
+    port_ = site_->Listen("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+  }
+
+  void TearDown() override {
+    site_->Stop();
+    app_->Stop();
+  }
+
+  // Posts as the tool does: Windows-1252, its escapes.
+  int64_t Post(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+      if (!body.empty()) body += '&';
+      body += name + "=" + vlmCodeURL().EnCodeB2S(value);
+    }
+    httplib::Client client("127.0.0.1", postPort_);
+    client.set_url_encode(false);
+    const auto answer =
+        client.Post("/kr32/testresults.asp", body + "\r\n", "application/x-www-form-urlencoded");
+    if (!answer || answer->status != 200) return 0;
+    return std::stoll(answer->body.substr(3));
+  }
+
+  int64_t Report(const std::string& utf8, const std::string& karomat = "4711",
+                 const std::string& computer = "BUERO-PC") {
+    const std::string text = CodePage::Utf8ToAnsi(utf8);
+    return Post({{"testresult", text},
+                 {"computername", computer},
+                 {"kdnrkr", karomat},
+                 {"kdnrsv", "S-99"},
+                 {"signatur", ServerApp::Signature(utf8, "VlmST-01")}});
+  }
+
+  int64_t File(const std::string& name, const std::string& bytes) {
+    return Post({{"testresult", vlmCodeBase64().EnCodeB2S(bytes)},
+                 {"computername", "BUERO-PC"},
+                 {"kdnrkr", "4711"},
+                 {"kdnrsv", ""},
+                 {"signatur", ServerApp::Signature("", "VlmST-01")},
+                 {"filename", "{B64}" + name}});
+  }
+
+  httplib::Client Client() const { return httplib::Client("127.0.0.1", port_); }
+
+  // The value a Set-Cookie header of the answer gives the cookie; nothing without one.
+  static std::optional<std::string> SetCookie(const httplib::Result& answer,
+                                              const std::string& name) {
+    for (size_t i = 0; i < answer->get_header_value_count("Set-Cookie"); ++i) {
+      const std::string header = answer->get_header_value("Set-Cookie", i);
+      if (header.starts_with(name + "=")) {
+        return header.substr(name.size() + 1, header.find(';') - name.size() - 1);
+      }
+    }
+    return std::nullopt;
+  }
+
+  static std::string FormToken(const std::string& page) {
+    std::smatch match;
+    const std::regex field(R"re(name="form_token" value="([0-9A-F]+)")re");
+    return std::regex_search(page, match, field) ? match[1].str() : "";
+  }
+
+  static std::string Encoded(const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+      if (!body.empty()) body += '&';
+      body += name + "=" + httplib::detail::encode_query_param(value);
+    }
+    return body;
+  }
+
+  // A login as a browser does it: the form with its cookie, then the post; the answer.
+  httplib::Result Login(const std::string& name, const std::string& password) {
+    auto client = Client();
+    const auto form = client.Get("/hotline/login");
+    const std::string cookie = SetCookie(form, HotlineSite::kLoginCookie).value_or("");
+    return client.Post(
+        "/hotline/login", {{"Cookie", std::string(HotlineSite::kLoginCookie) + "=" + cookie}},
+        Encoded({{"form_token", FormToken(form->body)}, {"name", name}, {"password", password}}),
+        "application/x-www-form-urlencoded");
+  }
+
+  // A session's cookie header after a good login.
+  httplib::Headers Session() {
+    const auto answer = Login("anna", kPassword);
+    EXPECT_EQ(answer->status, 303);
+    const std::string token = SetCookie(answer, HotlineSite::kSessionCookie).value_or("");
+    return {{"Cookie", std::string(HotlineSite::kSessionCookie) + "=" + token}};
+  }
+
+  httplib::Result Get(const std::string& path, const httplib::Headers& session) {
+    return Client().Get(path, session);
+  }
+
+  testing::TempFolder folder_;
+  std::unique_ptr<ServerApp> app_;
+  std::unique_ptr<HotlineSite> site_;
+  int postPort_ = 0;
+  int port_ = 0;
+  int64_t now_ = 1'800'000'000;
+};
+
+// Without a session every page leads to the login; the login sets a session cookie that only
+// the hotline's pages over HTTPS see, and the logout, with the session's form token, ends it.
+TEST_F(HotlineSiteTest, LoginOpensAndLogoutEndsTheSession) {
+  const auto anonymous = Client().Get("/hotline/submission?id=1");
+  EXPECT_EQ(anonymous->status, 303);
+  EXPECT_EQ(anonymous->get_header_value("Location"), "/hotline/login");
+
+  const auto login = Login("ANNA", kPassword);
+  ASSERT_EQ(login->status, 303);
+  EXPECT_EQ(login->get_header_value("Location"), "/hotline/");
+  std::string sessionCookie;
+  for (size_t i = 0; i < login->get_header_value_count("Set-Cookie"); ++i) {
+    const std::string header = login->get_header_value("Set-Cookie", i);
+    if (header.starts_with(HotlineSite::kSessionCookie)) sessionCookie = header;
+  }
+  for (const char* attribute : {"; Path=/", "; Secure", "; HttpOnly", "; SameSite=Strict"}) {
+    EXPECT_NE(sessionCookie.find(attribute), std::string::npos) << attribute;
+  }
+  const httplib::Headers session = {
+      {"Cookie", "other=1; " + sessionCookie.substr(0, sessionCookie.find(';'))}};
+  const auto list = Get("/hotline/", session);
+  ASSERT_EQ(list->status, 200);
+  EXPECT_NE(list->body.find("Angemeldet als ANNA"), std::string::npos);
+
+  // A logout another site forges lacks the form token: the session stays.
+  auto client = Client();
+  EXPECT_EQ(
+      client.Post("/hotline/logout", session, "", "application/x-www-form-urlencoded")->status,
+      403);
+  EXPECT_EQ(
+      client.Post("/hotline/logout", session, "form_token=00", "application/x-www-form-urlencoded")
+          ->status,
+      403);
+  EXPECT_EQ(Get("/hotline/", session)->status, 200);
+  const auto logout = client.Post("/hotline/logout", session, "form_token=" + FormToken(list->body),
+                                  "application/x-www-form-urlencoded");
+  EXPECT_EQ(logout->status, 303);
+  EXPECT_EQ(SetCookie(logout, HotlineSite::kSessionCookie), "");
+  EXPECT_EQ(Get("/hotline/", session)->status, 303);
+}
+
+// Wrong passwords, forged or missing login tokens and too many failures are refused; the
+// session expires.
+TEST_F(HotlineSiteTest, LoginsAreRefused) {
+  EXPECT_EQ(Login("anna", "falsches-kennwort")->status, 403);
+  EXPECT_EQ(Login("bert", kPassword)->status, 403);
+  auto client = Client();
+  const std::string body = Encoded({{"name", "anna"}, {"password", kPassword}});
+  const httplib::Headers cookie = {{"Cookie", std::string(HotlineSite::kLoginCookie) + "=AB"}};
+  EXPECT_EQ(client.Post("/hotline/login", body, "application/x-www-form-urlencoded")->status, 403);
+  EXPECT_EQ(client
+                .Post("/hotline/login", cookie, body + "&form_token=AC",
+                      "application/x-www-form-urlencoded")
+                ->status,
+            403);
+  const auto noCookie =
+      client.Post("/hotline/login", body + "&form_token=AB", "application/x-www-form-urlencoded");
+  EXPECT_EQ(noCookie->status, 403);
+  EXPECT_NE(noCookie->body.find("Formular ist abgelaufen"), std::string::npos);
+  // Bytes that are no UTF-8 are no name.
+  EXPECT_EQ(client
+                .Post("/hotline/login", cookie, "form_token=AB&name=%FF&password=x",
+                      "application/x-www-form-urlencoded")
+                ->status,
+            400);
+
+  const httplib::Headers session = Session();
+  now_ += 8 * 3600;
+  EXPECT_EQ(Get("/hotline/", session)->status, 303);
+
+  for (int i = 0; i < HotlineAccounts::kMaxFailures; ++i) {
+    EXPECT_EQ(Login("anna", "falsches-kennwort")->status, 403);
+  }
+  const auto limited = Login("anna", kPassword);
+  EXPECT_EQ(limited->status, 429);
+  EXPECT_NE(limited->body.find("Zu viele fehlgeschlagene Anmeldungen"), std::string::npos);
+}
+
+// Every answer forbids scripts and frames and the guessing of types, and keeps nothing in
+// caches; requests with a body where none is taken are refused.
+TEST_F(HotlineSiteTest, EveryAnswerCarriesTheSecurityHeaders) {
+  const httplib::Headers session = Session();
+  const int64_t report = Report("Bericht");
+  for (const std::string& path : std::vector<std::string>{
+           "/hotline/login", "/hotline/", "/hotline/hotline.css", "/hotline/submission?id=99",
+           "/hotline/download?id=" + std::to_string(report), "/hotline/nichts"}) {
+    const auto answer = Get(path, session);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->get_header_value("Content-Security-Policy"),
+              "default-src 'self'; script-src 'none'")
+        << path;
+    EXPECT_EQ(answer->get_header_value("X-Content-Type-Options"), "nosniff") << path;
+    EXPECT_EQ(answer->get_header_value("X-Frame-Options"), "DENY") << path;
+    EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store") << path;
+  }
+  EXPECT_EQ(Get("/hotline/nichts", session)->status, 404);
+  EXPECT_EQ(Client().Post("/hotline/", session, "x=1", "application/x-www-form-urlencoded")->status,
+            413);
+  EXPECT_EQ(Client().Put("/hotline/", session, "", "text/plain")->status, 405);
+}
+
+// The list: newest first, filtered by parts of the customer numbers and the computer name, in
+// which "%" and "_" are plain characters; pages of 50 with counts.
+TEST_F(HotlineSiteTest, TheListFiltersAndPages) {
+  ASSERT_GT(Report("a", "12_4", "KASSE-1"), 0);
+  ASSERT_GT(Report("b", "1234", "KASSE-2"), 0);
+  ASSERT_GT(Report("c", "100%", "LAGER"), 0);
+  ASSERT_GT(File("notiz.txt", "Notiz"), 0);
+  const httplib::Headers session = Session();
+  const auto rows = [&](const std::string& query) {
+    const auto page = Get("/hotline/?" + query, session);
+    EXPECT_EQ(page->status, 200) << query;
+    std::vector<std::string> numbers;
+    const std::regex link(R"re(<tr><td><a href="/hotline/submission\?id=(\d+)">)re");
+    for (std::sregex_iterator it(page->body.begin(), page->body.end(), link), end; it != end;
+         ++it) {
+      numbers.push_back((*it)[1].str());
+    }
+    return numbers;
+  };
+  EXPECT_EQ(rows(""), (std::vector<std::string>{"4", "3", "2", "1"}));
+  EXPECT_EQ(rows("kdnrkr=_"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(rows("kdnrkr=%25"), (std::vector<std::string>{"3"}));
+  EXPECT_EQ(rows("kdnrkr=123"), (std::vector<std::string>{"2"}));
+  EXPECT_EQ(rows("computer=kasse"), (std::vector<std::string>{"2", "1"}));
+  EXPECT_EQ(rows("computer=kasse&kdnrkr=12_"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(rows("kdnrsv=S-99&computer=LAGER"), (std::vector<std::string>{"3"}));
+  EXPECT_TRUE(rows("computer=%27%20OR%201%3D1%20--").empty());
+  const auto counted = Get("/hotline/?computer=kasse", session);
+  EXPECT_NE(counted->body.find("2 Einsendungen: 2 Berichte, 0 Dateien"), std::string::npos);
+  // The form shows the search again, escaped.
+  const auto quoted = Get("/hotline/?computer=%22%3E%3Cb%3E", session);
+  EXPECT_NE(quoted->body.find("value=\"&quot;&gt;&lt;b&gt;\""), std::string::npos);
+
+  EXPECT_EQ(Get("/hotline/?computer=%FF", session)->status, 400);
+  EXPECT_EQ(Get("/hotline/?computer=" + std::string(65, 'x'), session)->status, 400);
+
+  for (int i = 0; i < 100; ++i) ASSERT_GT(Report("Lauf " + std::to_string(i), "8", "SERVER"), 0);
+  EXPECT_EQ(rows("kdnrkr=8").size(), 50u);
+  EXPECT_EQ(rows("kdnrkr=8").front(), "104");
+  const auto last = rows("kdnrkr=8&page=2");
+  ASSERT_EQ(last.size(), 50u);
+  EXPECT_EQ(last.back(), "5");
+  // Past the end is the last page; what is no page number is the first.
+  EXPECT_EQ(rows("page=3"), (std::vector<std::string>{"4", "3", "2", "1"}));
+  EXPECT_EQ(rows("page=99"), rows("page=3"));
+  EXPECT_EQ(rows("page=x").front(), "104");
+  const auto paged = Get("/hotline/?kdnrkr=8", session);
+  EXPECT_NE(paged->body.find("Seite 1 von 2"), std::string::npos);
+  EXPECT_NE(paged->body.find("kdnrkr=8&amp;kdnrsv=&amp;computer=&amp;page=2"), std::string::npos);
+}
+
+// A report as sent (from Windows-1252), escaped, its failed findings marked and its sections
+// in a jump list; the download carries it as an attachment.
+TEST_F(HotlineSiteTest, AReportPageShowsTheTextEscaped) {
+  const std::string report =
+      "\r\n=================================== Karomat ===================================\r\n\r\n"
+      "ok-Größe : 12\r\n>>-<script>alert(1)</script>\r\n  -Hinweis & mehr\r\n";
+  const int64_t number = Report(report, "<b>4711</b>");
+  ASSERT_GT(number, 0);
+  const httplib::Headers session = Session();
+  const auto page = Get("/hotline/submission?id=" + std::to_string(number), session);
+  ASSERT_EQ(page->status, 200);
+  const std::string& body = page->body;
+  EXPECT_EQ(body.find("<script"), std::string::npos);
+  EXPECT_EQ(body.find("<b>4711"), std::string::npos);
+  EXPECT_NE(body.find("&lt;b&gt;4711&lt;/b&gt;"), std::string::npos);
+  EXPECT_NE(body.find("<li><a href=\"#abschnitt-1\">Karomat</a></li>"), std::string::npos);
+  EXPECT_NE(body.find("<span class=\"section\" id=\"abschnitt-1\">====="), std::string::npos);
+  EXPECT_NE(
+      body.find("<mark class=\"failed\">&gt;&gt;-&lt;script&gt;alert(1)&lt;/script&gt;</mark>"),
+      std::string::npos);
+  EXPECT_NE(body.find("ok-Größe : 12\n"), std::string::npos);
+  EXPECT_NE(body.find("  -Hinweis &amp; mehr"), std::string::npos);
+
+  const auto download = Get("/hotline/download?id=" + std::to_string(number), session);
+  ASSERT_EQ(download->status, 200);
+  EXPECT_EQ(download->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(download->get_header_value("Content-Disposition"),
+            "attachment; filename=\"" + std::to_string(number) + "-bericht.txt\"");
+  EXPECT_EQ(download->body, report);
+
+  EXPECT_EQ(Get("/hotline/submission?id=99", session)->status, 404);
+  EXPECT_EQ(Get("/hotline/submission?id=1%20OR%201", session)->status, 404);
+}
+
+// A posted bitmap is shown as the PNG made when it was stored; a broken one says so; a text
+// file is shown as text; anything else, an HTML page among them, only downloads.
+TEST_F(HotlineSiteTest, PostedFilesAreShownSafely) {
+  const int64_t screen = File("vlmScreen.bmp", Bitmap(64, 48));
+  const int64_t broken = File("kaputt.BMP", "BM" + std::string(60, '\x01'));
+  const int64_t text = File("install.log", "Schritt 1: fertig\r\nFehler <b>ä\xE4</b>\r\n");
+  const int64_t html = File("../seite.html", "<html><script>alert(1)</script></html>");
+  const httplib::Headers session = Session();
+  const auto page = [&](int64_t number) {
+    return Get("/hotline/submission?id=" + std::to_string(number), session)->body;
+  };
+
+  EXPECT_NE(page(screen).find("<img class=\"preview\" src=\"/hotline/preview?id=" +
+                              std::to_string(screen) + "\""),
+            std::string::npos);
+  const auto png = Get("/hotline/preview?id=" + std::to_string(screen), session);
+  ASSERT_EQ(png->status, 200);
+  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+  const QImage shown = QImage::fromData(
+      QByteArray(png->body.data(), static_cast<qsizetype>(png->body.size())), "PNG");
+  EXPECT_EQ(shown.size(), QSize(64, 48));
+
+  EXPECT_NE(page(broken).find("Das Bild ist beschädigt"), std::string::npos);
+  EXPECT_EQ(Get("/hotline/preview?id=" + std::to_string(broken), session)->status, 404);
+  EXPECT_EQ(Get("/hotline/preview?id=" + std::to_string(text), session)->status, 404);
+
+  // The file's bytes are not UTF-8: Windows-1252 then.
+  EXPECT_NE(page(text).find("Fehler &lt;b&gt;Ã¤ä&lt;/b&gt;"), std::string::npos);
+
+  const std::string htmlPage = page(html);
+  EXPECT_EQ(htmlPage.find("<script"), std::string::npos);
+  EXPECT_NE(htmlPage.find("nur zum Herunterladen"), std::string::npos);
+  const auto download = Get("/hotline/download?id=" + std::to_string(html), session);
+  EXPECT_EQ(download->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(download->get_header_value("Content-Disposition"),
+            "attachment; filename=\"" + std::to_string(html) + "-_._seite.html\"");
+  EXPECT_EQ(download->body, "<html><script>alert(1)</script></html>");
+}
+
+// Over TLS the pages come with the certificate given, and nothing comes in the clear; a key that
+// does not load leaves the site without a port.
+TEST(HotlineSiteTls, PagesComeOverTlsOnly) {
+  testing::TempFolder folder;
+  const auto pair = velmora::testing::TestCertificate::Make();
+  std::ofstream(folder.Path() + "/ca.pem") << pair.certificate;
+  HotlineSite::Options options;
+  options.dataFolder = folder.Path();
+  HotlineSite site(options);
+  const HttpDaemon::Tls tls{pair.certificate, pair.key};
+  const int port = site.Listen("127.0.0.1", 0, &tls);
+  ASSERT_GT(port, 0);
+  httplib::SSLClient secure("127.0.0.1", port);
+  secure.set_ca_cert_path((folder.Path() + "/ca.pem").c_str());
+  secure.enable_server_certificate_verification(true);
+  const auto page = secure.Get("/hotline/login");
+  ASSERT_TRUE(page) << httplib::to_string(page.error());
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find("Anmeldung"), std::string::npos);
+  httplib::Client plain("127.0.0.1", port);
+  plain.set_read_timeout(5);
+  const auto clear = plain.Get("/hotline/login");
+  EXPECT_TRUE(!clear || clear->status != 200);
+
+  HotlineSite broken(options);
+  const HttpDaemon::Tls wrong{pair.certificate, "-----BEGIN PRIVATE KEY-----\nAAAA\n"};
+  EXPECT_EQ(broken.Listen("127.0.0.1", 0, &wrong), 0);
+}
+
+// The program serves the hotline in the clear only on a loopback address (for a TLS proxy in
+// front), over TLS anywhere; half a key pair is refused.
+TEST(HotlineSiteProgram, TheHotlineIsInTheClearOnLoopbackOnly) {
+  testing::TempFolder folder;
+  const auto pair = velmora::testing::TestCertificate::Make();
+  std::ofstream(folder.Path() + "/cert.pem") << pair.certificate;
+  std::ofstream(folder.Path() + "/key.pem") << pair.key;
+  std::string log;
+  int started = 0;
+  const auto start = [&](std::vector<std::string> flags) {
+    log = folder.Path() + "/server-" + std::to_string(++started) + ".log";
+    flags.insert(flags.begin(), {VELMORA_SERVER, "--listen", "127.0.0.1:0", "--data",
+                                 folder.Path() + "/data", "--speedtest-bytes", "10"});
+    testing::ChildProcess::Options options;
+    options.output = log;
+    return std::make_unique<testing::ChildProcess>(flags, options);
+  };
+  // The line that names the hotline's address, once the program has written it.
+  const auto announced = [&](testing::ChildProcess& server) {
+    for (int i = 0; i < 200 && server.Running(); ++i) {
+      const std::string text = testing::ReadFile(log);
+      const size_t line = text.find("VelmoraServer hotline on ");
+      if (line != std::string::npos) return text.substr(line, text.find('\n', line) - line);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::string();
+  };
+
+  EXPECT_EQ(start({"--hotline-listen", "0.0.0.0:0"})->Wait(std::chrono::seconds(20)), 1);
+  EXPECT_NE(testing::ReadFile(log).find("loopback address only"), std::string::npos);
+  EXPECT_EQ(start({"--hotline-listen", "127.0.0.1:0", "--tls-cert", folder.Path() + "/cert.pem"})
+                ->Wait(std::chrono::seconds(20)),
+            1);
+  EXPECT_EQ(
+      start({"--tls-key", folder.Path() + "/key.pem", "--tls-cert", folder.Path() + "/cert.pem"})
+          ->Wait(std::chrono::seconds(20)),
+      1);
+
+  auto clear = start({"--hotline-listen", "127.0.0.1:0"});
+  EXPECT_TRUE(announced(*clear).starts_with("VelmoraServer hotline on http://127.0.0.1:"));
+  clear->Stop();
+  auto secure = start({"--hotline-listen", "0.0.0.0:0", "--tls-cert", folder.Path() + "/cert.pem",
+                       "--tls-key", folder.Path() + "/key.pem"});
+  EXPECT_TRUE(announced(*secure).starts_with("VelmoraServer hotline on https://0.0.0.0:"))
+      << testing::ReadFile(log);
+}
+
+}  // namespace
+}  // namespace velmora::server
