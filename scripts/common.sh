@@ -6,7 +6,8 @@ BUILD="$ROOT/build"
 
 # Debian packages the build and the tests need; fonts-liberation brings the windows' font
 # (Liberation Sans Narrow), xvfb to xclip the real desktop of the window tests, the wrappers
-# accounts that exist only inside the credential tests, clang the fuzz targets.
+# accounts that exist only inside the credential tests, clang the fuzz targets, Chromium with its
+# driver the hotline's browser tests, PostgreSQL the server's shared store and its tests.
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libssl-dev libacl1-dev libpam0g-dev samba-common-bin
   libcpp-httplib-dev libmicrohttpd-dev libsqlite3-dev unixodbc-dev libsqliteodbc
@@ -14,7 +15,8 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
   iproute2 libcups2-dev cups-daemon cups-client qt6-base-dev qt6-translations-l10n
   fonts-liberation2 fonts-liberation
   libxcb1-dev xvfb openbox xdotool x11-apps x11-utils xclip imagemagick
-  libpam-wrapper libnss-wrapper clang libclang-rt-14-dev)
+  libpam-wrapper libnss-wrapper clang libclang-rt-14-dev
+  chromium chromium-driver python3-selenium libpq-dev postgresql)
 
 install_missing() {
   local missing=()

@@ -2,6 +2,8 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 
 #include "HotlinePage.h"
@@ -12,6 +14,13 @@ namespace {
 constexpr const char* kHtml = "text/html; charset=utf-8";
 constexpr const char* kCookieAttributes = "; Path=/; Secure; HttpOnly; SameSite=Strict";
 constexpr int kLoginFormSeconds = 3600;
+
+// What NewToken makes: 64 hexadecimal digits.
+bool IsToken(const std::string& text) {
+  return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+           return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+         });
+}
 
 bool SameToken(const std::string& given, const std::string& expected) {
   return !expected.empty() && given.size() == expected.size() &&
@@ -122,12 +131,12 @@ HttpResponse HotlineSite::Route(const HttpRequest& request) {
   if (get && path == "/hotline/hotline.css") {
     return HttpResponse::Text(200, HotlinePage::Style(), "text/css; charset=utf-8");
   }
-  if (path == "/hotline/login") return get ? LoginPage(200, "") : Login(request);
+  if (path == "/hotline/login") return get ? LoginPage(request, 200, "") : Login(request);
   const std::string token = Cookie(request, kSessionCookie);
   const auto session = token.empty() ? std::nullopt : sessions_.Find(token, Now());
   if (!session) {
     if (get && path.starts_with("/hotline/")) return Redirect("/hotline/login");
-    return LoginPage(403, "Bitte melden Sie sich an.");
+    return LoginPage(request, 403, "Bitte melden Sie sich an.");
   }
   if (!get) {
     if (path == "/hotline/logout") return Logout(request, *session);
@@ -147,9 +156,12 @@ HttpResponse HotlineSite::Page(const SubmissionPages::Page& page,
 }
 
 // The login form carries a token that its cookie carries too, so that no other site can post
-// a login of its own account into this browser.
-HttpResponse HotlineSite::LoginPage(int status, const std::string& message) {
-  const auto token = HotlineSessions::NewToken();
+// a login of its own account into this browser. A browser that has the cookie keeps it: forms
+// of several tabs stay valid.
+HttpResponse HotlineSite::LoginPage(const HttpRequest& request, int status,
+                                    const std::string& message) {
+  std::optional<std::string> token = Cookie(request, kLoginCookie);
+  if (!IsToken(*token)) token = HotlineSessions::NewToken();
   if (!token) return HttpResponse::Text(503, "ERROR : no random bytes", "text/plain");
   std::string body;
   if (!message.empty()) body += "<p class=\"error\">" + HotlinePage::Escape(message) + "</p>\n";
@@ -166,24 +178,24 @@ HttpResponse HotlineSite::LoginPage(int status, const std::string& message) {
 }
 
 HttpResponse HotlineSite::Login(const HttpRequest& request) {
-  if (!request.form) return LoginPage(400, "Die Anmeldung war unvollständig.");
+  if (!request.form) return LoginPage(request, 400, "Die Anmeldung war unvollständig.");
   const std::string name = request.form->Value("name").value_or("");
   const std::string password = request.form->Value("password").value_or("");
   if (!SameToken(request.form->Value("form_token").value_or(""), Cookie(request, kLoginCookie))) {
-    return LoginPage(403, "Das Formular ist abgelaufen. Bitte melden Sie sich erneut an.");
+    return LoginPage(request, 403, "Das Formular ist abgelaufen. Bitte melden Sie sich erneut an.");
   }
   if (!HotlinePage::IsUtf8(name) || !HotlinePage::IsUtf8(password)) {
-    return LoginPage(400, "Name oder Kennwort ist kein gültiger Text.");
+    return LoginPage(request, 400, "Name oder Kennwort ist kein gültiger Text.");
   }
   switch (accounts_.Check(name, password, request.remoteAddress, Now())) {
     case HotlineAccounts::Login::Valid:
       break;
     case HotlineAccounts::Login::Limited:
-      return LoginPage(429,
+      return LoginPage(request, 429,
                        "Zu viele fehlgeschlagene Anmeldungen. Bitte versuchen Sie es in "
                        "15 Minuten erneut.");
     default:
-      return LoginPage(403, "Name oder Kennwort ist falsch.");
+      return LoginPage(request, 403, "Name oder Kennwort ist falsch.");
   }
   // A new session at every login; one the browser still held ends.
   const std::string old = Cookie(request, kSessionCookie);

@@ -48,7 +48,7 @@ class HotlineSite {
 
  private:
   HttpResponse Route(const HttpRequest& request);
-  HttpResponse LoginPage(int status, const std::string& message);
+  HttpResponse LoginPage(const HttpRequest& request, int status, const std::string& message);
   HttpResponse Login(const HttpRequest& request);
   HttpResponse Logout(const HttpRequest& request, const HotlineSessions::Session& session);
   HttpResponse Page(const SubmissionPages::Page& page, const HotlineSessions::Session& session);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include <filesystem>
@@ -13,11 +12,8 @@
 #include <thread>
 
 #include "HotlineAccounts.h"
-#include "ServerApp.h"
+#include "HotlineRig.h"
 #include "TestCertificate.h"
-#include "codec/CodePage.h"
-#include "codec/vlmCodeBase64.h"
-#include "codec/vlmCodeURL.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
@@ -27,77 +23,22 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-constexpr const char* kPassword = "ein-langes-kennwort";
+constexpr const char* kPassword = testing::HotlineRig::kPassword;
 
-// A bitmap of the given size, as a screenshot post carries it.
-std::string Bitmap(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::darkCyan);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
-
-// The post server and the hotline's pages on one data folder, each on a port of 127.0.0.1, and
-// an account "anna".
+// The post server and the hotline's pages on one data folder, with an account "anna".
 class HotlineSiteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ServerApp::Options options;
-    options.dataFolder = folder_.Path() + "/data";
-    options.speedTestBytes = 1000;
-    app_ = std::make_unique<ServerApp>(options);
-    postPort_ = app_->Listen("127.0.0.1", 0);
-    ASSERT_GT(postPort_, 0);
-    std::string error;
-    ASSERT_TRUE(HotlineAccounts(options.dataFolder).Add("anna", kPassword, error)) << error;
-    HotlineSite::Options site;
-    site.dataFolder = options.dataFolder;
-    site.now = [this] { return now_; };
-    site_ = std::make_unique<HotlineSite>(site);
-    port_ = site_->Listen("127.0.0.1", 0);
-    ASSERT_GT(port_, 0);
-  }
-
-  void TearDown() override {
-    site_->Stop();
-    app_->Stop();
-  }
-
-  // Posts as the tool does: Windows-1252, its escapes.
-  int64_t Post(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-      if (!body.empty()) body += '&';
-      body += name + "=" + vlmCodeURL().EnCodeB2S(value);
-    }
-    httplib::Client client("127.0.0.1", postPort_);
-    client.set_url_encode(false);
-    const auto answer =
-        client.Post("/kr32/testresults.asp", body + "\r\n", "application/x-www-form-urlencoded");
-    if (!answer || answer->status != 200) return 0;
-    return std::stoll(answer->body.substr(3));
+    rig_ = std::make_unique<testing::HotlineRig>(folder_.Path() + "/data", [this] { return now_; });
+    port_ = rig_->SitePort();
   }
 
   int64_t Report(const std::string& utf8, const std::string& karomat = "4711",
                  const std::string& computer = "BUERO-PC") {
-    const std::string text = CodePage::Utf8ToAnsi(utf8);
-    return Post({{"testresult", text},
-                 {"computername", computer},
-                 {"kdnrkr", karomat},
-                 {"kdnrsv", "S-99"},
-                 {"signatur", ServerApp::Signature(utf8, "VlmST-01")}});
+    return rig_->Report(utf8, karomat, computer);
   }
-
   int64_t File(const std::string& name, const std::string& bytes) {
-    return Post({{"testresult", vlmCodeBase64().EnCodeB2S(bytes)},
-                 {"computername", "BUERO-PC"},
-                 {"kdnrkr", "4711"},
-                 {"kdnrsv", ""},
-                 {"signatur", ServerApp::Signature("", "VlmST-01")},
-                 {"filename", "{B64}" + name}});
+    return rig_->File(name, bytes);
   }
 
   httplib::Client Client() const { return httplib::Client("127.0.0.1", port_); }
@@ -153,9 +94,7 @@ class HotlineSiteTest : public ::testing::Test {
   }
 
   testing::TempFolder folder_;
-  std::unique_ptr<ServerApp> app_;
-  std::unique_ptr<HotlineSite> site_;
-  int postPort_ = 0;
+  std::unique_ptr<testing::HotlineRig> rig_;
   int port_ = 0;
   int64_t now_ = 1'800'000'000;
 };
@@ -349,7 +288,7 @@ TEST_F(HotlineSiteTest, AReportPageShowsTheTextEscaped) {
 // A posted bitmap is shown as the PNG made when it was stored; a broken one says so; a text
 // file is shown as text; anything else, an HTML page among them, only downloads.
 TEST_F(HotlineSiteTest, PostedFilesAreShownSafely) {
-  const int64_t screen = File("vlmScreen.bmp", Bitmap(64, 48));
+  const int64_t screen = File("vlmScreen.bmp", testing::HotlineRig::Bitmap(64, 48));
   const int64_t broken = File("kaputt.BMP", "BM" + std::string(60, '\x01'));
   const int64_t text = File("install.log", "Schritt 1: fertig\r\nFehler <b>ä\xE4</b>\r\n");
   const int64_t html = File("../seite.html", "<html><script>alert(1)</script></html>");

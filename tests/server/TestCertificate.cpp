@@ -27,6 +27,22 @@ std::string Pem(const std::function<int(BIO*)>& write) {
   return std::string(data, static_cast<size_t>(size));
 }
 
+std::string PublicKeyDigest(EVP_PKEY* key) {
+  unsigned char* der = nullptr;
+  const int size = i2d_PUBKEY(key, &der);
+  Check(size > 0);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  const bool hashed =
+      EVP_Digest(der, static_cast<size_t>(size), digest, &length, EVP_sha256(), nullptr) == 1;
+  OPENSSL_free(der);
+  Check(hashed);
+  std::string text(4 * ((length + 2) / 3) + 1, '\0');
+  text.resize(static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                                                  digest, static_cast<int>(length))));
+  return text;
+}
+
 }  // namespace
 
 TestCertificate TestCertificate::Make() {
@@ -52,7 +68,8 @@ TestCertificate TestCertificate::Make() {
   return {Pem([&](BIO* bio) { return PEM_write_bio_X509(bio, certificate.get()); }),
           Pem([&](BIO* bio) {
             return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);
-          })};
+          }),
+          PublicKeyDigest(key.get())};
 }
 
 }  // namespace velmora::testing

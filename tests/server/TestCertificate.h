@@ -9,6 +9,9 @@ namespace velmora::testing {
 struct TestCertificate {
   std::string certificate;
   std::string key;
+  // The SHA-256 of the certificate's public key (DER), in Base64: how a browser is told to
+  // trust it.
+  std::string publicKeyDigest;
 
   // Throws std::runtime_error when OpenSSL cannot make it.
   static TestCertificate Make();
