@@ -59,7 +59,8 @@ bool BitmapPreview::IsBitmapName(const std::string& name) {
   return end == ".bmp";
 }
 
-BitmapPreview::Outcome BitmapPreview::Make(const std::string& bitmap, const std::string& png) {
+BitmapPreview::Outcome BitmapPreview::Make(const std::string& bitmap, const std::string& png,
+                                           const std::string& temporaryFolder) {
   // The format is fixed: the name says bitmap, and no other decoder is to see the bytes.
   QImageReader reader(QString::fromStdString(bitmap), "bmp");
   reader.setAutoTransform(false);
@@ -82,7 +83,7 @@ BitmapPreview::Outcome BitmapPreview::Make(const std::string& bitmap, const std:
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, "png");
   if (!writer.write(image)) return Outcome::Broken;
-  PublishedFile file(png);
+  PublishedFile file(png, temporaryFolder);
   file.Write(std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));
   file.Publish();
   return Outcome::Made;

@@ -18,10 +18,11 @@ class BitmapPreview {
   // True for a file name ending in ".bmp" (any case).
   static bool IsBitmapName(const std::string& name);
 
-  // Reads the bitmap file and writes the PNG beside it under `png` (a temporary name first,
-  // see PublishedFile); Made only when the PNG is whole. Throws std::runtime_error when the
-  // disk refuses the PNG.
-  static Outcome Make(const std::string& bitmap, const std::string& png);
+  // Reads the bitmap file and writes the PNG under `png` (first under a temporary name in
+  // `temporaryFolder`, see PublishedFile); Made only when the PNG is whole. Throws
+  // std::runtime_error when the disk refuses the PNG.
+  static Outcome Make(const std::string& bitmap, const std::string& png,
+                      const std::string& temporaryFolder);
 
   // The page's name for an outcome, as the index keeps it: "png", "broken", "too large".
   static std::string Name(Outcome outcome);

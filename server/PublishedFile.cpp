@@ -25,8 +25,10 @@ std::string RandomSuffix() {
 
 }  // namespace
 
-PublishedFile::PublishedFile(std::string path)
-    : path_(std::move(path)), temporary_(path_ + ".velmora-" + RandomSuffix()) {
+PublishedFile::PublishedFile(std::string path, const std::string& temporaryFolder)
+    : path_(std::move(path)),
+      temporary_(temporaryFolder + "/" + path_.substr(path_.rfind('/') + 1) + ".velmora-" +
+                 RandomSuffix()) {
   fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
   if (fd_ < 0) Fail("cannot make " + temporary_);
 }

@@ -6,13 +6,13 @@
 
 namespace velmora::server {
 
-// A new file written piece by piece under a temporary name beside it (".velmora-…", which the
-// store removes when it finds one) and given its name only when whole. An existing file of
-// that name is never replaced; an unfinished file goes away with the object.
+// A new file written piece by piece under a temporary name (".velmora-…", in the folder given,
+// which must be on the same file system) and given its name only when whole. An existing file
+// of that name is never replaced; an unfinished file goes away with the object.
 class PublishedFile {
  public:
   // Throws std::runtime_error when the temporary file cannot be made.
-  explicit PublishedFile(std::string path);
+  PublishedFile(std::string path, const std::string& temporaryFolder);
   ~PublishedFile();
   PublishedFile(const PublishedFile&) = delete;
   PublishedFile& operator=(const PublishedFile&) = delete;

@@ -20,6 +20,8 @@ class ServerApp {
  public:
   struct Options {
     std::string dataFolder = "velmora-data";
+    // This server's name among several on one store; empty for the sole one (see Submissions).
+    std::string instance;
     std::string downloadsFolder;  // empty: no downloads
     std::string signatureKey = "VlmST-01";
     std::string statusFile;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -44,11 +46,26 @@ std::string Now() {
   return text;
 }
 
+// What a row keeps: its file, its preview and its texts.
+constexpr const char* kRowBytes =
+    "COALESCE(report_size, 0) + COALESCE(file_size, 0) + COALESCE(preview_size, 0) + "
+    "LENGTH(CAST(COALESCE(computer, '') AS BLOB)) + LENGTH(CAST(COALESCE(kdnrkr, '') AS BLOB)) + "
+    "LENGTH(CAST(COALESCE(kdnrsv, '') AS BLOB)) + LENGTH(CAST(COALESCE(signature, '') AS BLOB)) + "
+    "LENGTH(CAST(COALESCE(file_name, '') AS BLOB))";
+
+// A file without a row is this old before an instance among others removes it: by then no other
+// instance can still be writing its row.
+constexpr auto kOrphanAge = std::chrono::hours(24);
+
 }  // namespace
 
-Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const Log& log)
-    : folder_(std::move(dataFolder)), maxStoreBytes_(maxStoreBytes) {
-  std::filesystem::create_directories(folder_);
+Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const Log& log,
+                         const std::string& instance)
+    : folder_(std::move(dataFolder)),
+      unfinished_(folder_ + "/.unfinished/" + (instance.empty() ? "sole" : instance)),
+      shared_(!instance.empty()),
+      maxStoreBytes_(maxStoreBytes) {
+  std::filesystem::create_directories(unfinished_);
   if (sqlite3_open((folder_ + "/submissions.db").c_str(), &db_) != SQLITE_OK) {
     const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open the index";
     sqlite3_close(db_);
@@ -61,19 +78,33 @@ Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const L
       "CREATE TABLE IF NOT EXISTS submissions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
       "received TEXT, computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, signature TEXT, "
       "report_size INTEGER, file_name TEXT, file_size INTEGER);"
-      "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);");
-  Migrate();
-  Recover(log);
-  Statement total(db_,
-                  "SELECT COALESCE(SUM(COALESCE(report_size, 0) + COALESCE(file_size, 0) + "
-                  "LENGTH(CAST(COALESCE(computer, '') AS BLOB)) + "
-                  "LENGTH(CAST(COALESCE(kdnrkr, '') AS BLOB)) + "
-                  "LENGTH(CAST(COALESCE(kdnrsv, '') AS BLOB)) + "
-                  "LENGTH(CAST(COALESCE(signature, '') AS BLOB)) + "
-                  "LENGTH(CAST(COALESCE(file_name, '') AS BLOB)) + COALESCE(preview_size, 0)), 0) "
-                  "FROM submissions");
-  if (total.Step()) storedBytes_ = static_cast<uint64_t>(total.Number(0));
+      "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);"
+      "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n INTEGER NOT NULL);");
+  Execute("BEGIN IMMEDIATE");
+  try {
+    Migrate();
+    Recover(log);
+    Count(shared_);
+    Execute("COMMIT");
+  } catch (...) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
   writer_ = std::thread([this] { WriteRows(); });
+}
+
+// The counters every instance on the index shares: the last submission's number (numbers go
+// on from the highest ever given) and the bytes the rows keep. Without other instances the
+// bytes are counted anew, as the start may have removed rows.
+void Submissions::Count(bool keep) {
+  Execute(
+      "INSERT INTO counters VALUES ('submissions', MAX("
+      "COALESCE((SELECT MAX(id) FROM submissions), 0), "
+      "COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'submissions'), 0))) "
+      "ON CONFLICT (name) DO NOTHING");
+  Execute(std::string("INSERT INTO counters SELECT 'stored_bytes', COALESCE(SUM(") + kRowBytes +
+          "), 0) FROM submissions WHERE true ON CONFLICT (name) DO " +
+          (keep ? "NOTHING" : "UPDATE SET n = excluded.n"));
 }
 
 // Stores made before files had names of their own named them after the row; stores made
@@ -105,18 +136,27 @@ void Submissions::Migrate() {
   }
 }
 
+// What an earlier run of this instance left unfinished goes. Alone on the store, rows whose
+// file is gone and files without a row go too. Among other instances, rows are never removed
+// and a file without a row only when it is a day old: another instance may be between its
+// file and its row.
 void Submissions::Recover(const Log& log) {
   const auto tell = [&log](const std::string& line) {
     if (log) log(line);
   };
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(unfinished_, error)) {
+    std::filesystem::remove(entry.path(), error);
+    tell("removed the unfinished file " + entry.path().filename().string());
+  }
   std::set<std::string> named;
   std::vector<int64_t> orphans;
   {
     Statement rows(db_, "SELECT id, stored_file, preview FROM submissions");
     while (rows.Step()) {
       const std::string file = rows.Text(1);
-      std::error_code error;
-      if (file.empty() || !std::filesystem::is_regular_file(folder_ + "/" + file, error)) {
+      if (!shared_ &&
+          (file.empty() || !std::filesystem::is_regular_file(folder_ + "/" + file, error))) {
         orphans.push_back(rows.Number(0));
       } else {
         named.insert(file);
@@ -130,12 +170,13 @@ void Submissions::Recover(const Log& log) {
     remove.Step();
     tell("removed submission " + std::to_string(id) + ": its file is missing");
   }
-  std::error_code error;
+  const auto oldest = std::filesystem::file_time_type::clock::now() - kOrphanAge;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
     const std::string name = entry.path().filename().string();
     if (name.starts_with("submissions.db") || named.contains(name) || !entry.is_regular_file()) {
       continue;
     }
+    if (shared_ && entry.last_write_time(error) > oldest) continue;
     std::filesystem::remove(entry.path(), error);
     tell((name.find(".velmora-") != std::string::npos ? "removed the unfinished file "
                                                       : "removed the file without a row ") +
@@ -162,6 +203,12 @@ void Submissions::Execute(const std::string& sql) const {
   }
 }
 
+bool Submissions::ValidInstance(const std::string& name) {
+  return !name.empty() && name.size() <= 32 && std::all_of(name.begin(), name.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+  });
+}
+
 std::string Submissions::SafeName(const std::string& name) {
   std::string safe;
   for (const char c : name) {
@@ -178,13 +225,9 @@ int64_t Submissions::Store(const Submission& submission) {
                          submission.customerSortiva.size() + submission.signature.size() +
                          submission.fileName.size();
   const uint64_t reserved = submission.maxContentBytes + texts;
-  {
-    const std::lock_guard lock(mutex_);
-    if (reserved > maxStoreBytes_ || storedBytes_ > maxStoreBytes_ - reserved) throw Full();
-    storedBytes_ += reserved;  // held back while the file is written
-  }
-  // The file first, under a name of its own: a crash before the row leaves a file that the
-  // next start removes, never a row without its file.
+  Reserve(reserved);  // held back while the file is written
+  // The file first, under a name of its own: a crash before the row leaves a file that a
+  // later start removes, never a row without its file.
   const std::string name =
       UniqueStem() + "-" +
       (submission.kind == "report" ? "report.txt" : SafeName(submission.fileName));
@@ -192,7 +235,7 @@ int64_t Submissions::Store(const Submission& submission) {
   try {
     // Files of several submissions are written at once and not waited for here: the writer
     // thread syncs them together with its batch, before their rows.
-    PublishedFile file(folder_ + "/" + name);
+    PublishedFile file(folder_ + "/" + name, unfinished_);
     if (submission.content) {
       submission.content([&](std::string_view piece) {
         if (piece.size() > submission.maxContentBytes - file.Size()) {
@@ -213,8 +256,8 @@ int64_t Submissions::Store(const Submission& submission) {
     preview = MakePreview(name);
   }
   // The row goes in with the rows of other submissions that wait at the same time: one commit,
-  // and so one wait for the disk, for all of them.
-  Pending pending{&submission, name, size, preview, {}};
+  // and so one wait for the disk, for all of them. The writer gives back what was held.
+  Pending pending{&submission, name, size, preview, size + texts + preview.size, {}};
   std::future<int64_t> number = pending.done.get_future();
   {
     const std::lock_guard lock(queueMutex_);
@@ -224,7 +267,6 @@ int64_t Submissions::Store(const Submission& submission) {
   try {
     return number.get();
   } catch (...) {
-    Unreserve(size + texts + preview.size);
     std::error_code error;
     std::filesystem::remove(folder_ + "/" + name, error);
     std::filesystem::remove(folder_ + "/" + PreviewName(name), error);
@@ -242,34 +284,47 @@ Submissions::Preview Submissions::MakePreview(const std::string& storedFile) {
   const std::string path = folder_ + "/" + PreviewName(storedFile);
   Preview preview;
   try {
-    const auto outcome = BitmapPreview::Make(folder_ + "/" + storedFile, path);
+    const auto outcome = BitmapPreview::Make(folder_ + "/" + storedFile, path, unfinished_);
     preview.state = BitmapPreview::Name(outcome);
     if (outcome != BitmapPreview::Outcome::Made) return preview;
+    const uint64_t size = std::filesystem::file_size(path);
+    Reserve(size);
+    preview.size = size;
   } catch (const std::exception&) {
-    preview.state = "no room";
-    return preview;
-  }
-  std::error_code error;
-  const uint64_t size = std::filesystem::file_size(path, error);
-  const std::lock_guard lock(mutex_);
-  if (error || size > maxStoreBytes_ || storedBytes_ > maxStoreBytes_ - size) {
+    std::error_code error;
     std::filesystem::remove(path, error);
     preview.state = "no room";
-    return preview;
   }
-  storedBytes_ += size;
-  preview.size = size;
   return preview;
+}
+
+// The bytes the rows of every instance keep, and what this one holds back while it writes:
+// together at most the limit.
+void Submissions::Reserve(uint64_t bytes) {
+  const std::lock_guard lock(mutex_);
+  const uint64_t used = SharedBytes() + reserved_;
+  if (bytes > maxStoreBytes_ || used > maxStoreBytes_ - bytes) throw Full();
+  reserved_ += bytes;
 }
 
 void Submissions::Unreserve(uint64_t bytes) {
   const std::lock_guard lock(mutex_);
-  storedBytes_ -= bytes;
+  reserved_ -= bytes;
+}
+
+uint64_t Submissions::SharedBytes() const {
+  Statement query(db_, "SELECT n FROM counters WHERE name = 'stored_bytes'");
+  return query.Step() ? static_cast<uint64_t>(query.Number(0)) : 0;
 }
 
 uint64_t Submissions::StoredBytes() const {
   const std::lock_guard lock(mutex_);
-  return storedBytes_;
+  return SharedBytes() + reserved_;
+}
+
+void Submissions::OnNumbered(std::function<void(int64_t)> check) {
+  const std::lock_guard lock(mutex_);
+  onNumbered_ = std::move(check);
 }
 
 void Submissions::WriteRows() {
@@ -286,15 +341,22 @@ void Submissions::WriteRows() {
     // (the index stays readable meanwhile).
     const int synced = HostFiles::SyncFileSystem(folder_);
     const std::lock_guard lock(mutex_);
+    for (const Pending* pending : batch) reserved_ -= pending->bytes;
     try {
       if (synced != 0) {
         throw std::runtime_error("cannot sync the data folder (" + std::to_string(synced) + ")");
       }
       Execute("BEGIN IMMEDIATE");
-      std::vector<int64_t> numbers;
+      std::vector<std::optional<int64_t>> numbers;
       for (const Pending* pending : batch) numbers.push_back(InsertRow(*pending));
       Execute("COMMIT");
-      for (size_t i = 0; i < batch.size(); ++i) batch[i]->done.set_value(numbers[i]);
+      for (size_t i = 0; i < batch.size(); ++i) {
+        if (numbers[i]) {
+          batch[i]->done.set_value(*numbers[i]);
+        } else {
+          batch[i]->done.set_exception(std::make_exception_ptr(Full()));
+        }
+      }
     } catch (...) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       for (Pending* pending : batch) pending->done.set_exception(std::current_exception());
@@ -302,26 +364,42 @@ void Submissions::WriteRows() {
   }
 }
 
-int64_t Submissions::InsertRow(const Pending& pending) {
+// The row's bytes count against the limit of the whole store, whatever other instances kept
+// meanwhile; its number is the counter's next, taken in the same transaction, so a row that is
+// not written leaves no gap. Nothing when the store has no room.
+std::optional<int64_t> Submissions::InsertRow(const Pending& pending) {
+  Statement room(db_,
+                 "UPDATE counters SET n = n + ?1 WHERE name = 'stored_bytes' AND n + ?1 <= ?2 "
+                 "RETURNING n");
+  if (!room.Bind(1, static_cast<int64_t>(pending.bytes))
+           .Bind(2, static_cast<int64_t>(maxStoreBytes_))
+           .Step()) {
+    return std::nullopt;
+  }
+  Statement next(db_, "UPDATE counters SET n = n + 1 WHERE name = 'submissions' RETURNING n");
+  if (!next.Step()) throw std::runtime_error("the index has no submission counter");
+  const int64_t number = next.Number(0);
+  if (onNumbered_) onNumbered_(number);
   const Submission& submission = *pending.submission;
   Statement insert(db_,
-                   "INSERT INTO submissions (received, computer, kdnrkr, kdnrsv, kind, "
+                   "INSERT INTO submissions (id, received, computer, kdnrkr, kdnrsv, kind, "
                    "signature, report_size, file_name, file_size, stored_file, preview, "
-                   "preview_size) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  insert.Bind(1, Now())
-      .Bind(2, submission.computer)
-      .Bind(3, submission.customerKaromat)
-      .Bind(4, submission.customerSortiva)
-      .Bind(5, submission.kind)
-      .Bind(6, submission.signature)
-      .Bind(7, static_cast<int64_t>(submission.kind == "report" ? pending.size : 0))
-      .Bind(8, submission.fileName)
-      .Bind(9, static_cast<int64_t>(submission.kind == "report" ? 0 : pending.size))
-      .Bind(10, pending.name)
-      .Bind(11, pending.preview.state)
-      .Bind(12, static_cast<int64_t>(pending.preview.size));
+                   "preview_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
+  insert.Bind(1, number)
+      .Bind(2, Now())
+      .Bind(3, submission.computer)
+      .Bind(4, submission.customerKaromat)
+      .Bind(5, submission.customerSortiva)
+      .Bind(6, submission.kind)
+      .Bind(7, submission.signature)
+      .Bind(8, static_cast<int64_t>(submission.kind == "report" ? pending.size : 0))
+      .Bind(9, submission.fileName)
+      .Bind(10, static_cast<int64_t>(submission.kind == "report" ? 0 : pending.size))
+      .Bind(11, pending.name)
+      .Bind(12, pending.preview.state)
+      .Bind(13, static_cast<int64_t>(pending.preview.size));
   insert.Step();
-  return sqlite3_last_insert_rowid(db_);
+  return number;
 }
 
 std::string Submissions::StoredFile(int64_t number) const {

@@ -20,8 +20,12 @@ namespace velmora::server {
 // Safe to use from several threads. What the server keeps in its data folder: an SQLite index of
 // every submission with the files beside it, and the customers' default data paths. A submission's
 // file is stored first (durably, under a name of its own), then the index row that names it, so a
-// crash in between leaves at most a file without a row; opening the store removes such files, rows
-// whose file is gone and unfinished temporary files. A bitmap gets a PNG preview beside it.
+// crash in between leaves at most a file without a row. A bitmap gets a PNG preview beside it.
+// Several instances (server processes) may share the store, each under a name of its own: the
+// numbers and the store's size are counted in the index, each instance writes unfinished files
+// into a folder of its own (".unfinished/NAME"), and a start removes only what that instance
+// left unfinished and files a day old without a row. A store of a sole instance is also rid of
+// rows whose file is gone and of all files without a row.
 class Submissions {
  public:
   // Thrown by Store when the submission would take the store past its size limit.
@@ -47,9 +51,10 @@ class Submissions {
   };
 
   // Opens or creates the index in `dataFolder`; throws std::runtime_error when it cannot.
-  // `maxStoreBytes` limits the reports and files kept, together.
+  // `maxStoreBytes` limits the reports and files kept, together. `instance` names this one
+  // among several on the store (letters, digits, "-", "_"); empty for the sole one.
   explicit Submissions(std::string dataFolder, uint64_t maxStoreBytes = kDefaultMaxStoreBytes,
-                       const Log& log = {});
+                       const Log& log = {}, const std::string& instance = {});
   static constexpr uint64_t kDefaultMaxStoreBytes = 16ull << 30;
   ~Submissions();
   Submissions(const Submissions&) = delete;
@@ -58,7 +63,13 @@ class Submissions {
   // Stores the submission and returns its number; throws Full when there is no room. Every
   // byte kept counts against the limit, the index's texts included.
   int64_t Store(const Submission& submission);
+  // What the rows of every instance keep and what this one holds back while it writes.
   uint64_t StoredBytes() const;
+  // Runs inside the transaction once a row has its number; what it throws refuses the rows of
+  // that transaction (a failure at the worst moment, for tests).
+  void OnNumbered(std::function<void(int64_t number)> check);
+  // A name that may name an instance.
+  static bool ValidInstance(const std::string& name);
   // The path of a submission's file; empty for an unknown number.
   std::string StoredFile(int64_t number) const;
   // True when a report of this computer carried that signature.
@@ -86,26 +97,33 @@ class Submissions {
     std::string name;
     uint64_t size;  // of the stored file
     Preview preview;
+    uint64_t bytes;  // all the row keeps
     std::promise<int64_t> done;
   };
 
   void Execute(const std::string& sql) const;
   void Migrate();
   void Recover(const Log& log);
+  void Count(bool keep);
   void WriteRows();
+  void Reserve(uint64_t bytes);
   void Unreserve(uint64_t bytes);
-  int64_t InsertRow(const Pending& pending);
+  uint64_t SharedBytes() const;
+  std::optional<int64_t> InsertRow(const Pending& pending);
   Preview MakePreview(const std::string& storedFile);
 
   std::string folder_;
+  std::string unfinished_;
+  bool shared_;
   uint64_t maxStoreBytes_;
-  mutable std::mutex mutex_;  // the index and the size, for the server's threads
+  mutable std::mutex mutex_;  // the index and what is held back, for the server's threads
   std::mutex queueMutex_;
   std::condition_variable queueReady_;
   std::deque<Pending*> queue_;
   bool stopping_ = false;
   std::thread writer_;
-  uint64_t storedBytes_ = 0;
+  uint64_t reserved_ = 0;
+  std::function<void(int64_t)> onNumbered_;
   sqlite3* db_ = nullptr;
 };
 

@@ -50,7 +50,7 @@ constexpr const char* kUsage =
     "                     [--idle-seconds N (30)] [--threads N (4)] [--workers N (64)]\n"
     "                     [--head-seconds N (10)] [--heads-per-address N (8)]\n"
     "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
-    "                     [--address-bytes-per-hour N (2 GiB)]\n"
+    "                     [--address-bytes-per-hour N (2 GiB)] [--instance NAME]\n"
     "                     [--hotline-listen HOST:PORT [--tls-cert FILE --tls-key FILE]]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n"
     "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n"
@@ -246,6 +246,8 @@ int main(int argc, char** argv) {
       options.memoryBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else if (flag == "--address-bytes-per-hour") {
       options.addressBytesPerHour = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (flag == "--instance" && velmora::server::Submissions::ValidInstance(value)) {
+      options.instance = value;
     } else if (flag == "--hotline-listen") {
       hotline.listen = value;
     } else if (flag == "--tls-cert") {

@@ -63,7 +63,7 @@ TEST(BitmapPreview, ConvertsWhatIsWholeAndWithinBounds) {
     const std::string bitmap = folder.Path() + "/" + test.name + ".bmp";
     std::ofstream(bitmap, std::ios::binary) << test.bytes;
     const std::string png = bitmap + ".png";
-    EXPECT_EQ(BitmapPreview::Make(bitmap, png), test.outcome) << test.name;
+    EXPECT_EQ(BitmapPreview::Make(bitmap, png, folder.Path()), test.outcome) << test.name;
     EXPECT_EQ(fs::exists(png), test.outcome == BitmapPreview::Outcome::Made) << test.name;
   }
   const QImage shown(QString::fromStdString(folder.Path() + "/screen.bmp.png"), "PNG");

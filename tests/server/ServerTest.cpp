@@ -251,9 +251,11 @@ TEST_F(ServerTest, LargeFilePostsWaitOnTheDisk) {
   ASSERT_TRUE(answer);
   ASSERT_EQ(answer->status, 200) << answer->body;
   EXPECT_EQ(testing::ReadFile(StoredFile(1)), bitmap);
-  for (const auto& entry : fs::directory_iterator(folder_.Path() + "/data")) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder_.Path() + "/data")) {
     const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.starts_with("submissions.db") || entry.path() == StoredFile(1)) << name;
+    EXPECT_TRUE(entry.is_directory() || name.starts_with("submissions.db") ||
+                entry.path() == StoredFile(1))
+        << name;
   }
 }
 

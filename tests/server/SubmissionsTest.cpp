@@ -21,6 +21,18 @@ Submissions::Submission Report(const std::string& text) {
   return submission;
 }
 
+// The files of the store, unfinished ones too, but not the index.
+std::vector<std::string> Files(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_regular_file() && !name.starts_with("submissions.db")) {
+      files.push_back(entry.path().string());
+    }
+  }
+  return files;
+}
+
 // What a crash leaves behind (a file whose row was never written, an unfinished temporary
 // file) and a row whose file is gone: the next start removes them all, and says so.
 TEST(Submissions, AStartCleansUpWhatACrashLeft) {
@@ -36,6 +48,7 @@ TEST(Submissions, AStartCleansUpWhatACrashLeft) {
   }
   std::ofstream(data + "/20261213T010203-0123456789abcdef-report.txt") << "no row";
   std::ofstream(data + "/20261213T010203-x-report.txt.velmora-abc") << "half";
+  std::ofstream(data + "/.unfinished/sole/20261213T010203-y-report.txt.velmora-def") << "half";
   std::vector<std::string> log;
   Submissions store(data, Submissions::kDefaultMaxStoreBytes,
                     [&log](const std::string& line) { log.push_back(line); });
@@ -43,19 +56,14 @@ TEST(Submissions, AStartCleansUpWhatACrashLeft) {
   EXPECT_EQ(store.StoredFile(1), "");
   EXPECT_EQ(store.StoredFile(2), kept);
   EXPECT_TRUE(fs::exists(kept));
-  std::vector<std::string> left;
-  for (const auto& entry : fs::directory_iterator(data)) left.push_back(entry.path().string());
-  EXPECT_EQ(std::count_if(left.begin(), left.end(),
-                          [](const std::string& path) {
-                            return path.find("/submissions.db") == std::string::npos;
-                          }),
-            1)
-      << ::testing::PrintToString(left);
+  const auto left = Files(data);
+  EXPECT_EQ(left, std::vector<std::string>{kept});
   std::sort(log.begin(), log.end());
   EXPECT_EQ(log, (std::vector<std::string>{
                      "removed submission 1: its file is missing",
                      "removed the file without a row 20261213T010203-0123456789abcdef-report.txt",
-                     "removed the unfinished file 20261213T010203-x-report.txt.velmora-abc"}));
+                     "removed the unfinished file 20261213T010203-x-report.txt.velmora-abc",
+                     "removed the unfinished file 20261213T010203-y-report.txt.velmora-def"}));
   // Numbers go on; a new file never takes the name of an old one.
   EXPECT_EQ(store.Store(Report("drei")), 3);
   EXPECT_NE(store.StoredFile(3), kept);
@@ -92,11 +100,7 @@ TEST(Submissions, AFullStoreRefusesAndKeepsNothingOfTheRefused) {
   EXPECT_EQ(store.Store(Report("12345678")), 1);
   EXPECT_THROW(store.Store(Report("123")), Submissions::Full);
   EXPECT_EQ(store.Count(), 1);
-  size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(folder.Path())) {
-    files += entry.path().filename().string().starts_with("submissions.db") ? 0 : 1;
-  }
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(Files(folder.Path()).size(), 1u);
 }
 
 // The index's texts count against the limit as the files do, also after a new start; a
@@ -119,11 +123,7 @@ TEST(Submissions, EverythingStoredCounts) {
   Submissions again(folder.Path(), 100);
   EXPECT_EQ(again.StoredBytes(), 66u);
   EXPECT_EQ(again.Count(), 1);
-  size_t files = 0;
-  for (const auto& entry : fs::directory_iterator(folder.Path())) {
-    files += entry.path().filename().string().starts_with("submissions.db") ? 0 : 1;
-  }
-  EXPECT_EQ(files, 1u);
+  EXPECT_EQ(Files(folder.Path()).size(), 1u);
 }
 
 }  // namespace

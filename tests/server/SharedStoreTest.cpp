@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "ServerApp.h"
+#include "Submissions.h"
+#include "codec/vlmCodeURL.h"
+#include "support/ChildProcess.h"
+#include "support/LoopbackListener.h"
+#include "support/TempFolder.h"
+
+namespace velmora::server {
+namespace {
+
+namespace fs = std::filesystem;
+
+Submissions::Submission Report(const std::string& text) {
+  Submissions::Submission submission;
+  submission.kind = "report";
+  submission.maxContentBytes = text.size();
+  submission.content = [text](const Submissions::Writer& write) { write(text); };
+  return submission;
+}
+
+// The rows of the index: number → stored file.
+std::map<int64_t, std::string> Rows(const std::string& data) {
+  sqlite3* db = nullptr;
+  sqlite3_open((data + "/submissions.db").c_str(), &db);
+  sqlite3_stmt* query = nullptr;
+  sqlite3_prepare_v2(db, "SELECT id, stored_file FROM submissions", -1, &query, nullptr);
+  std::map<int64_t, std::string> rows;
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    rows[sqlite3_column_int64(query, 0)] =
+        reinterpret_cast<const char*>(sqlite3_column_text(query, 1));
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return rows;
+}
+
+// Every acknowledged number has its row and file once; the numbers run from 1 without a gap.
+void ExpectWholeAndGapFree(const std::string& data, const std::set<int64_t>& acknowledged) {
+  const auto rows = Rows(data);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.begin()->first, 1);
+  EXPECT_EQ(rows.rbegin()->first, static_cast<int64_t>(rows.size()));
+  for (const int64_t number : acknowledged) {
+    ASSERT_TRUE(rows.contains(number)) << number;
+    EXPECT_TRUE(fs::exists(data + "/" + rows.at(number))) << number;
+  }
+  std::set<std::string> files;
+  for (const auto& [number, file] : rows) files.insert(file);
+  EXPECT_EQ(files.size(), rows.size());
+}
+
+// Two instances store at once, one of them failing now and then after its row got a number:
+// the numbers of the stored rows run without a gap, and each acknowledged one is stored.
+TEST(SharedStore, InstancesNumberWithoutGaps) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  Submissions a(data, Submissions::kDefaultMaxStoreBytes, {}, "a");
+  Submissions b(data, Submissions::kDefaultMaxStoreBytes, {}, "b");
+  a.OnNumbered([](int64_t number) {
+    if (number % 97 == 0) throw std::runtime_error("injected");
+  });
+  std::mutex mutex;
+  std::set<int64_t> acknowledged;
+  std::atomic<int> refused = 0;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 8; ++t) {
+    posters.emplace_back([&, t] {
+      Submissions& store = t % 2 ? b : a;
+      for (int i = 0; i < 250; ++i) {
+        try {
+          const int64_t number = store.Store(Report("Bericht " + std::to_string(t * 1000 + i)));
+          const std::lock_guard lock(mutex);
+          EXPECT_TRUE(acknowledged.insert(number).second) << number;
+        } catch (const std::runtime_error&) {
+          ++refused;
+        }
+      }
+    });
+  }
+  for (auto& poster : posters) poster.join();
+  EXPECT_GT(refused.load(), 0);
+  EXPECT_EQ(acknowledged.size() + static_cast<size_t>(refused.load()), 2000u);
+  ExpectWholeAndGapFree(data, acknowledged);
+  EXPECT_EQ(Rows(data).size(), acknowledged.size());
+  EXPECT_EQ(a.StoredBytes(), b.StoredBytes());
+}
+
+// A start among other instances removes what it left unfinished itself and files a day old
+// without a row; another instance's unfinished files, young files without a row (another
+// instance may be about to write their row) and rows without files stay.
+TEST(SharedStore, AStartSparesTheOtherInstances) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  std::string lost;
+  {
+    Submissions a(data, Submissions::kDefaultMaxStoreBytes, {}, "a");
+    a.Store(Report("eins"));
+    a.Store(Report("zwei"));
+    lost = a.StoredFile(2);
+  }
+  fs::remove(lost);
+  fs::create_directories(data + "/.unfinished/b");
+  const std::vector<std::string> spared = {data + "/.unfinished/a/x-report.txt.velmora-1",
+                                           data + "/20261214T100000-young-report.txt"};
+  const std::string own = data + "/.unfinished/b/y-report.txt.velmora-2";
+  const std::string old = data + "/20261212T100000-old-report.txt";
+  for (const auto& path : {spared[0], spared[1], own, old}) std::ofstream(path) << "x";
+  fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
+  std::vector<std::string> log;
+  Submissions b(
+      data, Submissions::kDefaultMaxStoreBytes,
+      [&log](const std::string& line) { log.push_back(line); }, "b");
+  for (const auto& path : spared) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_EQ(b.Count(), 2);
+  EXPECT_EQ(b.Store(Report("drei")), 3);
+  std::sort(log.begin(), log.end());
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "removed the file without a row 20261212T100000-old-report.txt",
+                     "removed the unfinished file y-report.txt.velmora-2"}));
+}
+
+// The store's limit holds for the instances together.
+TEST(SharedStore, TheLimitCountsEveryInstance) {
+  testing::TempFolder folder;
+  Submissions a(folder.Path(), 10, {}, "a");
+  Submissions b(folder.Path(), 10, {}, "b");
+  EXPECT_EQ(a.Store(Report("123456")), 1);
+  EXPECT_THROW(b.Store(Report("12345")), Submissions::Full);
+  EXPECT_EQ(b.Store(Report("1234")), 2);
+  EXPECT_EQ(a.StoredBytes(), 10u);
+}
+
+// Two server programs on one store, posting at once; one is killed in the middle of its posts
+// and started again. Every acknowledged post is stored once, numbers run without a gap, and
+// the restart removes none of the other's files.
+TEST(SharedStore, TwoServersAndOneKilled) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  struct Server {
+    std::string name;
+    int port = testing::LoopbackListener::FreePort();
+    std::unique_ptr<testing::ChildProcess> process;
+  };
+  std::vector<Server> servers(2);
+  servers[0].name = "a";
+  servers[1].name = "b";
+  const auto start = [&](Server& server) {
+    testing::ChildProcess::Options options;
+    options.output = folder.Path() + "/" + server.name + ".log";
+    server.process = std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{VELMORA_SERVER, "--listen",
+                                 "127.0.0.1:" + std::to_string(server.port), "--data", data,
+                                 "--instance", server.name, "--speedtest-bytes", "10"},
+        options);
+    for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(server.port); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  };
+  for (auto& server : servers) start(server);
+  std::mutex mutex;
+  std::set<int64_t> acknowledged;
+  std::atomic<int> sent = 0;
+  const auto post = [&](int port, int count) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_url_encode(false);
+    for (int i = 0; i < count; ++i) {
+      const std::string text = "Bericht " + std::to_string(port) + "-" + std::to_string(i);
+      const std::string body = "testresult=" + vlmCodeURL().EnCodeB2S(text) +
+                               "&signatur=" + ServerApp::Signature(text, "VlmST-01") + "\r\n";
+      ++sent;
+      const auto answer =
+          client.Post("/kr32/testresults.asp", body, "application/x-www-form-urlencoded");
+      if (answer && answer->status == 200 && answer->body.starts_with("OK ")) {
+        const std::lock_guard lock(mutex);
+        EXPECT_TRUE(acknowledged.insert(std::stoll(answer->body.substr(3))).second);
+      }
+    }
+  };
+  std::vector<std::thread> posters;
+  for (int t = 0; t < 4; ++t) posters.emplace_back(post, servers[t % 2].port, 500);
+  while (sent < 600) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  kill(-servers[0].process->Pid(), SIGKILL);
+  servers[0].process->Wait(std::chrono::seconds(10));
+  start(servers[0]);
+  for (auto& poster : posters) poster.join();
+  for (int t = 0; t < 2; ++t) posters[t] = std::thread(post, servers[t].port, 250);
+  for (int t = 0; t < 2; ++t) posters[t].join();
+  for (auto& server : servers) server.process->Stop();
+  EXPECT_GT(acknowledged.size(), 1500u);
+  ExpectWholeAndGapFree(data, acknowledged);
+}
+
+}  // namespace
+}  // namespace velmora::server
