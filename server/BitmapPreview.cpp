@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <semaphore>
 #include <string_view>
 
@@ -71,18 +72,25 @@ BitmapPreview::Outcome BitmapPreview::Make(const std::string& bitmap, const std:
     return Outcome::TooLarge;
   }
   if (Truncated(bitmap)) return Outcome::Broken;
-  conversions.acquire();
-  QImage image = reader.read();
-  // A palette may name colours it does not have; the PNG gets the colours themselves.
-  if (!image.isNull() && image.colorCount() > 0)
-    image = image.convertToFormat(QImage::Format_RGB32);
-  conversions.release();
-  if (image.isNull()) return Outcome::Broken;
   QByteArray encoded;
-  QBuffer buffer(&encoded);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  if (!writer.write(image)) return Outcome::Broken;
+  {
+    // The picture and its PNG are held only while this conversion has its turn.
+    conversions.acquire();
+    const std::unique_ptr<void, void (*)(void*)> turn(&conversions,
+                                                      [](void*) { conversions.release(); });
+    QImage image = reader.read();
+    if (image.isNull()) return Outcome::Broken;
+    // A palette may name colours it does not have: it gets all 256, the missing ones black.
+    if (image.format() == QImage::Format_Indexed8 && image.colorCount() < 256) {
+      QList<QRgb> colours = image.colorTable();
+      colours.resize(256, qRgb(0, 0, 0));
+      image.setColorTable(colours);
+    }
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) return Outcome::Broken;
+  }
   PublishedFile file(png, temporaryFolder);
   file.Write(std::string_view(encoded.constData(), static_cast<size_t>(encoded.size())));
   file.Publish();

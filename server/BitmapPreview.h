@@ -13,7 +13,7 @@ class BitmapPreview {
   // Broken: not a bitmap, or one that ends before its picture does.
   enum class Outcome { Made, Broken, TooLarge };
   static constexpr int kMaxSide = 10000;
-  static constexpr int64_t kMaxPixels = 4096 * 4096;
+  static constexpr int64_t kMaxPixels = 10'000'000;
 
   // True for a file name ending in ".bmp" (any case).
   static bool IsBitmapName(const std::string& name);

@@ -53,6 +53,11 @@ std::optional<HotlineSessions::Session> HotlineSessions::Find(const std::string&
   return Session{find.Text(0), find.Text(1)};
 }
 
+void HotlineSessions::EndAll(const std::string& account) {
+  Statement end(index_.Handle(), "DELETE FROM hotline_sessions WHERE account = ?1 COLLATE NOCASE");
+  end.Bind(1, account).Step();
+}
+
 std::optional<std::string> HotlineSessions::NewToken() {
   std::array<unsigned char, kTokenBytes> bytes{};
   if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) return std::nullopt;

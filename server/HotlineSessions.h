@@ -33,6 +33,8 @@ class HotlineSessions {
   std::optional<Session> Find(const std::string& token, int64_t now);
   // Logout: the token is worth nothing from now on.
   void End(const std::string& token);
+  // Every session of the account (any case) ends: its password changed.
+  void EndAll(const std::string& account);
 
   // A random token (32 bytes in hex); nothing without random bytes.
   static std::optional<std::string> NewToken();

@@ -66,6 +66,13 @@ HotlineSite::HotlineSite(Options options)
            64u << 10, 4u << 20, 0},
           // Every page reads the index or checks a password: on workers.
           [](const HttpRequest&) { return true; }) {
+  // Every answer, the daemon's own refusals too: no script, no frame around the pages, no
+  // guessing of types, no caching of what a session saw, no address handed to another site.
+  daemon_.AddHeader("Content-Security-Policy", "default-src 'self'; script-src 'none'");
+  daemon_.AddHeader("X-Content-Type-Options", "nosniff");
+  daemon_.AddHeader("X-Frame-Options", "DENY");
+  daemon_.AddHeader("Referrer-Policy", "no-referrer");
+  daemon_.AddHeader("Cache-Control", "no-store");
   loginRules_.fields["name"] = {256};
   loginRules_.fields["password"] = {1024};
   loginRules_.fields["form_token"] = {128};
@@ -77,6 +84,7 @@ HotlineSite::~HotlineSite() {
 }
 
 int HotlineSite::Listen(const std::string& host, int port, const HttpDaemon::Tls* tls) {
+  if (tls) daemon_.AddHeader("Strict-Transport-Security", "max-age=31536000");
   return daemon_.Listen(host, port, tls);
 }
 
@@ -86,6 +94,16 @@ void HotlineSite::Stop() {
 
 int64_t HotlineSite::Now() const {
   return options_.now ? options_.now() : static_cast<int64_t>(std::time(nullptr));
+}
+
+std::string HotlineSite::ClientAddress(const HttpRequest& request) const {
+  const std::string forwarded = request.Header("X-Forwarded-For");
+  if (!options_.trustForwardedFor || forwarded.empty()) return request.remoteAddress;
+  const size_t comma = forwarded.rfind(',');
+  std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  last.erase(last.find_last_not_of(' ') + 1);
+  return last.substr(0, 64);
 }
 
 const FormRules* HotlineSite::Rules(const HttpRequest& request) const {
@@ -108,19 +126,7 @@ std::string HotlineSite::Cookie(const HttpRequest& request, const std::string& n
   return {};
 }
 
-// Every answer: no script, no frame around the pages, no guessing of types, no caching of
-// what a session saw, no address of a page handed to another site.
 HttpResponse HotlineSite::Dispatch(const HttpRequest& request) {
-  HttpResponse response = Route(request);
-  response.headers.emplace_back("Content-Security-Policy", "default-src 'self'; script-src 'none'");
-  response.headers.emplace_back("X-Content-Type-Options", "nosniff");
-  response.headers.emplace_back("X-Frame-Options", "DENY");
-  response.headers.emplace_back("Referrer-Policy", "no-referrer");
-  response.headers.emplace_back("Cache-Control", "no-store");
-  return response;
-}
-
-HttpResponse HotlineSite::Route(const HttpRequest& request) {
   const bool get = request.method == "GET" || request.method == "HEAD";
   const std::string& path = request.path;
   if (!get && request.method != "POST") {
@@ -187,7 +193,7 @@ HttpResponse HotlineSite::Login(const HttpRequest& request) {
   if (!HotlinePage::IsUtf8(name) || !HotlinePage::IsUtf8(password)) {
     return LoginPage(request, 400, "Name oder Kennwort ist kein gültiger Text.");
   }
-  switch (accounts_.Check(name, password, request.remoteAddress, Now())) {
+  switch (accounts_.Check(name, password, ClientAddress(request), Now())) {
     case HotlineAccounts::Login::Valid:
       break;
     case HotlineAccounts::Login::Limited:

@@ -26,6 +26,9 @@ class HotlineSite {
     HttpDaemon::Limits limits = DefaultLimits();
     // Seconds since the epoch; tests set the clock.
     std::function<int64_t()> now;
+    // Behind a TLS proxy on this host every client comes from loopback: the client's address
+    // is then the last one of X-Forwarded-For, which the proxy adds.
+    bool trustForwardedFor = false;
   };
   static HttpDaemon::Limits DefaultLimits();
 
@@ -47,13 +50,13 @@ class HotlineSite {
   static std::string Cookie(const HttpRequest& request, const std::string& name);
 
  private:
-  HttpResponse Route(const HttpRequest& request);
   HttpResponse LoginPage(const HttpRequest& request, int status, const std::string& message);
   HttpResponse Login(const HttpRequest& request);
   HttpResponse Logout(const HttpRequest& request, const HotlineSessions::Session& session);
   HttpResponse Page(const SubmissionPages::Page& page, const HotlineSessions::Session& session);
   const FormRules* Rules(const HttpRequest& request) const;
   int64_t Now() const;
+  std::string ClientAddress(const HttpRequest& request) const;
 
   Options options_;
   HotlineAccounts accounts_;

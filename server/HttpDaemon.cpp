@@ -111,8 +111,8 @@ struct HttpDaemonCallbacks {
       return kept || !exchange.chunked ? MHD_YES : MHD_NO;
     }
     if (exchange.answered) return MHD_YES;
-    if (exchange.response) return Answer(connection, exchange, *exchange.response);
-    if (!exchange.deferred) return Answer(connection, exchange, Respond(daemon, exchange));
+    if (exchange.response) return Answer(daemon, connection, exchange, *exchange.response);
+    if (!exchange.deferred) return Answer(daemon, connection, exchange, Respond(daemon, exchange));
     return Defer(daemon, connection, exchange);
   }
 
@@ -173,7 +173,7 @@ struct HttpDaemonCallbacks {
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &Collect, &exchange.request.headers);
     if (exchange.request.headers.size() > daemon.limits_.maxHeaders) {
       exchange.answered = true;
-      return Answer(connection, exchange,
+      return Answer(daemon, connection, exchange,
                     HttpResponse::Text(431, "ERROR : too many header lines", "text/plain"));
     }
     const FormRules* rules = daemon.forms_.rules ? daemon.forms_.rules(exchange.request) : nullptr;
@@ -188,19 +188,19 @@ struct HttpDaemonCallbacks {
     const bool body = exchange.chunked || announced > 0;
     if (body && !rules) {
       exchange.answered = true;
-      return Answer(connection, exchange,
+      return Answer(daemon, connection, exchange,
                     HttpResponse::Text(413, "ERROR : this address takes no body", "text/plain"));
     }
     if (announced > daemon.limits_.maxBodyBytes) {
       exchange.answered = true;
-      return Answer(connection, exchange,
+      return Answer(daemon, connection, exchange,
                     HttpResponse::Text(413, "ERROR : the request is too large", "text/plain"));
     }
     exchange.deferred = daemon.deferred_ && daemon.deferred_(exchange.request);
     return MHD_YES;
   }
 
-  static MHD_Result Answer(MHD_Connection* connection, Exchange& exchange,
+  static MHD_Result Answer(HttpDaemon& daemon, MHD_Connection* connection, Exchange& exchange,
                            const HttpResponse& answer) {
     MHD_Response* response = nullptr;
     uint64_t size = answer.body.size();
@@ -215,7 +215,8 @@ struct HttpDaemonCallbacks {
         close(fd);
       }
       if (!response)
-        return Answer(connection, exchange, HttpResponse::Text(404, "Not Found", "text/plain"));
+        return Answer(daemon, connection, exchange,
+                      HttpResponse::Text(404, "Not Found", "text/plain"));
     } else {
       response = MHD_create_response_from_buffer(
           answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
@@ -223,6 +224,9 @@ struct HttpDaemonCallbacks {
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", answer.contentType.c_str());
     for (const auto& [name, value] : answer.headers) {
+      MHD_add_response_header(response, name.c_str(), value.c_str());
+    }
+    for (const auto& [name, value] : daemon.headers_) {
       MHD_add_response_header(response, name.c_str(), value.c_str());
     }
     exchange.status = answer.status;
@@ -265,6 +269,10 @@ HttpDaemon::~HttpDaemon() {
   Stop();
 }
 
+void HttpDaemon::AddHeader(const std::string& name, const std::string& value) {
+  headers_.emplace_back(name, value);
+}
+
 int HttpDaemon::Listen(const std::string& host, int port, const Tls* tls) {
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -282,6 +290,9 @@ int HttpDaemon::Listen(const std::string& host, int port, const Tls* tls) {
     flags |= MHD_USE_TLS;
     tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tls_.certificate.data()});
     tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tls_.key.data()});
+    // TLS 1.2 and 1.3 only.
+    tlsOptions.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0,
+                          const_cast<char*>("NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2")});
   }
   tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
   daemon_ = MHD_start_daemon(

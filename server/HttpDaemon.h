@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ByteBudget.h"
 #include "FormRules.h"
@@ -64,6 +66,9 @@ class HttpDaemon {
   HttpDaemon(const HttpDaemon&) = delete;
   HttpDaemon& operator=(const HttpDaemon&) = delete;
 
+  // A header line every answer carries, the daemon's own answers (errors) too; before Listen.
+  void AddHeader(const std::string& name, const std::string& value);
+
   // A certificate (with its chain) and its private key, both PEM.
   struct Tls {
     std::string certificate;
@@ -90,6 +95,7 @@ class HttpDaemon {
   std::unique_ptr<HeadDeadlines> heads_;
   std::unique_ptr<WorkQueue> queue_;
   Tls tls_;  // held while the library may read it
+  std::vector<std::pair<std::string, std::string>> headers_;
   MHD_Daemon* daemon_ = nullptr;
 };
 

@@ -51,8 +51,10 @@ bool Index::Statement::Step() {
 }
 
 std::string Index::Statement::Text(int column) const {
-  const auto* text = sqlite3_column_text(statement_, column);
-  return text ? reinterpret_cast<const char*>(text) : "";
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+  // Texts may hold NUL characters: all their bytes count.
+  return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement_, column)))
+              : std::string();
 }
 
 int64_t Index::Statement::Number(int column) const {

@@ -12,7 +12,10 @@ class ReportView {
  public:
   // The title of a section's header line; nothing for other lines.
   static std::optional<std::string> SectionTitle(std::string_view line);
-  // The jump list and the text, escaped; the sections' anchors are "abschnitt-1", "-2", ….
+  // At most this many sections get an anchor and a place in the jump list.
+  static constexpr int kMaxSections = 200;
+  // The jump list and the text, escaped; the sections' anchors are "abschnitt-1", "-2", …. A
+  // header line counts only between empty lines, as the report writes it.
   static std::string Html(std::string_view text);
 };
 

@@ -290,7 +290,7 @@ HttpResponse ServerApp::StoreFile(const HttpRequest& request, Submissions::Submi
     if (outcome != FileDecoder::Outcome::Decoded) throw NotDecoded();
   };
   try {
-    return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+    return Keep(request.remoteAddress, submission);
   } catch (const NotDecoded&) {
     return outcome == FileDecoder::Outcome::TooLarge
                ? HttpResponse::Text(413, "ERROR : the file is too large", kPlain)

@@ -1,6 +1,9 @@
 #include "SubmissionPages.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -18,19 +21,26 @@ using Entry = SubmissionCatalog::Entry;
 // At most `limit` bytes from the start of a file; nothing when it cannot be read.
 std::optional<std::string> ReadStart(const std::string& path, uint64_t limit) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text(limit, '\0');
+  std::error_code error;
+  const uint64_t size = std::filesystem::file_size(path, error);
+  if (!file || error) return std::nullopt;
+  std::string text(std::min(limit, size), '\0');
   file.read(text.data(), static_cast<std::streamsize>(limit));
   if (file.bad()) return std::nullopt;
   text.resize(static_cast<size_t>(file.gcount()));
   return text;
 }
 
-// "1.234.567 Bytes"
+// "1.234.567 Bytes", "1 Byte"
 std::string Size(int64_t bytes) {
   std::string digits = std::to_string(bytes);
   for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ".");
-  return digits + " Bytes";
+  return digits + (bytes == 1 ? " Byte" : " Bytes");
+}
+
+// "1 Bericht", "2 Berichte"
+std::string Counted(int64_t count, const char* one, const char* more) {
+  return std::to_string(count) + " " + (count == 1 ? one : more);
 }
 
 // "2026-12-14T10:00:00Z" as "2026-12-14 10:00:00 UTC".
@@ -70,7 +80,9 @@ std::string FilterForm(const SubmissionCatalog::Filter& filter) {
 // A filter value of the query: UTF-8, not too long; nothing when it is neither.
 std::optional<std::string> FilterValue(const FormData& query, const char* name) {
   const std::string value = query.Value(name).value_or("");
-  if (value.size() > SubmissionPages::kMaxFilterBytes || !HotlinePage::IsUtf8(value)) {
+  if (value.size() > SubmissionPages::kMaxFilterBytes || !HotlinePage::IsUtf8(value) ||
+      QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())).size() >
+          SubmissionPages::kMaxFilterCharacters) {
     return std::nullopt;
   }
   return value;
@@ -90,11 +102,12 @@ std::optional<int64_t> SubmissionPages::Number(const std::string& query) {
 }
 
 SubmissionPages::Page SubmissionPages::List(const std::string& query) {
-  const FormData form = FormData::Parse(query).value_or(FormData());
+  const auto parsed = FormData::Parse(query);
+  const FormData form = parsed.value_or(FormData());
   const auto karomat = FilterValue(form, "kdnrkr");
   const auto sortiva = FilterValue(form, "kdnrsv");
   const auto computer = FilterValue(form, "computer");
-  if (!karomat || !sortiva || !computer) {
+  if (!parsed || !karomat || !sortiva || !computer) {
     return {400, "Ungültige Suche",
             "<p class=\"error\">Ein Suchbegriff ist zu lang oder kein gültiger Text.</p>"};
   }
@@ -107,9 +120,10 @@ SubmissionPages::Page SubmissionPages::List(const std::string& query) {
       std::all_of(wanted.begin(), wanted.end(), ::isdigit)) {
     page = std::clamp<int64_t>(std::stoll(wanted), 1, pages);
   }
-  std::string body = FilterForm(filter) + "<p class=\"counts\">" + std::to_string(counts.all) +
-                     " Einsendungen: " + std::to_string(counts.reports) + " Berichte, " +
-                     std::to_string(counts.files) + " Dateien</p>\n";
+  std::string body = FilterForm(filter) + "<p class=\"counts\">" +
+                     Counted(counts.all, "Einsendung", "Einsendungen") + ": " +
+                     Counted(counts.reports, "Bericht", "Berichte") + ", " +
+                     Counted(counts.files, "Datei", "Dateien") + "</p>\n";
   const auto entries = catalog_.List(filter, (page - 1) * kPageSize, kPageSize);
   if (entries.empty()) return {200, "Einsendungen", body + "<p>Keine Einsendungen gefunden.</p>"};
   body +=
@@ -166,9 +180,9 @@ SubmissionPages::Page SubmissionPages::Submission(const std::string& query) {
 // What the page shows of the submission itself.
 std::string SubmissionPages::Content(const Entry& entry) {
   if (entry.kind == "report") {
-    const auto text = ReadStart(entry.storedFile, kMaxReportBytes);
+    const auto text = ReadStart(entry.storedFile, kMaxShownBytes);
     if (!text) return "<p class=\"error\">Der Bericht kann nicht gelesen werden.</p>";
-    return ReportView::Html(*text);
+    return Cut(entry) + ReportView::Html(TextFile::Readable(*text));
   }
   if (entry.preview == "png") {
     return "<p><img class=\"preview\" src=\"/hotline/preview?id=" + std::to_string(entry.number) +
@@ -196,6 +210,12 @@ std::string SubmissionPages::Content(const Entry& entry) {
     shown = "<p>Angezeigt wird das erste MiB; die ganze Datei über „Herunterladen“.</p>\n" + shown;
   }
   return shown;
+}
+
+// What a page says of a text longer than it shows.
+std::string SubmissionPages::Cut(const Entry& entry) {
+  if (static_cast<uint64_t>(entry.size) <= kMaxShownBytes) return "";
+  return "<p>Angezeigt werden die ersten 2 MiB; alles über „Herunterladen“.</p>\n";
 }
 
 HttpResponse SubmissionPages::Preview(const std::string& query) {

@@ -15,10 +15,10 @@ namespace velmora::server {
 class SubmissionPages {
  public:
   static constexpr int64_t kPageSize = 50;
-  // The longest filter value, and the most of a text file a page shows.
-  static constexpr size_t kMaxFilterBytes = 64;
-  static constexpr uint64_t kMaxShownBytes = 1u << 20;
-  static constexpr uint64_t kMaxReportBytes = 16u << 20;
+  // The longest filter value, and the most of a report or text file a page shows.
+  static constexpr int kMaxFilterCharacters = 64;
+  static constexpr size_t kMaxFilterBytes = 4 * kMaxFilterCharacters;
+  static constexpr uint64_t kMaxShownBytes = 2u << 20;
 
   // The page body and title; `account` and `formToken` go into the page's header.
   struct Page {
@@ -42,6 +42,7 @@ class SubmissionPages {
 
  private:
   std::string Content(const SubmissionCatalog::Entry& entry);
+  static std::string Cut(const SubmissionCatalog::Entry& entry);
   static std::string Row(const SubmissionCatalog::Entry& entry);
   static std::string Paging(const SubmissionCatalog::Filter& filter, int64_t page, int64_t pages);
 

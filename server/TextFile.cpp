@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "codec/CodePage.h"
 
@@ -23,6 +24,11 @@ bool TextFile::IsTextName(const std::string& name) {
 
 std::string TextFile::Readable(std::string_view bytes) {
   if (bytes.starts_with("\xFF\xFE")) return CodePage::Utf16LeToUtf8(bytes.substr(2));
+  if (bytes.starts_with("\xFE\xFF")) {
+    std::string swapped(bytes.substr(2, (bytes.size() - 2) & ~size_t{1}));
+    for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+    return CodePage::Utf16LeToUtf8(swapped);
+  }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   // A sequence cut off at the end (the page shows the start of a long file) is no error.
   QStringDecoder utf8(QStringDecoder::Utf8);

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "HotlineAccounts.h"
+#include "HotlineSessions.h"
 #include "HotlineSite.h"
 #include "ServerApp.h"
 #include "base/Trim.h"
@@ -140,6 +142,8 @@ int AddUser(const std::vector<std::string>& arguments) {
       std::cerr << "The account was not stored: " << error << "\n";
       return 1;
     }
+    // Whoever is logged in with the old password is logged out.
+    velmora::server::HotlineSessions(data).EndAll(arguments[0]);
   } catch (const std::exception& error) {
     std::cerr << "VelmoraServer: " << error.what() << "\n";
     return 1;
@@ -148,11 +152,18 @@ int AddUser(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-// "HOST:PORT" as its two parts; nothing without a colon.
+// "HOST:PORT" as its two parts; nothing without a colon or with a port that is no number of
+// 0 to 65535.
 std::optional<std::pair<std::string, int>> Address(const std::string& text) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos) return std::nullopt;
-  return std::pair{text.substr(0, colon), std::atoi(text.substr(colon + 1).c_str())};
+  const std::string port = text.substr(colon + 1);
+  int number = -1;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+  if (error != std::errc() || end != port.data() + port.size() || number < 0 || number > 65535) {
+    return std::nullopt;
+  }
+  return std::pair{text.substr(0, colon), number};
 }
 
 // Where the hotline's pages are served, and how.
@@ -163,16 +174,22 @@ struct Hotline {
 };
 
 // The hotline's pages on their own address: over TLS, or on a loopback address for a TLS
-// proxy in front, since their login and cookies must never cross a network in the clear.
+// proxy in front, since their login and cookies must never cross a network in the clear. Why
+// the flags cannot be served; empty when they can.
+std::string HotlineProblem(const Hotline& hotline) {
+  const auto address = Address(hotline.listen);
+  if (!address) return "--hotline-listen takes HOST:PORT";
+  const bool tls = !hotline.certificateFile.empty() || !hotline.keyFile.empty();
+  if (!tls && !address->first.starts_with("127.")) {
+    return "without --tls-cert and --tls-key the hotline listens on a loopback address only";
+  }
+  return {};
+}
+
 std::unique_ptr<velmora::server::HotlineSite> StartHotline(const Hotline& hotline,
                                                            const std::string& dataFolder) {
   const auto address = Address(hotline.listen);
-  if (!address) throw std::runtime_error("--hotline-listen takes HOST:PORT");
   const bool tls = !hotline.certificateFile.empty() || !hotline.keyFile.empty();
-  if (!tls && !address->first.starts_with("127.")) {
-    throw std::runtime_error(
-        "without --tls-cert and --tls-key the hotline listens on a loopback address only");
-  }
   velmora::server::HttpDaemon::Tls files;
   if (tls && (velmora::HostFiles::Read(hotline.certificateFile, files.certificate, 1u << 20) != 0 ||
               velmora::HostFiles::Read(hotline.keyFile, files.key, 1u << 20) != 0)) {
@@ -180,6 +197,7 @@ std::unique_ptr<velmora::server::HotlineSite> StartHotline(const Hotline& hotlin
   }
   velmora::server::HotlineSite::Options options;
   options.dataFolder = dataFolder;
+  options.trustForwardedFor = !tls;
   auto site = std::make_unique<velmora::server::HotlineSite>(options);
   const int port = site->Listen(address->first, address->second, tls ? &files : nullptr);
   if (port == 0) throw std::runtime_error("the hotline cannot listen on " + hotline.listen);
@@ -265,6 +283,10 @@ int main(int argc, char** argv) {
   const bool tlsHalf = hotline.certificateFile.empty() != hotline.keyFile.empty();
   if (!address || tlsHalf || (hotline.listen.empty() && !hotline.certificateFile.empty())) {
     std::cerr << kUsage;
+    return 1;
+  }
+  if (!hotline.listen.empty() && !HotlineProblem(hotline).empty()) {
+    std::cerr << "VelmoraServer: " << HotlineProblem(hotline) << "\n";
     return 1;
   }
   try {

@@ -86,7 +86,11 @@ Workgroup::Check Workgroup::Login(const std::string& user, const std::string& pa
   }
   sqlite3_bind_text(query.handle, 1, user.data(), static_cast<int>(user.size()), SQLITE_STATIC);
   const int step = sqlite3_step(query.handle);
-  if (step == SQLITE_DONE) return Check::BadLogin;
+  if (step == SQLITE_DONE) {
+    // As slow as a wrong password: the time of the answer does not tell which names exist.
+    Derive(password, Blob(kSaltBytes), kCostLog2);
+    return Check::BadLogin;
+  }
   if (step != SQLITE_ROW) return Check::Damaged;
   const Blob salt = ColumnBlob(query.handle, 0);
   const Blob stored = ColumnBlob(query.handle, 1);

@@ -35,6 +35,15 @@ TEST_F(HotlineSessionsTest, ATokenLastsUntilExpiryOrLogout) {
   EXPECT_TRUE(sessions_.Find(*token, kNow + kLifetime - 1));
   sessions_.End(*token);
   EXPECT_FALSE(sessions_.Find(*token, kNow + 60));
+
+  // A new password ends every session of the account, and only those.
+  const auto first = sessions_.Begin("Anna", kNow);
+  const auto second = sessions_.Begin("anna", kNow);
+  const auto other = sessions_.Begin("bert", kNow);
+  sessions_.EndAll("ANNA");
+  EXPECT_FALSE(sessions_.Find(*first, kNow + 60));
+  EXPECT_FALSE(sessions_.Find(*second, kNow + 60));
+  EXPECT_TRUE(sessions_.Find(*other, kNow + 60));
 }
 
 // Each login gets a session of its own; a token that was never given, a changed one and an

@@ -71,12 +71,15 @@ class HotlineSiteTest : public ::testing::Test {
   }
 
   // A login as a browser does it: the form with its cookie, then the post; the answer.
-  httplib::Result Login(const std::string& name, const std::string& password) {
+  httplib::Result Login(const std::string& name, const std::string& password,
+                        const std::string& forwardedFor = {}) {
     auto client = Client();
     const auto form = client.Get("/hotline/login");
     const std::string cookie = SetCookie(form, HotlineSite::kLoginCookie).value_or("");
+    httplib::Headers headers = {{"Cookie", std::string(HotlineSite::kLoginCookie) + "=" + cookie}};
+    if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
     return client.Post(
-        "/hotline/login", {{"Cookie", std::string(HotlineSite::kLoginCookie) + "=" + cookie}},
+        "/hotline/login", headers,
         Encoded({{"form_token", FormToken(form->body)}, {"name", name}, {"password", password}}),
         "application/x-www-form-urlencoded");
   }
@@ -175,6 +178,12 @@ TEST_F(HotlineSiteTest, LoginsAreRefused) {
   const auto limited = Login("anna", kPassword);
   EXPECT_EQ(limited->status, 429);
   EXPECT_NE(limited->body.find("Zu viele fehlgeschlagene Anmeldungen"), std::string::npos);
+  // Behind the TLS proxy the limit is the client's, as the proxy names it: others log in.
+  EXPECT_EQ(Login("anna", kPassword, "198.51.100.7, 198.51.100.8")->status, 303);
+  for (int i = 0; i < HotlineAccounts::kMaxFailures; ++i) {
+    EXPECT_EQ(Login("anna", "falsches-kennwort", "198.51.100.9")->status, 403);
+  }
+  EXPECT_EQ(Login("anna", kPassword, "198.51.100.9")->status, 429);
 }
 
 // Every answer forbids scripts and frames and the guessing of types, and keeps nothing in
@@ -195,8 +204,12 @@ TEST_F(HotlineSiteTest, EveryAnswerCarriesTheSecurityHeaders) {
     EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store") << path;
   }
   EXPECT_EQ(Get("/hotline/nichts", session)->status, 404);
-  EXPECT_EQ(Client().Post("/hotline/", session, "x=1", "application/x-www-form-urlencoded")->status,
-            413);
+  // The daemon's own refusals carry them too.
+  const auto refused =
+      Client().Post("/hotline/", session, "x=1", "application/x-www-form-urlencoded");
+  EXPECT_EQ(refused->status, 413);
+  EXPECT_EQ(refused->get_header_value("Content-Security-Policy"),
+            "default-src 'self'; script-src 'none'");
   EXPECT_EQ(Client().Put("/hotline/", session, "", "text/plain")->status, 405);
 }
 
@@ -343,6 +356,7 @@ TEST(HotlineSiteTls, PagesComeOverTlsOnly) {
   ASSERT_TRUE(page) << httplib::to_string(page.error());
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("Anmeldung"), std::string::npos);
+  EXPECT_EQ(page->get_header_value("Strict-Transport-Security"), "max-age=31536000");
   httplib::Client plain("127.0.0.1", port);
   plain.set_read_timeout(5);
   const auto clear = plain.Get("/hotline/login");
@@ -383,6 +397,10 @@ TEST(HotlineSiteProgram, TheHotlineIsInTheClearOnLoopbackOnly) {
 
   EXPECT_EQ(start({"--hotline-listen", "0.0.0.0:0"})->Wait(std::chrono::seconds(20)), 1);
   EXPECT_NE(testing::ReadFile(log).find("loopback address only"), std::string::npos);
+  EXPECT_EQ(testing::ReadFile(log).find("listening"), std::string::npos);
+  for (const std::string address : {"127.0.0.1:70001", "127.0.0.1:abc", "127.0.0.1:-1"}) {
+    EXPECT_EQ(start({"--hotline-listen", address})->Wait(std::chrono::seconds(20)), 1) << address;
+  }
   EXPECT_EQ(start({"--hotline-listen", "127.0.0.1:0", "--tls-cert", folder.Path() + "/cert.pem"})
                 ->Wait(std::chrono::seconds(20)),
             1);

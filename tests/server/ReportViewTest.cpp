@@ -25,6 +25,7 @@ TEST(ReportView, SectionTitlesAreTheHeaderLines) {
       {">>-====> FAILED <====", std::nullopt},
       {"=== ungleich ==", std::nullopt},
       {"===  ===", std::nullopt},
+      {"= = =", std::nullopt},
       {"=====", std::nullopt},
       {"", std::nullopt},
       {"ok-Ping : 12 ms", std::nullopt},
@@ -35,12 +36,19 @@ TEST(ReportView, SectionTitlesAreTheHeaderLines) {
 
 // Sections are numbered in order; a report without sections has no jump list.
 TEST(ReportView, TheJumpListFollowsTheSections) {
-  const std::string html = ReportView::Html("== Eins ==\r\nok-a\r\n== Zwei & Drei ==\n>>-b");
+  const std::string html =
+      ReportView::Html("\r\n== Eins ==\r\n\r\nok-a\r\n== Mitte ==\r\n\n== Zwei & Drei ==\n\n>>-b");
   EXPECT_NE(html.find("<li><a href=\"#abschnitt-1\">Eins</a></li><li><a href=\"#abschnitt-2\">"
                       "Zwei &amp; Drei</a></li>"),
             std::string::npos);
   EXPECT_NE(html.find("<mark class=\"failed\">&gt;&gt;-b</mark>\n</pre>"), std::string::npos);
+  EXPECT_EQ(html.find("abschnitt-3"), std::string::npos);
   EXPECT_EQ(ReportView::Html("ok-a").find("<nav"), std::string::npos);
+  std::string many;
+  for (int i = 0; i < ReportView::kMaxSections + 5; ++i) many += "\n== T ==\n";
+  const std::string capped = ReportView::Html(many + "\n");
+  EXPECT_NE(capped.find("abschnitt-200\""), std::string::npos);
+  EXPECT_EQ(capped.find("abschnitt-201"), std::string::npos);
 }
 
 // Text files as the tool's systems write them: UTF-16 with its mark, UTF-8, Windows-1252.
