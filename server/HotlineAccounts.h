@@ -2,13 +2,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Index.h"
 
 namespace velmora::server {
 
-// The hotline's accounts in the server's index (submissions.db of the data folder): each name
+// The hotline's accounts in the server's index: each name (compared without regard to case)
 // with a salted scrypt hash of its password, never the password itself, and the failed logins
 // of the last quarter of an hour by account and client address. Safe to use from several
 // threads and processes.
@@ -21,8 +22,8 @@ class HotlineAccounts {
   static constexpr int kMaxFailures = 5;
   static constexpr std::chrono::minutes kFailureWindow{15};
 
-  // Opens the index in `dataFolder`; throws std::runtime_error when it cannot.
-  explicit HotlineAccounts(const std::string& dataFolder);
+  // Opens the index; throws std::runtime_error when it cannot.
+  explicit HotlineAccounts(const Index::Where& where);
 
   // Adds the account, or gives an existing one of that name (any case) the new password. Names
   // have 1 to 64 characters, no control characters; passwords at least 10 characters. False
@@ -37,13 +38,14 @@ class HotlineAccounts {
   static constexpr size_t kMinPasswordLength = 10;
 
  private:
-  // Counts an attempt; its row.
-  int64_t Attempt(const std::string& name, const std::string& address, int64_t now);
+  // Counts an attempt; its mark.
+  std::string Attempt(const std::string& name, const std::string& address, int64_t now);
   int Attempts(const std::string& name, const std::string& address, int64_t now);
-  // One attempt's row, or with 0 all of the account and address.
-  void Forget(const std::string& name, const std::string& address, int64_t attempt);
+  // One attempt, or with an empty mark all of the account and address.
+  void Forget(const std::string& name, const std::string& address, const std::string& attempt);
+  Login Verify(const std::string& name, const std::string& password);
 
-  Index index_;
+  std::unique_ptr<Index> index_;
 };
 
 }  // namespace velmora::server

@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS hotline_sessions (token_digest TEXT PRIMARY KEY, "
-    "account TEXT NOT NULL, form_token TEXT NOT NULL, expires INTEGER NOT NULL)";
+    "account TEXT NOT NULL, form_token TEXT NOT NULL, expires BIGINT NOT NULL)";
 constexpr size_t kTokenBytes = 32;
 
 std::string Digest(const std::string& token) {
@@ -27,15 +27,16 @@ using Statement = Index::Statement;
 
 }  // namespace
 
-HotlineSessions::HotlineSessions(const std::string& dataFolder) : index_(dataFolder, kSchema) {}
+HotlineSessions::HotlineSessions(const Index::Where& where)
+    : index_(Index::Open(where, kSchema, kSchema)) {}
 
 std::optional<std::string> HotlineSessions::Begin(const std::string& account, int64_t now) {
   const auto token = NewToken();
   const auto formToken = NewToken();
   if (!token || !formToken) return std::nullopt;
-  Statement expired(index_.Handle(), "DELETE FROM hotline_sessions WHERE expires <= ?1");
+  Statement expired(*index_, "DELETE FROM hotline_sessions WHERE expires <= ?1");
   expired.Bind(1, now).Step();
-  Statement add(index_.Handle(), "INSERT INTO hotline_sessions VALUES (?1, ?2, ?3, ?4)");
+  Statement add(*index_, "INSERT INTO hotline_sessions VALUES (?1, ?2, ?3, ?4)");
   add.Bind(1, Digest(*token))
       .Bind(2, account)
       .Bind(3, *formToken)
@@ -46,7 +47,7 @@ std::optional<std::string> HotlineSessions::Begin(const std::string& account, in
 
 std::optional<HotlineSessions::Session> HotlineSessions::Find(const std::string& token,
                                                               int64_t now) {
-  Statement find(index_.Handle(),
+  Statement find(*index_,
                  "SELECT account, form_token FROM hotline_sessions WHERE token_digest = ?1 AND "
                  "expires > ?2");
   if (!find.Bind(1, Digest(token)).Bind(2, now).Step()) return std::nullopt;
@@ -54,7 +55,7 @@ std::optional<HotlineSessions::Session> HotlineSessions::Find(const std::string&
 }
 
 void HotlineSessions::EndAll(const std::string& account) {
-  Statement end(index_.Handle(), "DELETE FROM hotline_sessions WHERE account = ?1 COLLATE NOCASE");
+  Statement end(*index_, "DELETE FROM hotline_sessions WHERE lower(account) = lower(?1)");
   end.Bind(1, account).Step();
 }
 
@@ -65,7 +66,7 @@ std::optional<std::string> HotlineSessions::NewToken() {
 }
 
 void HotlineSessions::End(const std::string& token) {
-  Statement end(index_.Handle(), "DELETE FROM hotline_sessions WHERE token_digest = ?1");
+  Statement end(*index_, "DELETE FROM hotline_sessions WHERE token_digest = ?1");
   end.Bind(1, Digest(token)).Step();
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,8 +23,8 @@ class HotlineSessions {
   // A session ends this long after its login.
   static constexpr std::chrono::hours kLifetime{8};
 
-  // Opens the index in `dataFolder`; throws std::runtime_error when it cannot.
-  explicit HotlineSessions(const std::string& dataFolder);
+  // Opens the index; throws std::runtime_error when it cannot.
+  explicit HotlineSessions(const Index::Where& where);
 
   // A new session of the account at `now` (seconds since the epoch): its token for the
   // browser's cookie. Expired sessions go with it. Nothing without random bytes. These three
@@ -40,7 +41,7 @@ class HotlineSessions {
   static std::optional<std::string> NewToken();
 
  private:
-  Index index_;
+  std::unique_ptr<Index> index_;
 };
 
 }  // namespace velmora::server

@@ -57,9 +57,9 @@ HttpDaemon::Limits HotlineSite::DefaultLimits() {
 
 HotlineSite::HotlineSite(Options options)
     : options_(std::move(options)),
-      accounts_(options_.dataFolder),
-      sessions_(options_.dataFolder),
-      pages_(options_.dataFolder),
+      accounts_({options_.dataFolder, options_.database}),
+      sessions_({options_.dataFolder, options_.database}),
+      pages_({options_.dataFolder, options_.database}),
       daemon_(
           options_.limits, [this](const HttpRequest& request) { return Dispatch(request); },
           {[this](const HttpRequest& request) { return Rules(request); }, options_.dataFolder,

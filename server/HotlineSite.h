@@ -23,6 +23,7 @@ class HotlineSite {
  public:
   struct Options {
     std::string dataFolder = "velmora-data";
+    std::string database;  // the index on a database server (see Index::Where)
     HttpDaemon::Limits limits = DefaultLimits();
     // Seconds since the epoch; tests set the clock.
     std::function<int64_t()> now;

@@ -76,7 +76,8 @@ struct NotDecoded {};
 
 ServerApp::ServerApp(Options options, const Submissions::Log& log)
     : options_(std::move(options)),
-      submissions_(options_.dataFolder, options_.maxStoreBytes, log, options_.instance),
+      submissions_({options_.dataFolder, options_.database}, options_.maxStoreBytes, log,
+                   options_.instance),
       quota_(options_.addressBytesPerHour),
       postRules_(PostRules(options_.maxFileBytes)),
       daemon_(

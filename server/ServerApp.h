@@ -22,6 +22,7 @@ class ServerApp {
     std::string dataFolder = "velmora-data";
     // This server's name among several on one store; empty for the sole one (see Submissions).
     std::string instance;
+    std::string database;         // the index on a database server (see Index::Where)
     std::string downloadsFolder;  // empty: no downloads
     std::string signatureKey = "VlmST-01";
     std::string statusFile;

@@ -10,8 +10,8 @@ constexpr const char* kColumns =
     "COALESCE(report_size, 0) + COALESCE(file_size, 0)";
 // The filter's three patterns are parameters 1 to 3.
 constexpr const char* kWhere =
-    " WHERE kdnrkr LIKE ?1 ESCAPE '\\' AND kdnrsv LIKE ?2 ESCAPE '\\' AND computer LIKE ?3 "
-    "ESCAPE '\\'";
+    " WHERE lower(kdnrkr) LIKE lower(?1) ESCAPE '\\' AND lower(kdnrsv) LIKE lower(?2) "
+    "ESCAPE '\\' AND lower(computer) LIKE lower(?3) ESCAPE '\\'";
 
 void BindFilter(Statement& statement, const SubmissionCatalog::Filter& filter) {
   statement.Bind(1, SubmissionCatalog::ContainsPattern(filter.karomat))
@@ -28,8 +28,8 @@ SubmissionCatalog::Entry EntryOf(const Statement& row, const std::string& folder
 
 }  // namespace
 
-SubmissionCatalog::SubmissionCatalog(std::string dataFolder)
-    : folder_(std::move(dataFolder)), index_(folder_, "") {}
+SubmissionCatalog::SubmissionCatalog(const Index::Where& where)
+    : folder_(where.dataFolder), index_(Index::Open(where, "", "")) {}
 
 std::string SubmissionCatalog::ContainsPattern(const std::string& text) {
   std::string pattern = "%";
@@ -42,9 +42,11 @@ std::string SubmissionCatalog::ContainsPattern(const std::string& text) {
 
 SubmissionCatalog::Counts SubmissionCatalog::Count(const Filter& filter) {
   const std::lock_guard lock(mutex_);
-  Statement count(index_.Handle(),
-                  (std::string("SELECT COUNT(*), COALESCE(SUM(kind = 'report'), 0), "
-                               "COALESCE(SUM(kind = 'file'), 0) FROM submissions") +
+  Statement count(*index_,
+                  (std::string("SELECT COUNT(*), "
+                               "COALESCE(SUM(CASE WHEN kind = 'report' THEN 1 ELSE 0 END), 0), "
+                               "COALESCE(SUM(CASE WHEN kind = 'file' THEN 1 ELSE 0 END), 0) "
+                               "FROM submissions") +
                    kWhere)
                       .c_str());
   BindFilter(count, filter);
@@ -55,9 +57,9 @@ SubmissionCatalog::Counts SubmissionCatalog::Count(const Filter& filter) {
 std::vector<SubmissionCatalog::Entry> SubmissionCatalog::List(const Filter& filter, int64_t offset,
                                                               int64_t limit) {
   const std::lock_guard lock(mutex_);
-  Statement list(index_.Handle(), (std::string("SELECT ") + kColumns + " FROM submissions" +
-                                   kWhere + " ORDER BY id DESC LIMIT ?4 OFFSET ?5")
-                                      .c_str());
+  Statement list(*index_, (std::string("SELECT ") + kColumns + " FROM submissions" + kWhere +
+                           " ORDER BY id DESC LIMIT ?4 OFFSET ?5")
+                              .c_str());
   BindFilter(list, filter);
   list.Bind(4, limit).Bind(5, offset);
   std::vector<Entry> entries;
@@ -67,7 +69,7 @@ std::vector<SubmissionCatalog::Entry> SubmissionCatalog::List(const Filter& filt
 
 std::optional<SubmissionCatalog::Entry> SubmissionCatalog::Find(int64_t number) {
   const std::lock_guard lock(mutex_);
-  Statement find(index_.Handle(),
+  Statement find(*index_,
                  (std::string("SELECT ") + kColumns + " FROM submissions WHERE id = ?1").c_str());
   if (!find.Bind(1, number).Step()) return std::nullopt;
   return EntryOf(find, folder_);

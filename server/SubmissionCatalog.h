@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,8 +39,8 @@ class SubmissionCatalog {
     int64_t files = 0;
   };
 
-  // Opens the index in `dataFolder`; throws std::runtime_error when it cannot.
-  explicit SubmissionCatalog(std::string dataFolder);
+  // Opens the index; throws std::runtime_error when it cannot.
+  explicit SubmissionCatalog(const Index::Where& where);
 
   Counts Count(const Filter& filter);
   // Newest first, from `offset` on, at most `limit`.
@@ -52,7 +53,7 @@ class SubmissionCatalog {
  private:
   std::string folder_;
   std::mutex mutex_;
-  Index index_;
+  std::unique_ptr<Index> index_;
 };
 
 }  // namespace velmora::server

@@ -90,7 +90,7 @@ std::optional<std::string> FilterValue(const FormData& query, const char* name) 
 
 }  // namespace
 
-SubmissionPages::SubmissionPages(const std::string& dataFolder) : catalog_(dataFolder) {}
+SubmissionPages::SubmissionPages(const Index::Where& where) : catalog_(where) {}
 
 std::optional<int64_t> SubmissionPages::Number(const std::string& query) {
   const auto form = FormData::Parse(query);

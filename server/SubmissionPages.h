@@ -27,7 +27,7 @@ class SubmissionPages {
     std::string body;
   };
 
-  explicit SubmissionPages(const std::string& dataFolder);
+  explicit SubmissionPages(const Index::Where& where);
 
   Page List(const std::string& query);
   Page Submission(const std::string& query);

@@ -1,7 +1,5 @@
 #include "Submissions.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -46,12 +44,31 @@ std::string Now() {
   return text;
 }
 
+// Stores from before several instances number with AUTOINCREMENT; their tables stay.
+constexpr const char* kSqliteSchema =
+    "CREATE TABLE IF NOT EXISTS submissions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "received TEXT, computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, signature TEXT, "
+    "report_size INTEGER, file_name TEXT, file_size INTEGER);"
+    "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);"
+    "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n INTEGER NOT NULL);";
+constexpr const char* kPostgresSchema =
+    "CREATE TABLE IF NOT EXISTS submissions (id BIGINT PRIMARY KEY, received TEXT, "
+    "computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, signature TEXT, report_size BIGINT, "
+    "file_name TEXT, file_size BIGINT, stored_file TEXT, preview TEXT, preview_size BIGINT);"
+    "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);"
+    "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n BIGINT NOT NULL);";
+
 // What a row keeps: its file, its preview and its texts.
-constexpr const char* kRowBytes =
-    "COALESCE(report_size, 0) + COALESCE(file_size, 0) + COALESCE(preview_size, 0) + "
-    "LENGTH(CAST(COALESCE(computer, '') AS BLOB)) + LENGTH(CAST(COALESCE(kdnrkr, '') AS BLOB)) + "
-    "LENGTH(CAST(COALESCE(kdnrsv, '') AS BLOB)) + LENGTH(CAST(COALESCE(signature, '') AS BLOB)) + "
-    "LENGTH(CAST(COALESCE(file_name, '') AS BLOB))";
+std::string RowBytes(Index::Dialect dialect) {
+  const auto bytes = [dialect](const char* column) {
+    const std::string text = std::string("COALESCE(") + column + ", '')";
+    return dialect == Index::Dialect::SQLite ? "LENGTH(CAST(" + text + " AS BLOB))"
+                                             : "octet_length(" + text + ")";
+  };
+  return "COALESCE(report_size, 0) + COALESCE(file_size, 0) + COALESCE(preview_size, 0) + " +
+         bytes("computer") + " + " + bytes("kdnrkr") + " + " + bytes("kdnrsv") + " + " +
+         bytes("signature") + " + " + bytes("file_name");
+}
 
 // A file without a row is this old before an instance among others removes it: by then no other
 // instance can still be writing its row.
@@ -59,35 +76,25 @@ constexpr auto kOrphanAge = std::chrono::hours(24);
 
 }  // namespace
 
-Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const Log& log,
+Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, const Log& log,
                          const std::string& instance)
-    : folder_(std::move(dataFolder)),
+    : folder_(where.dataFolder),
       unfinished_(folder_ + "/.unfinished/" + (instance.empty() ? "sole" : instance)),
       shared_(!instance.empty()),
       maxStoreBytes_(maxStoreBytes) {
-  std::filesystem::create_directories(unfinished_);
-  if (sqlite3_open((folder_ + "/submissions.db").c_str(), &db_) != SQLITE_OK) {
-    const std::string message = db_ ? sqlite3_errmsg(db_) : "cannot open the index";
-    sqlite3_close(db_);
-    throw std::runtime_error(message);
+  if (!where.database.empty() && !shared_) {
+    throw std::runtime_error("a store on a database server is shared: name the instance");
   }
-  sqlite3_busy_timeout(db_, 5000);
-  // Each commit is on the disk when it returns; the log lets commits cost one sync each.
-  Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
-  Execute(
-      "CREATE TABLE IF NOT EXISTS submissions (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-      "received TEXT, computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, signature TEXT, "
-      "report_size INTEGER, file_name TEXT, file_size INTEGER);"
-      "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);"
-      "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n INTEGER NOT NULL);");
-  Execute("BEGIN IMMEDIATE");
+  std::filesystem::create_directories(unfinished_);
+  index_ = Index::Open(where, kSqliteSchema, kPostgresSchema);
+  index_->Begin();
   try {
-    Migrate();
+    if (index_->Kind() == Index::Dialect::SQLite) Migrate();
     Recover(log);
     Count(shared_);
-    Execute("COMMIT");
+    index_->Commit();
   } catch (...) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    index_->Rollback();
     throw;
   }
   writer_ = std::thread([this] { WriteRows(); });
@@ -97,14 +104,16 @@ Submissions::Submissions(std::string dataFolder, uint64_t maxStoreBytes, const L
 // on from the highest ever given) and the bytes the rows keep. Without other instances the
 // bytes are counted anew, as the start may have removed rows.
 void Submissions::Count(bool keep) {
-  Execute(
-      "INSERT INTO counters VALUES ('submissions', MAX("
-      "COALESCE((SELECT MAX(id) FROM submissions), 0), "
-      "COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'submissions'), 0))) "
-      "ON CONFLICT (name) DO NOTHING");
-  Execute(std::string("INSERT INTO counters SELECT 'stored_bytes', COALESCE(SUM(") + kRowBytes +
-          "), 0) FROM submissions WHERE true ON CONFLICT (name) DO " +
-          (keep ? "NOTHING" : "UPDATE SET n = excluded.n"));
+  const bool sqlite = index_->Kind() == Index::Dialect::SQLite;
+  index_->Execute(std::string("INSERT INTO counters SELECT 'submissions', ") +
+                  (sqlite ? "MAX(COALESCE((SELECT MAX(id) FROM submissions), 0), "
+                            "COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
+                            "'submissions'), 0))"
+                          : "COALESCE((SELECT MAX(id) FROM submissions), 0)") +
+                  " WHERE true ON CONFLICT (name) DO NOTHING");
+  index_->Execute("INSERT INTO counters SELECT 'stored_bytes', COALESCE(SUM(" +
+                  RowBytes(index_->Kind()) + "), 0) FROM submissions WHERE true ON CONFLICT " +
+                  "(name) DO " + (keep ? "NOTHING" : "UPDATE SET n = excluded.n"));
 }
 
 // Stores made before files had names of their own named them after the row; stores made
@@ -112,25 +121,25 @@ void Submissions::Count(bool keep) {
 void Submissions::Migrate() {
   std::set<std::string> columns;
   {
-    Statement table(db_, "PRAGMA table_info(submissions)");
+    Statement table(*index_, "PRAGMA table_info(submissions)");
     while (table.Step()) columns.insert(table.Text(1));
   }
   if (!columns.contains("preview")) {
-    Execute("ALTER TABLE submissions ADD COLUMN preview TEXT");
-    Execute("ALTER TABLE submissions ADD COLUMN preview_size INTEGER");
+    index_->Execute("ALTER TABLE submissions ADD COLUMN preview TEXT");
+    index_->Execute("ALTER TABLE submissions ADD COLUMN preview_size INTEGER");
   }
   if (columns.contains("stored_file")) return;
-  Execute("ALTER TABLE submissions ADD COLUMN stored_file TEXT");
+  index_->Execute("ALTER TABLE submissions ADD COLUMN stored_file TEXT");
   std::vector<std::pair<int64_t, std::string>> rows;
   {
-    Statement old(db_, "SELECT id, kind, file_name FROM submissions");
+    Statement old(*index_, "SELECT id, kind, file_name FROM submissions");
     while (old.Step()) {
       const std::string name = old.Text(1) == "report" ? "report.txt" : SafeName(old.Text(2));
       rows.emplace_back(old.Number(0), std::to_string(old.Number(0)) + "-" + name);
     }
   }
   for (const auto& [id, name] : rows) {
-    Statement update(db_, "UPDATE submissions SET stored_file = ? WHERE id = ?");
+    Statement update(*index_, "UPDATE submissions SET stored_file = ?1 WHERE id = ?2");
     update.Bind(1, name).Bind(2, id);
     update.Step();
   }
@@ -152,7 +161,7 @@ void Submissions::Recover(const Log& log) {
   std::set<std::string> named;
   std::vector<int64_t> orphans;
   {
-    Statement rows(db_, "SELECT id, stored_file, preview FROM submissions");
+    Statement rows(*index_, "SELECT id, stored_file, preview FROM submissions");
     while (rows.Step()) {
       const std::string file = rows.Text(1);
       if (!shared_ &&
@@ -165,7 +174,7 @@ void Submissions::Recover(const Log& log) {
     }
   }
   for (const int64_t id : orphans) {
-    Statement remove(db_, "DELETE FROM submissions WHERE id = ?");
+    Statement remove(*index_, "DELETE FROM submissions WHERE id = ?1");
     remove.Bind(1, id);
     remove.Step();
     tell("removed submission " + std::to_string(id) + ": its file is missing");
@@ -191,16 +200,6 @@ Submissions::~Submissions() {
   }
   queueReady_.notify_one();
   if (writer_.joinable()) writer_.join();
-  sqlite3_close(db_);
-}
-
-void Submissions::Execute(const std::string& sql) const {
-  char* error = nullptr;
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-    const std::string message = error ? error : "SQL failed";
-    sqlite3_free(error);
-    throw std::runtime_error(message);
-  }
 }
 
 bool Submissions::ValidInstance(const std::string& name) {
@@ -313,7 +312,7 @@ void Submissions::Unreserve(uint64_t bytes) {
 }
 
 uint64_t Submissions::SharedBytes() const {
-  Statement query(db_, "SELECT n FROM counters WHERE name = 'stored_bytes'");
+  Statement query(*index_, "SELECT n FROM counters WHERE name = 'stored_bytes'");
   return query.Step() ? static_cast<uint64_t>(query.Number(0)) : 0;
 }
 
@@ -346,10 +345,10 @@ void Submissions::WriteRows() {
       if (synced != 0) {
         throw std::runtime_error("cannot sync the data folder (" + std::to_string(synced) + ")");
       }
-      Execute("BEGIN IMMEDIATE");
+      index_->Begin();
       std::vector<std::optional<int64_t>> numbers;
       for (const Pending* pending : batch) numbers.push_back(InsertRow(*pending));
-      Execute("COMMIT");
+      index_->Commit();
       for (size_t i = 0; i < batch.size(); ++i) {
         if (numbers[i]) {
           batch[i]->done.set_value(*numbers[i]);
@@ -358,7 +357,7 @@ void Submissions::WriteRows() {
         }
       }
     } catch (...) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      index_->Rollback();
       for (Pending* pending : batch) pending->done.set_exception(std::current_exception());
     }
   }
@@ -368,7 +367,7 @@ void Submissions::WriteRows() {
 // meanwhile; its number is the counter's next, taken in the same transaction, so a row that is
 // not written leaves no gap. Nothing when the store has no room.
 std::optional<int64_t> Submissions::InsertRow(const Pending& pending) {
-  Statement room(db_,
+  Statement room(*index_,
                  "UPDATE counters SET n = n + ?1 WHERE name = 'stored_bytes' AND n + ?1 <= ?2 "
                  "RETURNING n");
   if (!room.Bind(1, static_cast<int64_t>(pending.bytes))
@@ -376,12 +375,12 @@ std::optional<int64_t> Submissions::InsertRow(const Pending& pending) {
            .Step()) {
     return std::nullopt;
   }
-  Statement next(db_, "UPDATE counters SET n = n + 1 WHERE name = 'submissions' RETURNING n");
+  Statement next(*index_, "UPDATE counters SET n = n + 1 WHERE name = 'submissions' RETURNING n");
   if (!next.Step()) throw std::runtime_error("the index has no submission counter");
   const int64_t number = next.Number(0);
   if (onNumbered_) onNumbered_(number);
   const Submission& submission = *pending.submission;
-  Statement insert(db_,
+  Statement insert(*index_,
                    "INSERT INTO submissions (id, received, computer, kdnrkr, kdnrsv, kind, "
                    "signature, report_size, file_name, file_size, stored_file, preview, "
                    "preview_size) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)");
@@ -404,7 +403,7 @@ std::optional<int64_t> Submissions::InsertRow(const Pending& pending) {
 
 std::string Submissions::StoredFile(int64_t number) const {
   const std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT stored_file FROM submissions WHERE id = ?");
+  Statement query(*index_, "SELECT stored_file FROM submissions WHERE id = ?1");
   query.Bind(1, number);
   return query.Step() ? folder_ + "/" + query.Text(0) : std::string();
 }
@@ -412,23 +411,23 @@ std::string Submissions::StoredFile(int64_t number) const {
 bool Submissions::KnownReportSignature(const std::string& computer,
                                        const std::string& signature) const {
   const std::lock_guard lock(mutex_);
-  Statement query(db_,
-                  "SELECT COUNT(*) FROM submissions WHERE kind = 'report' AND computer = ? AND "
-                  "signature = ?");
+  Statement query(*index_,
+                  "SELECT COUNT(*) FROM submissions WHERE kind = 'report' AND computer = ?1 AND "
+                  "signature = ?2");
   query.Bind(1, computer).Bind(2, signature);
   return query.Step() && query.Number(0) > 0;
 }
 
 int64_t Submissions::Count() const {
   const std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT COUNT(*) FROM submissions");
+  Statement query(*index_, "SELECT COUNT(*) FROM submissions");
   return query.Step() ? query.Number(0) : 0;
 }
 
 void Submissions::SetDefaultPath(const std::string& customer, const std::string& path) {
   const std::lock_guard lock(mutex_);
-  Statement upsert(db_,
-                   "INSERT INTO svdata (customer, path) VALUES (?, ?) ON CONFLICT(customer) DO "
+  Statement upsert(*index_,
+                   "INSERT INTO svdata (customer, path) VALUES (?1, ?2) ON CONFLICT(customer) DO "
                    "UPDATE SET path = excluded.path");
   upsert.Bind(1, customer).Bind(2, path);
   upsert.Step();
@@ -436,7 +435,7 @@ void Submissions::SetDefaultPath(const std::string& customer, const std::string&
 
 std::optional<std::string> Submissions::DefaultPath(const std::string& customer) const {
   const std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT path FROM svdata WHERE customer = ?");
+  Statement query(*index_, "SELECT path FROM svdata WHERE customer = ?1");
   query.Bind(1, customer);
   if (!query.Step()) return {};
   return query.Text(0);

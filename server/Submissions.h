@@ -13,7 +13,7 @@
 
 #include <string_view>
 
-struct sqlite3;
+#include "Index.h"
 
 namespace velmora::server {
 
@@ -50,10 +50,11 @@ class Submissions {
     uint64_t maxContentBytes = 0;
   };
 
-  // Opens or creates the index in `dataFolder`; throws std::runtime_error when it cannot.
+  // Opens or creates the index (with the files in its data folder; on a database server only
+  // for a named instance); throws std::runtime_error when it cannot.
   // `maxStoreBytes` limits the reports and files kept, together. `instance` names this one
   // among several on the store (letters, digits, "-", "_"); empty for the sole one.
-  explicit Submissions(std::string dataFolder, uint64_t maxStoreBytes = kDefaultMaxStoreBytes,
+  explicit Submissions(const Index::Where& where, uint64_t maxStoreBytes = kDefaultMaxStoreBytes,
                        const Log& log = {}, const std::string& instance = {});
   static constexpr uint64_t kDefaultMaxStoreBytes = 16ull << 30;
   ~Submissions();
@@ -101,7 +102,6 @@ class Submissions {
     std::promise<int64_t> done;
   };
 
-  void Execute(const std::string& sql) const;
   void Migrate();
   void Recover(const Log& log);
   void Count(bool keep);
@@ -124,7 +124,7 @@ class Submissions {
   std::thread writer_;
   uint64_t reserved_ = 0;
   std::function<void(int64_t)> onNumbered_;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<Index> index_;
 };
 
 }  // namespace velmora::server

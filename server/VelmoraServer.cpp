@@ -53,10 +53,12 @@ constexpr const char* kUsage =
     "                     [--head-seconds N (10)] [--heads-per-address N (8)]\n"
     "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
     "                     [--address-bytes-per-hour N (2 GiB)] [--instance NAME]\n"
+    "                     [--db postgresql://HOST/DB (with --instance; password in ~/.pgpass)]\n"
     "                     [--hotline-listen HOST:PORT [--tls-cert FILE --tls-key FILE]]\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n"
     "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n"
-    "       VelmoraServer user add NAME [--data DIR]   (a hotline account; the password is\n"
+    "       VelmoraServer user add NAME [--data DIR] [--db URL]   (a hotline account; the password "
+    "is\n"
     "                     asked for on the terminal or read as a line from standard input)\n";
 
 int Keygen(const std::string& folder) {
@@ -123,9 +125,18 @@ std::optional<std::string> ReadPassword() {
 }
 
 int AddUser(const std::vector<std::string>& arguments) {
-  std::string data = velmora::server::ServerApp::Options().dataFolder;
-  if (arguments.size() == 3 && arguments[1] == "--data") data = arguments[2];
-  if (arguments.size() != 1 && arguments.size() != 3) {
+  velmora::server::Index::Where where(velmora::server::ServerApp::Options().dataFolder);
+  bool understood = arguments.size() % 2 == 1;
+  for (size_t i = 1; understood && i + 1 < arguments.size(); i += 2) {
+    if (arguments[i] == "--data") {
+      where.dataFolder = arguments[i + 1];
+    } else if (arguments[i] == "--db") {
+      where.database = arguments[i + 1];
+    } else {
+      understood = false;
+    }
+  }
+  if (!understood) {
     std::cerr << kUsage;
     return 1;
   }
@@ -135,15 +146,15 @@ int AddUser(const std::vector<std::string>& arguments) {
     return 1;
   }
   try {
-    std::filesystem::create_directories(data);
-    velmora::server::HotlineAccounts accounts(data);
+    std::filesystem::create_directories(where.dataFolder);
+    velmora::server::HotlineAccounts accounts(where);
     std::string error;
     if (!accounts.Add(arguments[0], *password, error)) {
       std::cerr << "The account was not stored: " << error << "\n";
       return 1;
     }
     // Whoever is logged in with the old password is logged out.
-    velmora::server::HotlineSessions(data).EndAll(arguments[0]);
+    velmora::server::HotlineSessions(where).EndAll(arguments[0]);
   } catch (const std::exception& error) {
     std::cerr << "VelmoraServer: " << error.what() << "\n";
     return 1;
@@ -187,7 +198,8 @@ std::string HotlineProblem(const Hotline& hotline) {
 }
 
 std::unique_ptr<velmora::server::HotlineSite> StartHotline(const Hotline& hotline,
-                                                           const std::string& dataFolder) {
+                                                           const std::string& dataFolder,
+                                                           const std::string& database) {
   const auto address = Address(hotline.listen);
   const bool tls = !hotline.certificateFile.empty() || !hotline.keyFile.empty();
   velmora::server::HttpDaemon::Tls files;
@@ -197,6 +209,7 @@ std::unique_ptr<velmora::server::HotlineSite> StartHotline(const Hotline& hotlin
   }
   velmora::server::HotlineSite::Options options;
   options.dataFolder = dataFolder;
+  options.database = database;
   options.trustForwardedFor = !tls;
   auto site = std::make_unique<velmora::server::HotlineSite>(options);
   const int port = site->Listen(address->first, address->second, tls ? &files : nullptr);
@@ -266,6 +279,8 @@ int main(int argc, char** argv) {
       options.addressBytesPerHour = std::strtoull(value.c_str(), nullptr, 10);
     } else if (flag == "--instance" && velmora::server::Submissions::ValidInstance(value)) {
       options.instance = value;
+    } else if (flag == "--db") {
+      options.database = value;
     } else if (flag == "--hotline-listen") {
       hotline.listen = value;
     } else if (flag == "--tls-cert") {
@@ -301,7 +316,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cerr << "VelmoraServer listening on " << address->first << ":" << port << "\n";
-    const auto site = hotline.listen.empty() ? nullptr : StartHotline(hotline, options.dataFolder);
+    const auto site = hotline.listen.empty()
+                          ? nullptr
+                          : StartHotline(hotline, options.dataFolder, options.database);
     int received = 0;
     sigwait(&signals, &received);
     if (site) site->Stop();

@@ -15,7 +15,6 @@
 namespace velmora {
 namespace {
 
-constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
 constexpr int kBlockSize = 8;
 // A file may ask for more work than new hashes take, but not for unbounded time or memory.
@@ -77,6 +76,12 @@ struct Statement {
 };
 
 }  // namespace
+
+std::optional<std::vector<unsigned char>> Workgroup::Hash(const std::string& password,
+                                                          const std::vector<unsigned char>& salt,
+                                                          int costLog2) {
+  return Derive(password, salt, costLog2);
+}
 
 Workgroup::Check Workgroup::Login(const std::string& user, const std::string& password) const {
   Statement query;

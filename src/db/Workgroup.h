@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -25,6 +27,12 @@ class Workgroup {
 
   // The cost of new hashes: 2^kCostLog2 rounds of 8-block scrypt.
   static constexpr int kCostLog2 = 14;
+  static constexpr size_t kSaltBytes = 16;
+  // The salted scrypt hash of a password (32 bytes), as the accounts keep it; nothing for a
+  // cost out of range or when OpenSSL fails.
+  static std::optional<std::vector<unsigned char>> Hash(const std::string& password,
+                                                        const std::vector<unsigned char>& salt,
+                                                        int costLog2);
 
  private:
   sqlite3* handle_;

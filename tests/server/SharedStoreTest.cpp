@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +9,8 @@
 #include <set>
 #include <thread>
 
+#include "Index.h"
+#include "PostgresCluster.h"
 #include "ServerApp.h"
 #include "Submissions.h"
 #include "codec/vlmCodeURL.h"
@@ -31,24 +32,18 @@ Submissions::Submission Report(const std::string& text) {
 }
 
 // The rows of the index: number → stored file.
-std::map<int64_t, std::string> Rows(const std::string& data) {
-  sqlite3* db = nullptr;
-  sqlite3_open((data + "/submissions.db").c_str(), &db);
-  sqlite3_stmt* query = nullptr;
-  sqlite3_prepare_v2(db, "SELECT id, stored_file FROM submissions", -1, &query, nullptr);
+std::map<int64_t, std::string> Rows(const Index::Where& where) {
+  const auto index = Index::Open(where, "", "");
+  Index::Statement query(*index, "SELECT id, stored_file FROM submissions");
   std::map<int64_t, std::string> rows;
-  while (sqlite3_step(query) == SQLITE_ROW) {
-    rows[sqlite3_column_int64(query, 0)] =
-        reinterpret_cast<const char*>(sqlite3_column_text(query, 1));
-  }
-  sqlite3_finalize(query);
-  sqlite3_close(db);
+  while (query.Step()) rows[query.Number(0)] = query.Text(1);
   return rows;
 }
 
 // Every acknowledged number has its row and file once; the numbers run from 1 without a gap.
-void ExpectWholeAndGapFree(const std::string& data, const std::set<int64_t>& acknowledged) {
-  const auto rows = Rows(data);
+void ExpectWholeAndGapFree(const Index::Where& where, const std::set<int64_t>& acknowledged) {
+  const std::string& data = where.dataFolder;
+  const auto rows = Rows(where);
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.begin()->first, 1);
   EXPECT_EQ(rows.rbegin()->first, static_cast<int64_t>(rows.size()));
@@ -61,13 +56,37 @@ void ExpectWholeAndGapFree(const std::string& data, const std::set<int64_t>& ack
   EXPECT_EQ(files.size(), rows.size());
 }
 
+// The store of one test: its index in SQLite beside the files, or in a PostgreSQL cluster the
+// test starts.
+class SharedStore : public ::testing::TestWithParam<Index::Dialect> {
+ protected:
+  void SetUp() override {
+    if (GetParam() != Index::Dialect::PostgreSQL) return;
+    std::string why;
+    if (!testing::PostgresCluster::Available(why)) GTEST_SKIP() << why;
+    cluster_ = std::make_unique<testing::PostgresCluster>(folder_.Path());
+  }
+
+  Index::Where Store() const {
+    return {folder_.Path() + "/data", cluster_ ? cluster_->Address() : ""};
+  }
+
+  testing::TempFolder folder_;
+  std::unique_ptr<testing::PostgresCluster> cluster_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Index, SharedStore,
+                         ::testing::Values(Index::Dialect::SQLite, Index::Dialect::PostgreSQL),
+                         [](const auto& info) {
+                           return info.param == Index::Dialect::SQLite ? "SQLite" : "PostgreSQL";
+                         });
+
 // Two instances store at once, one of them failing now and then after its row got a number:
 // the numbers of the stored rows run without a gap, and each acknowledged one is stored.
-TEST(SharedStore, InstancesNumberWithoutGaps) {
-  testing::TempFolder folder;
-  const std::string data = folder.Path() + "/data";
-  Submissions a(data, Submissions::kDefaultMaxStoreBytes, {}, "a");
-  Submissions b(data, Submissions::kDefaultMaxStoreBytes, {}, "b");
+TEST_P(SharedStore, InstancesNumberWithoutGaps) {
+  const Index::Where store = Store();
+  Submissions a(store, Submissions::kDefaultMaxStoreBytes, {}, "a");
+  Submissions b(store, Submissions::kDefaultMaxStoreBytes, {}, "b");
   a.OnNumbered([](int64_t number) {
     if (number % 97 == 0) throw std::runtime_error("injected");
   });
@@ -92,20 +111,20 @@ TEST(SharedStore, InstancesNumberWithoutGaps) {
   for (auto& poster : posters) poster.join();
   EXPECT_GT(refused.load(), 0);
   EXPECT_EQ(acknowledged.size() + static_cast<size_t>(refused.load()), 2000u);
-  ExpectWholeAndGapFree(data, acknowledged);
-  EXPECT_EQ(Rows(data).size(), acknowledged.size());
+  ExpectWholeAndGapFree(store, acknowledged);
+  EXPECT_EQ(Rows(store).size(), acknowledged.size());
   EXPECT_EQ(a.StoredBytes(), b.StoredBytes());
 }
 
 // A start among other instances removes what it left unfinished itself and files a day old
 // without a row; another instance's unfinished files, young files without a row (another
 // instance may be about to write their row) and rows without files stay.
-TEST(SharedStore, AStartSparesTheOtherInstances) {
-  testing::TempFolder folder;
-  const std::string data = folder.Path() + "/data";
+TEST_P(SharedStore, AStartSparesTheOtherInstances) {
+  const Index::Where store = Store();
+  const std::string data = store.dataFolder;
   std::string lost;
   {
-    Submissions a(data, Submissions::kDefaultMaxStoreBytes, {}, "a");
+    Submissions a(store, Submissions::kDefaultMaxStoreBytes, {}, "a");
     a.Store(Report("eins"));
     a.Store(Report("zwei"));
     lost = a.StoredFile(2);
@@ -120,7 +139,7 @@ TEST(SharedStore, AStartSparesTheOtherInstances) {
   fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(25));
   std::vector<std::string> log;
   Submissions b(
-      data, Submissions::kDefaultMaxStoreBytes,
+      store, Submissions::kDefaultMaxStoreBytes,
       [&log](const std::string& line) { log.push_back(line); }, "b");
   for (const auto& path : spared) EXPECT_TRUE(fs::exists(path)) << path;
   EXPECT_FALSE(fs::exists(own));
@@ -134,10 +153,9 @@ TEST(SharedStore, AStartSparesTheOtherInstances) {
 }
 
 // The store's limit holds for the instances together.
-TEST(SharedStore, TheLimitCountsEveryInstance) {
-  testing::TempFolder folder;
-  Submissions a(folder.Path(), 10, {}, "a");
-  Submissions b(folder.Path(), 10, {}, "b");
+TEST_P(SharedStore, TheLimitCountsEveryInstance) {
+  Submissions a(Store(), 10, {}, "a");
+  Submissions b(Store(), 10, {}, "b");
   EXPECT_EQ(a.Store(Report("123456")), 1);
   EXPECT_THROW(b.Store(Report("12345")), Submissions::Full);
   EXPECT_EQ(b.Store(Report("1234")), 2);
@@ -147,9 +165,9 @@ TEST(SharedStore, TheLimitCountsEveryInstance) {
 // Two server programs on one store, posting at once; one is killed in the middle of its posts
 // and started again. Every acknowledged post is stored once, numbers run without a gap, and
 // the restart removes none of the other's files.
-TEST(SharedStore, TwoServersAndOneKilled) {
-  testing::TempFolder folder;
-  const std::string data = folder.Path() + "/data";
+TEST_P(SharedStore, TwoServersAndOneKilled) {
+  const Index::Where store = Store();
+  const std::string& data = store.dataFolder;
   struct Server {
     std::string name;
     int port = testing::LoopbackListener::FreePort();
@@ -160,12 +178,18 @@ TEST(SharedStore, TwoServersAndOneKilled) {
   servers[1].name = "b";
   const auto start = [&](Server& server) {
     testing::ChildProcess::Options options;
-    options.output = folder.Path() + "/" + server.name + ".log";
-    server.process = std::make_unique<testing::ChildProcess>(
-        std::vector<std::string>{VELMORA_SERVER, "--listen",
-                                 "127.0.0.1:" + std::to_string(server.port), "--data", data,
-                                 "--instance", server.name, "--speedtest-bytes", "10"},
-        options);
+    options.output = folder_.Path() + "/" + server.name + ".log";
+    std::vector<std::string> command = {VELMORA_SERVER,
+                                        "--listen",
+                                        "127.0.0.1:" + std::to_string(server.port),
+                                        "--data",
+                                        data,
+                                        "--instance",
+                                        server.name,
+                                        "--speedtest-bytes",
+                                        "10"};
+    if (!store.database.empty()) command.insert(command.end(), {"--db", store.database});
+    server.process = std::make_unique<testing::ChildProcess>(command, options);
     for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(server.port); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
@@ -200,8 +224,8 @@ TEST(SharedStore, TwoServersAndOneKilled) {
   for (int t = 0; t < 2; ++t) posters[t] = std::thread(post, servers[t].port, 250);
   for (int t = 0; t < 2; ++t) posters[t].join();
   for (auto& server : servers) server.process->Stop();
-  EXPECT_GT(acknowledged.size(), 1500u);
-  ExpectWholeAndGapFree(data, acknowledged);
+  EXPECT_GT(acknowledged.size(), 1500u) << testing::ReadFile(folder_.Path() + "/a.log");
+  ExpectWholeAndGapFree(store, acknowledged);
 }
 
 }  // namespace
