@@ -86,7 +86,7 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
     throw std::runtime_error("a store on a database server is shared: name the instance");
   }
   std::filesystem::create_directories(unfinished_);
-  index_ = Index::Open(where, kSqliteSchema, kPostgresSchema);
+  index_ = Index::Open(where, Schema(Index::Dialect::SQLite), Schema(Index::Dialect::PostgreSQL));
   index_->Begin();
   try {
     if (index_->Kind() == Index::Dialect::SQLite) Migrate();
@@ -200,6 +200,10 @@ Submissions::~Submissions() {
   }
   queueReady_.notify_one();
   if (writer_.joinable()) writer_.join();
+}
+
+const char* Submissions::Schema(Index::Dialect dialect) {
+  return dialect == Index::Dialect::SQLite ? kSqliteSchema : kPostgresSchema;
 }
 
 bool Submissions::ValidInstance(const std::string& name) {

@@ -69,6 +69,8 @@ class Submissions {
   // Runs inside the transaction once a row has its number; what it throws refuses the rows of
   // that transaction (a failure at the worst moment, for tests).
   void OnNumbered(std::function<void(int64_t number)> check);
+  // The tables of the store in an index of that dialect.
+  static const char* Schema(Index::Dialect dialect);
   // A name that may name an instance.
   static bool ValidInstance(const std::string& name);
   // The path of a submission's file; empty for an unknown number.

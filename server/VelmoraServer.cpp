@@ -21,6 +21,7 @@
 #include "HotlineAccounts.h"
 #include "HotlineSessions.h"
 #include "HotlineSite.h"
+#include "IndexMigration.h"
 #include "ServerApp.h"
 #include "base/Trim.h"
 #include "base/modErrorService.h"
@@ -55,6 +56,8 @@ constexpr const char* kUsage =
     "                     [--address-bytes-per-hour N (2 GiB)] [--instance NAME]\n"
     "                     [--db postgresql://HOST/DB (with --instance; password in ~/.pgpass)]\n"
     "                     [--hotline-listen HOST:PORT [--tls-cert FILE --tls-key FILE]]\n"
+    "       VelmoraServer migrate --data DIR --db URL   (moves the SQLite index into\n"
+    "                     PostgreSQL; every server of the store stopped)\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n"
     "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n"
     "       VelmoraServer user add NAME [--data DIR] [--db URL]   (a hotline account; the password "
@@ -122,6 +125,17 @@ std::optional<std::string> ReadPassword() {
   }
   if (terminal) tcsetattr(STDIN_FILENO, TCSAFLUSH, &before);
   return password;
+}
+
+int Migrate(const std::string& dataFolder, const std::string& database) {
+  try {
+    const int64_t moved = velmora::server::IndexMigration::Run(dataFolder, database);
+    std::cerr << moved << " submissions moved into the database\n";
+    return 0;
+  } catch (const std::exception& error) {
+    std::cerr << "VelmoraServer: nothing moved: " << error.what() << "\n";
+    return 1;
+  }
 }
 
 int AddUser(const std::vector<std::string>& arguments) {
@@ -227,6 +241,10 @@ int main(int argc, char** argv) {
   // The server's failures go to its own log, standard error, never to files beside it.
   velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(std::cerr));
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
+  if (argc == 6 && std::string(argv[1]) == "migrate" && std::string(argv[2]) == "--data" &&
+      std::string(argv[4]) == "--db") {
+    return Migrate(argv[3], argv[5]);
+  }
   if (argc == 4 && std::string(argv[1]) == "sign") return Sign(argv[2], argv[3]);
   if (argc >= 4 && std::string(argv[1]) == "user" && std::string(argv[2]) == "add") {
     return AddUser(std::vector<std::string>(argv + 3, argv + argc));
@@ -296,6 +314,11 @@ int main(int argc, char** argv) {
   }
   const auto address = Address(listen);
   const bool tlsHalf = hotline.certificateFile.empty() != hotline.keyFile.empty();
+  if (!options.database.empty() && options.instance.empty()) {
+    std::cerr << "VelmoraServer: a store on a database server is shared: name the instance "
+                 "(--instance NAME)\n";
+    return 1;
+  }
   if (!address || tlsHalf || (hotline.listen.empty() && !hotline.certificateFile.empty())) {
     std::cerr << kUsage;
     return 1;

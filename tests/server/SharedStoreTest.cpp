@@ -9,9 +9,11 @@
 #include <set>
 #include <thread>
 
+#include "HotlineAccounts.h"
 #include "Index.h"
 #include "PostgresCluster.h"
 #include "ServerApp.h"
+#include "SubmissionCatalog.h"
 #include "Submissions.h"
 #include "codec/vlmCodeURL.h"
 #include "support/ChildProcess.h"
@@ -226,6 +228,89 @@ TEST_P(SharedStore, TwoServersAndOneKilled) {
   for (auto& server : servers) server.process->Stop();
   EXPECT_GT(acknowledged.size(), 1500u) << testing::ReadFile(folder_.Path() + "/a.log");
   ExpectWholeAndGapFree(store, acknowledged);
+}
+
+// The hotline's catalog reads every index alike: parts of customer numbers and names in any
+// case, "%" and "_" as plain characters, newest first, counts by kind.
+TEST_P(SharedStore, TheCatalogFiltersOnEveryIndex) {
+  Submissions store(Store(), Submissions::kDefaultMaxStoreBytes, {}, "a");
+  const auto add = [&store](const std::string& karomat, const std::string& computer,
+                            const std::string& kind) {
+    Submissions::Submission submission = Report("x");
+    submission.customerKaromat = karomat;
+    submission.computer = computer;
+    submission.kind = kind;
+    submission.fileName = kind == "file" ? "notiz.txt" : "";
+    return store.Store(submission);
+  };
+  add("12_4", "Kasse-1", "report");
+  add("1234", "KASSE-2", "report");
+  add("100%", "Lager", "file");
+  SubmissionCatalog catalog(Store());
+  const auto numbers = [&catalog](const SubmissionCatalog::Filter& filter) {
+    std::vector<int64_t> found;
+    for (const auto& entry : catalog.List(filter, 0, 10)) found.push_back(entry.number);
+    return found;
+  };
+  EXPECT_EQ(numbers({}), (std::vector<int64_t>{3, 2, 1}));
+  EXPECT_EQ(numbers({"_", "", ""}), (std::vector<int64_t>{1}));
+  EXPECT_EQ(numbers({"%", "", ""}), (std::vector<int64_t>{3}));
+  EXPECT_EQ(numbers({"", "", "kasse"}), (std::vector<int64_t>{2, 1}));
+  EXPECT_EQ(numbers({"", "", "' OR 1=1 --"}), (std::vector<int64_t>{}));
+  EXPECT_EQ(catalog.List({}, 1, 1).front().number, 2);
+  const auto counts = catalog.Count({});
+  EXPECT_EQ(counts.all, 3);
+  EXPECT_EQ(counts.reports, 2);
+  EXPECT_EQ(counts.files, 1);
+  const auto entry = catalog.Find(3);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->fileName, "notiz.txt");
+  EXPECT_EQ(entry->storedFile, store.StoredFile(3));
+  EXPECT_FALSE(catalog.Find(4));
+}
+
+// An SQLite store moved into PostgreSQL: its submissions with their numbers and files, the data
+// paths and the hotline's accounts; numbers go on. A database with submissions takes no second
+// move.
+TEST(MigrateToPostgres, TheStoreMovesWhole) {
+  std::string why;
+  if (!testing::PostgresCluster::Available(why)) GTEST_SKIP() << why;
+  testing::TempFolder folder;
+  testing::PostgresCluster cluster(folder.Path());
+  const std::string data = folder.Path() + "/data";
+  std::string file;
+  {
+    Submissions store(data);
+    ASSERT_EQ(store.Store(Report("eins")), 1);
+    ASSERT_EQ(store.Store(Report("zwei")), 2);
+    file = store.StoredFile(2);
+    store.SetDefaultPath("4711", "C:\\Neu\\SVDATA");
+    std::string error;
+    ASSERT_TRUE(HotlineAccounts(data).Add("anna", "ein-langes-kennwort", error)) << error;
+  }
+  const auto migrate = [&] {
+    testing::ChildProcess::Options options;
+    options.output = folder.Path() + "/migrate.log";
+    return testing::ChildProcess(
+               {VELMORA_SERVER, "migrate", "--data", data, "--db", cluster.Address()}, options)
+        .Wait(std::chrono::seconds(60));
+  };
+  ASSERT_EQ(migrate(), 0) << testing::ReadFile(folder.Path() + "/migrate.log");
+  const Index::Where moved(data, cluster.Address());
+  {
+    Submissions store(moved, Submissions::kDefaultMaxStoreBytes, {}, "a");
+    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.StoredFile(2), file);
+    EXPECT_EQ(store.DefaultPath("4711"), "C:\\Neu\\SVDATA");
+    EXPECT_EQ(store.Store(Report("drei")), 3);
+    EXPECT_EQ(store.StoredBytes(), 4u + 4u + 4u);
+  }
+  EXPECT_EQ(HotlineAccounts(moved).Check("Anna", "ein-langes-kennwort", "127.0.0.1", 1'800'000'000),
+            HotlineAccounts::Login::Valid);
+  EXPECT_EQ(migrate(), 1);
+  EXPECT_NE(testing::ReadFile(folder.Path() + "/migrate.log").find("holds submissions already"),
+            std::string::npos);
+  EXPECT_EQ(Rows(moved).size(), 3u);
 }
 
 }  // namespace

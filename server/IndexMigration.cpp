@@ -1,0 +1,85 @@
+#include "IndexMigration.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "HotlineAccounts.h"
+#include "HotlineSessions.h"
+#include "Index.h"
+#include "Submissions.h"
+
+namespace velmora::server {
+namespace {
+
+// A table with the columns to move; numbers that may be missing in older rows read as 0.
+struct Table {
+  const char* name;
+  const char* columns;
+  const char* values;
+  int count;
+};
+
+const Table kTables[] = {
+    {"submissions",
+     "id, received, computer, kdnrkr, kdnrsv, kind, signature, report_size, file_name, "
+     "file_size, stored_file, preview, preview_size",
+     "id, received, computer, kdnrkr, kdnrsv, kind, signature, COALESCE(report_size, 0), "
+     "file_name, COALESCE(file_size, 0), stored_file, preview, COALESCE(preview_size, 0)",
+     13},
+    {"svdata", "customer, path", "customer, path", 2},
+    {"hotline_accounts", "folded, name, salt, hash, cost", "folded, name, salt, hash, cost", 5},
+    {"counters", "name, n", "name, n", 2},
+};
+
+int64_t Copy(Index& from, Index& to, const Table& table) {
+  std::string parameters;
+  for (int i = 1; i <= table.count; ++i) {
+    parameters += (i > 1 ? ", ?" : "?") + std::to_string(i);
+  }
+  Index::Statement rows(from, std::string("SELECT ") + table.values + " FROM " + table.name);
+  int64_t copied = 0;
+  while (rows.Step()) {
+    Index::Statement insert(to, std::string("INSERT INTO ") + table.name + " (" + table.columns +
+                                    ") VALUES (" + parameters + ")");
+    for (int column = 0; column < table.count; ++column) {
+      insert.Bind(column + 1, rows.Text(column));
+    }
+    insert.Step();
+    ++copied;
+  }
+  return copied;
+}
+
+}  // namespace
+
+int64_t IndexMigration::Run(const std::string& dataFolder, const std::string& database) {
+  // Opened as its sole server opens it: its tables and counters are those of today.
+  { Submissions store{Index::Where(dataFolder)}; }
+  { HotlineAccounts accounts{Index::Where(dataFolder)}; }
+  const Index::Where target(dataFolder, database);
+  { HotlineAccounts accounts(target); }
+  { HotlineSessions sessions(target); }
+  const auto from = Index::Open(Index::Where(dataFolder), "", "");
+  const auto to = Index::Open(target, "", Submissions::Schema(Index::Dialect::PostgreSQL));
+  to->Begin();
+  try {
+    Index::Statement held(*to, "SELECT COUNT(*) FROM submissions");
+    if (held.Step() && held.Number(0) > 0) {
+      throw std::runtime_error("the database holds submissions already");
+    }
+    to->Execute("DELETE FROM counters");
+    int64_t moved = 0;
+    for (const Table& table : kTables) {
+      const int64_t copied = Copy(*from, *to, table);
+      if (std::string(table.name) == "submissions") moved = copied;
+    }
+    to->Commit();
+    return moved;
+  } catch (...) {
+    to->Rollback();
+    throw;
+  }
+}
+
+}  // namespace velmora::server
