@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QImage>
 
 #include <filesystem>
 #include <fstream>
 
+#include "HotlineRig.h"
 #include "Submissions.h"
 #include "support/TempFolder.h"
 
@@ -33,16 +33,6 @@ std::string RleBitmap(uint32_t width, uint32_t height) {
          Little(2, 4) + Little(0, 4) + "\0\0\0\0\xFF\xFF\xFF\0"s + pixels;
 }
 
-std::string Bitmap(int width, int height) {
-  QImage image(width, height, QImage::Format_RGB32);
-  image.fill(Qt::red);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "BMP");
-  return bytes.toStdString();
-}
-
 // Each bitmap gets its PNG, a broken or huge one is not converted, and no PNG is left of those.
 TEST(BitmapPreview, ConvertsWhatIsWholeAndWithinBounds) {
   testing::TempFolder folder;
@@ -51,11 +41,11 @@ TEST(BitmapPreview, ConvertsWhatIsWholeAndWithinBounds) {
     std::string bytes;
     BitmapPreview::Outcome outcome;
   } cases[] = {
-      {"screen", Bitmap(320, 200), BitmapPreview::Outcome::Made},
+      {"screen", testing::HotlineRig::Bitmap(320, 200), BitmapPreview::Outcome::Made},
       {"rle", RleBitmap(40, 30), BitmapPreview::Outcome::Made},
       {"wide", RleBitmap(BitmapPreview::kMaxSide + 1, 1), BitmapPreview::Outcome::TooLarge},
       {"huge", RleBitmap(9000, 9000), BitmapPreview::Outcome::TooLarge},
-      {"cut", Bitmap(320, 200).substr(0, 60), BitmapPreview::Outcome::Broken},
+      {"cut", testing::HotlineRig::Bitmap(320, 200).substr(0, 60), BitmapPreview::Outcome::Broken},
       {"empty", "", BitmapPreview::Outcome::Broken},
       {"png", "\x89PNG\r\n\x1a\n"s + std::string(100, 'x'), BitmapPreview::Outcome::Broken},
   };
@@ -68,7 +58,7 @@ TEST(BitmapPreview, ConvertsWhatIsWholeAndWithinBounds) {
   }
   const QImage shown(QString::fromStdString(folder.Path() + "/screen.bmp.png"), "PNG");
   EXPECT_EQ(shown.size(), QSize(320, 200));
-  EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::red));
+  EXPECT_EQ(shown.pixelColor(10, 10), QColor(Qt::darkCyan));
   EXPECT_TRUE(BitmapPreview::IsBitmapName("vlmScreen.BMP"));
   EXPECT_FALSE(BitmapPreview::IsBitmapName("bmp"));
   EXPECT_FALSE(BitmapPreview::IsBitmapName("screen.bmp.exe"));
@@ -88,7 +78,7 @@ Submissions::Submission FileSubmission(const std::string& name, const std::strin
 TEST(BitmapPreview, TheStoreKeepsAndCountsPreviews) {
   testing::TempFolder folder;
   const std::string data = folder.Path() + "/data";
-  const std::string bitmap = Bitmap(200, 100);
+  const std::string bitmap = testing::HotlineRig::Bitmap(200, 100);
   uint64_t stored = 0;
   std::string preview;
   {

@@ -12,6 +12,7 @@
 #include "HotlineAccounts.h"
 #include "Index.h"
 #include "PostgresCluster.h"
+#include "ReportSubmission.h"
 #include "ServerApp.h"
 #include "SubmissionCatalog.h"
 #include "Submissions.h"
@@ -26,11 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Submissions::Submission Report(const std::string& text) {
-  Submissions::Submission submission;
-  submission.kind = "report";
-  submission.maxContentBytes = text.size();
-  submission.content = [text](const Submissions::Writer& write) { write(text); };
-  return submission;
+  return testing::ReportSubmission(text);
 }
 
 // The rows of the index: number → stored file.

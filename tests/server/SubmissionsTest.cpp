@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ReportSubmission.h"
 #include "support/TempFolder.h"
 
 namespace velmora::server {
@@ -14,11 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 Submissions::Submission Report(const std::string& text) {
-  Submissions::Submission submission;
-  submission.kind = "report";
-  submission.maxContentBytes = text.size();
-  submission.content = [text](const Submissions::Writer& write) { write(text); };
-  return submission;
+  return testing::ReportSubmission(text);
 }
 
 // The files of the store, unfinished ones too, but not the index.

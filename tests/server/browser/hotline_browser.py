@@ -12,10 +12,9 @@ import sys
 import time
 
 from selenium import webdriver
-from selenium.common.exceptions import NoAlertPresentException
+from selenium.common.exceptions import NoAlertPresentException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
-from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
 BASE, ACCOUNT, PASSWORD, REPORT, SCREEN, HTML_FILE, DOWNLOADS, PROFILE, KEY = sys.argv[1:10]
@@ -50,11 +49,28 @@ def no_alert(driver):
     raise AssertionError("a script of a submission ran: an alert is open")
 
 
+def replaced(element):
+    """True once the element's page has gone. The driver names a node of a page that went
+    either stale or not belonging to the document, depending on the moment."""
+    def check(_):
+        try:
+            element.is_enabled()
+            return False
+        except WebDriverException:
+            return True
+    return check
+
+
+def click_and_wait(driver, element):
+    element.click()
+    WebDriverWait(driver, 20).until(replaced(element))
+    WebDriverWait(driver, 20).until(
+        lambda d: d.execute_script("return document.readyState") == "complete")
+
+
 def submit(driver, selector):
     """Clicks a form's button and waits until the next page has replaced this one."""
-    button = driver.find_element(By.CSS_SELECTOR, selector)
-    button.click()
-    WebDriverWait(driver, 20).until(expected_conditions.staleness_of(button))
+    click_and_wait(driver, driver.find_element(By.CSS_SELECTOR, selector))
 
 
 def login(driver, password):
@@ -87,9 +103,7 @@ def main():
         assert links == [REPORT], links
         step("the report is found by its customer number")
 
-        link = driver.find_element(By.LINK_TEXT, REPORT)
-        link.click()
-        WebDriverWait(driver, 20).until(expected_conditions.staleness_of(link))
+        click_and_wait(driver, driver.find_element(By.LINK_TEXT, REPORT))
         no_alert(driver)
         assert driver.title.startswith("Einsendung " + REPORT), driver.title
         sections = [a.text for a in driver.find_elements(By.CSS_SELECTOR, "nav.sections a")]
