@@ -43,6 +43,7 @@ class PostgresQuery : public Index::Query {
     std::vector<const char*> values;
     for (const auto& value : values_) values.push_back(value ? value->c_str() : nullptr);
     const std::lock_guard lock(index_.mutex_);
+    index_.Reconnect();
     result_.reset(PQexecParams(index_.connection_, sql_.c_str(), static_cast<int>(values.size()),
                                nullptr, values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = PQresultStatus(result_.get());
@@ -86,7 +87,19 @@ PostgresIndex::PostgresIndex(const std::string& address) {
   // The server's notices ("already exists, skipping") are no failures.
   PQsetNoticeProcessor(
       connection_, [](void*, const char*) {}, nullptr);
-  Execute("SET statement_timeout = '30s'; SET lock_timeout = '30s'");
+  Limit();
+}
+
+void PostgresIndex::Limit() {
+  PQclear(PQexec(connection_, "SET statement_timeout = '30s'; SET lock_timeout = '30s'"));
+}
+
+// A connection the database server dropped (a restart, say) is made anew; the statement that
+// found it broken has failed, the next ones work again.
+void PostgresIndex::Reconnect() {
+  if (PQstatus(connection_) != CONNECTION_BAD) return;
+  PQreset(connection_);
+  if (PQstatus(connection_) == CONNECTION_OK) Limit();
 }
 
 PostgresIndex::~PostgresIndex() {
@@ -112,6 +125,7 @@ std::unique_ptr<Index::Query> PostgresIndex::Prepare(const std::string& sql) {
 
 void PostgresIndex::Execute(const std::string& sql) {
   const std::lock_guard lock(mutex_);
+  Reconnect();
   const Result result(PQexec(connection_, sql.c_str()), &PQclear);
   const ExecStatusType status = PQresultStatus(result.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {

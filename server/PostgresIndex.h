@@ -10,8 +10,8 @@ namespace velmora::server {
 
 // The index in a PostgreSQL database that instances on several hosts share. The address never
 // carries the password: libpq takes it from its password file. Every wait for the database
-// server has a limit (10 s to connect, 30 s for a statement or a lock). Statements of several
-// threads take turns on the one connection.
+// server has a limit (10 s to connect, 30 s for a statement or a lock); a connection the
+// server dropped is made anew. Statements of several threads take turns on the one connection.
 class PostgresIndex : public Index {
  public:
   // Throws std::runtime_error when the database cannot be reached or the address is refused.
@@ -29,6 +29,9 @@ class PostgresIndex : public Index {
 
  private:
   friend class PostgresQuery;
+  // Both with the mutex held.
+  void Limit();
+  void Reconnect();
   pg_conn* connection_ = nullptr;
   std::mutex mutex_;
 };

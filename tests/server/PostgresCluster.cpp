@@ -81,8 +81,20 @@ PostgresCluster::PostgresCluster(const std::string& folder)
   server::PostgresIndex(admin).Execute("CREATE DATABASE velmora");
 }
 
+bool PostgresCluster::Control(const std::string& action) const {
+  return Run(
+      bin_ + "/pg_ctl -D " + Quoted(folder_ + "/data") + " -l " + Quoted(folder_ + "/server.log") +
+      " -w -t 60 -m immediate -o " +
+      Quoted("-p " + std::to_string(port_) + " -k " + folder_ + " -c listen_addresses=127.0.0.1") +
+      " " + action);
+}
+
+bool PostgresCluster::Restart() {
+  return Control("restart");
+}
+
 PostgresCluster::~PostgresCluster() {
-  if (started_) Run(bin_ + "/pg_ctl -D " + Quoted(folder_ + "/data") + " -m immediate -w stop");
+  if (started_) Control("stop");
 }
 
 std::string PostgresCluster::Address() const {

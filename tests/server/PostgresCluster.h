@@ -21,11 +21,15 @@ class PostgresCluster {
   PostgresCluster(const PostgresCluster&) = delete;
   PostgresCluster& operator=(const PostgresCluster&) = delete;
 
+  // Stops the server (dropping every connection) and starts it again; false when it failed.
+  bool Restart();
+
   // "postgresql://postgres@127.0.0.1:PORT/velmora", without the password.
   std::string Address() const;
 
  private:
   bool Run(const std::string& command) const;
+  bool Control(const std::string& action) const;
 
   std::string folder_;
   std::string bin_;

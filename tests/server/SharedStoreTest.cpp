@@ -227,6 +227,27 @@ TEST_P(SharedStore, TwoServersAndOneKilled) {
   ExpectWholeAndGapFree(store, acknowledged);
 }
 
+// A database server that restarts drops the connections: the store connects anew, and the
+// number of the post that failed there is not lost.
+TEST(PostgresStore, ADatabaseRestartIsSurvived) {
+  std::string why;
+  if (!testing::PostgresCluster::Available(why)) GTEST_SKIP() << why;
+  testing::TempFolder folder;
+  testing::PostgresCluster cluster(folder.Path());
+  Submissions a({folder.Path() + "/data", cluster.Address()}, Submissions::kDefaultMaxStoreBytes,
+                {}, "a");
+  ASSERT_EQ(a.Store(Report("eins")), 1);
+  ASSERT_TRUE(cluster.Restart());
+  int64_t number = 0;
+  for (int attempt = 0; attempt < 3 && number == 0; ++attempt) {
+    try {
+      number = a.Store(Report("zwei"));
+    } catch (const std::runtime_error&) {
+    }
+  }
+  EXPECT_EQ(number, 2);
+}
+
 // The hotline's catalog reads every index alike: parts of customer numbers and names in any
 // case, "%" and "_" as plain characters, newest first, counts by kind.
 TEST_P(SharedStore, TheCatalogFiltersOnEveryIndex) {
