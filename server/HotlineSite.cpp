@@ -60,6 +60,7 @@ HotlineSite::HotlineSite(Options options)
       accounts_({options_.dataFolder, options_.database}),
       sessions_({options_.dataFolder, options_.database}),
       pages_({options_.dataFolder, options_.database}),
+      logins_(options_.loginsPerHour),
       daemon_(
           options_.limits, [this](const HttpRequest& request) { return Dispatch(request); },
           {[this](const HttpRequest& request) { return Rules(request); }, options_.dataFolder,
@@ -193,7 +194,14 @@ HttpResponse HotlineSite::Login(const HttpRequest& request) {
   if (!HotlinePage::IsUtf8(name) || !HotlinePage::IsUtf8(password)) {
     return LoginPage(request, 400, "Name oder Kennwort ist kein gültiger Text.");
   }
-  switch (accounts_.Check(name, password, ClientAddress(request), Now())) {
+  // A flood of logins from one address stays out of the index the instances share.
+  const std::string address = ClientAddress(request);
+  if (!logins_.Take(address, 1)) {
+    return LoginPage(request, 429,
+                     "Zu viele Anmeldeversuche von dieser Adresse. Bitte versuchen Sie es später "
+                     "erneut.");
+  }
+  switch (accounts_.Check(name, password, address, Now())) {
     case HotlineAccounts::Login::Valid:
       break;
     case HotlineAccounts::Login::Limited:

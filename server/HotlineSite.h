@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "AddressQuota.h"
 #include "FormRules.h"
 #include "HotlineAccounts.h"
 #include "HotlineSessions.h"
@@ -30,6 +31,8 @@ class HotlineSite {
     // Behind a TLS proxy on this host every client comes from loopback: the client's address
     // is then the last one of X-Forwarded-For, which the proxy adds.
     bool trustForwardedFor = false;
+    // Login attempts one client address may make per hour, before any reaches the index.
+    uint64_t loginsPerHour = 300;
   };
   static HttpDaemon::Limits DefaultLimits();
 
@@ -63,6 +66,7 @@ class HotlineSite {
   HotlineAccounts accounts_;
   HotlineSessions sessions_;
   SubmissionPages pages_;
+  AddressQuota logins_;
   FormRules loginRules_;
   FormRules logoutRules_;
   HttpDaemon daemon_;

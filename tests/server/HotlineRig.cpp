@@ -32,6 +32,7 @@ HotlineRig::HotlineRig(const std::string& dataFolder, std::function<int64_t()> n
   site.dataFolder = dataFolder;
   site.now = std::move(now);
   site.trustForwardedFor = true;
+  site.loginsPerHour = kLoginsPerHour;
   site_ = std::make_unique<HotlineSite>(site);
   sitePort_ = site_->Listen("127.0.0.1", 0, tls);
   if (sitePort_ == 0) throw std::runtime_error("the hotline's pages do not start");

@@ -19,6 +19,7 @@ class HotlineRig {
  public:
   static constexpr const char* kAccount = "anna";
   static constexpr const char* kPassword = "ein-langes-kennwort";
+  static constexpr int kLoginsPerHour = 12;
 
   // Throws std::runtime_error when a server does not start.
   HotlineRig(const std::string& dataFolder, std::function<int64_t()> now,

@@ -186,6 +186,18 @@ TEST_F(HotlineSiteTest, LoginsAreRefused) {
   EXPECT_EQ(Login("anna", kPassword, "198.51.100.9")->status, 429);
 }
 
+// One address may try only so many logins, whichever names it tries; others are not held up.
+TEST_F(HotlineSiteTest, AnAddressHasALoginBudget) {
+  const std::string flood = "198.51.100.20";
+  for (int i = 0; i < testing::HotlineRig::kLoginsPerHour; ++i) {
+    EXPECT_EQ(Login("niemand-" + std::to_string(i), kPassword, flood)->status, 403);
+  }
+  const auto refused = Login("anna", kPassword, flood);
+  EXPECT_EQ(refused->status, 429);
+  EXPECT_NE(refused->body.find("Zu viele Anmeldeversuche von dieser Adresse"), std::string::npos);
+  EXPECT_EQ(Login("anna", kPassword)->status, 303);
+}
+
 // Every answer forbids scripts and frames and the guessing of types, and keeps nothing in
 // caches; requests with a body where none is taken are refused.
 TEST_F(HotlineSiteTest, EveryAnswerCarriesTheSecurityHeaders) {
