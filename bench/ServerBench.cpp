@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ServerApp.h"
+#include "ServerProgram.h"
 #include "TimesReporter.h"
 #include "codec/CodePage.h"
 #include "net/vlmHTTP.h"
@@ -34,40 +35,6 @@ namespace fs = std::filesystem;
 constexpr size_t kBytes = 64u << 20;
 
 using velmora::testing::LoopbackListener;
-
-// A server program, ended when the object goes.
-class Program {
- public:
-  Program(const std::vector<std::string>& arguments, int port) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    for (int i = 0; i < 500 && !LoopbackListener::Accepts(port); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~Program() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  // The most memory the program has held, in MiB.
-  double PeakMiB() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 size_t Discard(char*, size_t size, size_t count, void*) {
   return size * count;
@@ -117,10 +84,10 @@ class Servers {
         << "  client_body_temp_path " << (root_ / "nginx-body").string() << ";\n"
         << "  server { listen 127.0.0.1:" << nginxPort_ << "; root " << (root_ / "www").string()
         << "; } }\n";
-    nginx_ =
-        std::make_unique<Program>(std::vector<std::string>{"/usr/sbin/nginx", "-p", root_.string(),
-                                                           "-c", (root_ / "nginx.conf").string()},
-                                  nginxPort_);
+    nginx_ = std::make_unique<ServerProgram>(
+        std::vector<std::string>{"/usr/sbin/nginx", "-p", root_.string(), "-c",
+                                 (root_ / "nginx.conf").string()},
+        nginxPort_);
   }
   ~Servers() {
     velmora_.reset();
@@ -131,8 +98,8 @@ class Servers {
 
   // All clients of the benchmark come from 127.0.0.1: the per-address limits are raised to
   // let 50 of them in at once.
-  std::unique_ptr<Program> StartVelmora(int port, const std::string& data) const {
-    return std::make_unique<Program>(
+  std::unique_ptr<ServerProgram> StartVelmora(int port, const std::string& data) const {
+    return std::make_unique<ServerProgram>(
         std::vector<std::string>{VELMORA_SERVER, "--listen", "127.0.0.1:" + std::to_string(port),
                                  "--data", (root_ / data).string(), "--downloads",
                                  (root_ / "velmora-downloads").string(),
@@ -150,8 +117,8 @@ class Servers {
   fs::path root_;
   int velmoraPort_ = 0;
   int nginxPort_ = 0;
-  std::unique_ptr<Program> velmora_;
-  std::unique_ptr<Program> nginx_;
+  std::unique_ptr<ServerProgram> velmora_;
+  std::unique_ptr<ServerProgram> nginx_;
 };
 
 Servers& Both() {

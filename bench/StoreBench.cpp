@@ -1,11 +1,12 @@
 // Acknowledged durable report posts per second: one VelmoraServer on its SQLite index, one on
 // a PostgreSQL index, and two instances sharing the PostgreSQL index and the data folder.
 // 50 clients post 40 reports each (the tool's fields, a report of the tool's size), each on a
-// connection of its own from 127.0.0.1 (so the limits per address are opened); a post counts when "OK n" came back, which is only after its file
-// and its row are on the disk. PostgreSQL runs in a cluster of the benchmark's own (as root,
-// as the packaged postgres user), with the packaged settings (fsync and synchronous commit on).
-// Run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true; the ratios
-// printed at the end are those of the medians.
+// connection of its own from 127.0.0.1 (so the limits per address are opened); a post counts when
+// "OK n" came back, which is only after its file and its row are on the disk. PostgreSQL runs in a
+// cluster of the benchmark's own (as root, as the packaged postgres user), with the packaged
+// settings (fsync and synchronous commit on). Run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true; the ratios printed at the end are those of the
+// medians.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <signal.h>
@@ -23,6 +24,7 @@
 
 #include "PostgresIndex.h"
 #include "ServerApp.h"
+#include "ServerProgram.h"
 #include "TimesReporter.h"
 #include "codec/CodePage.h"
 #include "net/vlmHTTP.h"
@@ -37,35 +39,6 @@ using velmora::testing::LoopbackListener;
 constexpr int kClients = 50;
 constexpr int kEach = 40;
 
-// A server program, ended when the object goes.
-class Program {
- public:
-  explicit Program(std::vector<std::string> arguments) : port_(LoopbackListener::FreePort()) {
-    arguments.insert(arguments.begin(),
-                     {VELMORA_SERVER, "--listen", "127.0.0.1:" + std::to_string(port_)});
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (auto& argument : arguments) argv.push_back(argument.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    for (int i = 0; i < 500 && !LoopbackListener::Accepts(port_); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  ~Program() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  int Port() const { return port_; }
-
- private:
-  int port_;
-  pid_t pid_ = -1;
-};
-
 // A report of the size the tool sends (about 60 KB), with its fields as the tool posts them.
 std::string Body() {
   std::string text;
@@ -74,8 +47,8 @@ std::string Body() {
   }
   velmora::vlmHTTP fields;
   return velmora::CodePage::Utf8ToAnsi(fields.FieldsToString(
-      {"testresult=" + text, "computername=PC-BÜRO-07", "kdnrkr=10234", "kdnrsv=",
-       "signatur=" + velmora::server::ServerApp::Signature(text, "VlmST-01")}));
+      {"testresult=" + text, "computername=PC-BÜRO-07", "kdnrkr=10234",
+       "kdnrsv=", "signatur=" + velmora::server::ServerApp::Signature(text, "VlmST-01")}));
 }
 
 // The clients, spread over the servers' ports; false when a post failed.
@@ -83,8 +56,8 @@ bool Post(const std::vector<int>& ports, const std::string& body) {
   std::atomic<int> failed = 0;
   std::vector<std::thread> clients;
   for (int c = 0; c < kClients; ++c) {
-    const std::string url = "http://127.0.0.1:" + std::to_string(ports[c % ports.size()]) +
-                            "/kr32/testresults.asp";
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ports[c % ports.size()]) + "/kr32/testresults.asp";
     clients.emplace_back([&, url] {
       CURL* handle = curl_easy_init();
       curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
@@ -95,11 +68,11 @@ bool Post(const std::vector<int>& ports, const std::string& body) {
       curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
       std::string answer;
       curl_easy_setopt(handle, CURLOPT_WRITEDATA, &answer);
-      curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION,
-                       +[](char* data, size_t size, size_t count, void* text) {
-                         static_cast<std::string*>(text)->append(data, size * count);
-                         return size * count;
-                       });
+      curl_easy_setopt(
+          handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* text) {
+            static_cast<std::string*>(text)->append(data, size * count);
+            return size * count;
+          });
       for (int i = 0; i < kEach; ++i) {
         answer.clear();
         long status = 0;
@@ -131,7 +104,7 @@ void Posts(benchmark::State& state, bool postgres, int instances) {
   const std::string body = Body();
   for (auto _ : state) {
     state.PauseTiming();
-    std::vector<std::unique_ptr<Program>> servers;
+    std::vector<std::unique_ptr<ServerProgram>> servers;
     std::vector<int> ports;
     const std::string data = folder.Path() + "/data-" + std::to_string(state.iterations());
     if (cluster) {
@@ -140,16 +113,25 @@ void Posts(benchmark::State& state, bool postgres, int instances) {
     }
     for (int i = 0; i < instances; ++i) {
       // All clients come from one address: the limits per address are opened as for a proxy.
-      std::vector<std::string> flags = {"--data", data, "--speedtest-bytes", "10",
-                                        "--connections-per-address", "200",
-                                        "--heads-per-address", "200",
-                                        "--address-bytes-per-hour", "100000000000"};
+      std::vector<std::string> flags = {"--data",
+                                        data,
+                                        "--speedtest-bytes",
+                                        "10",
+                                        "--connections-per-address",
+                                        "200",
+                                        "--heads-per-address",
+                                        "200",
+                                        "--address-bytes-per-hour",
+                                        "100000000000"};
       if (cluster) {
-        flags.insert(flags.end(), {"--db", cluster->Address(), "--instance",
-                                   "i" + std::to_string(i)});
+        flags.insert(flags.end(),
+                     {"--db", cluster->Address(), "--instance", "i" + std::to_string(i)});
       }
-      servers.push_back(std::make_unique<Program>(flags));
-      ports.push_back(servers.back()->Port());
+      const int port = LoopbackListener::FreePort();
+      flags.insert(flags.begin(),
+                   {VELMORA_SERVER, "--listen", "127.0.0.1:" + std::to_string(port)});
+      servers.push_back(std::make_unique<ServerProgram>(flags, port));
+      ports.push_back(port);
     }
     sync();
     state.ResumeTiming();

@@ -323,8 +323,9 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 1;
   }
-  if (!hotline.listen.empty() && !HotlineProblem(hotline).empty()) {
-    std::cerr << "VelmoraServer: " << HotlineProblem(hotline) << "\n";
+  if (const std::string problem = hotline.listen.empty() ? "" : HotlineProblem(hotline);
+      !problem.empty()) {
+    std::cerr << "VelmoraServer: " << problem << "\n";
     return 1;
   }
   try {
