@@ -15,10 +15,10 @@
 #include "FormData.h"
 #include "codec/CodePage.h"
 #include "codec/Md5Stream.h"
+#include "codec/ReportSignature.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCodeHex.h"
 #include "codec/vlmCompZlib.h"
-#include "codec/vlmHashMD5API.h"
 
 namespace velmora::server {
 namespace {
@@ -141,7 +141,7 @@ FormRules ServerApp::PostRules(uint64_t maxFileBytes) {
 }
 
 std::string ServerApp::Signature(const std::string& reportText, const std::string& key) {
-  return vlmCodeHex().EnCode(vlmHashMD5API().Hash(reportText + key), true);
+  return ReportSignature::Of(reportText, key);
 }
 
 ServerApp::~ServerApp() {

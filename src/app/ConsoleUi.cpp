@@ -15,6 +15,10 @@ const char* AnswerText(Ui::Answer answer) {
       return "Ja";
     case Ui::Answer::No:
       return "Nein";
+    case Ui::Answer::Save:
+      return "Speichern";
+    case Ui::Answer::Close:
+      return "Schließen";
   }
   return "";
 }

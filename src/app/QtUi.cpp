@@ -54,6 +54,10 @@ Ui::Answer QtUi::ShowMessage(const std::string& text, const std::string& title, 
     case Buttons::YesNo:
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       break;
+    case Buttons::SaveClose:
+      box.setStandardButtons(QMessageBox::Save | QMessageBox::Close);
+      box.setDefaultButton(QMessageBox::Save);
+      break;
   }
   // Ctrl+C copies the box's text, so that the user can pass an answer on to the hotline.
   const QShortcut copy(QKeySequence::Copy, &box,
@@ -65,6 +69,8 @@ Ui::Answer QtUi::ShowMessage(const std::string& text, const std::string& title, 
       return Answer::Yes;
     case QMessageBox::No:
       return Answer::No;
+    case QMessageBox::Save:
+      return Answer::Save;
     default:
       return Dismissed(buttons);
   }

@@ -36,13 +36,15 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
     for (const std::string& line : report.Lines()) std::cout << line << "\n";
     return std::cout.good() ? 0 : 1;
   }
-  const auto windows =
-      services.App().Paths().ToWindows(std::filesystem::absolute(file).lexically_normal().string());
-  int32_t length = -1;
-  int32_t start = 1;
-  const int error = windows ? services.App().gFileUtility->FileString(*windows, length, start, true,
-                                                                      report.Joined())
-                            : ENOENT;
+  // As "Speichern" writes it, into whatever the path names: a FIFO or device is written into,
+  // never replaced.
+  const Bytes text = CodePage::Utf8ToAnsi(report.Joined());
+  const int error = services.App().Paths().Files().WriteNamed(
+      std::filesystem::absolute(file).lexically_normal().string(),
+      [&text](const HostFileSystem::Writer& write) {
+        write(text);
+        return 0;
+      });
   if (error != 0) {
     std::cerr << "Der Bericht konnte nicht nach " << file
               << " geschrieben werden: " << HostFiles::ErrorText(error) << "\n";

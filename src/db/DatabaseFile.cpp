@@ -112,6 +112,10 @@ std::unique_ptr<DatabaseFile> DatabaseFile::Create(HostFileSystem& files,
   if (opened != SQLITE_OK ||
       sqlite3_exec(handle, "PRAGMA user_version = 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
     detail = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened);
+    // The file this call made is no database: it goes again, with what SQLite left beside it.
+    database.reset();
+    files.Remove(hostPath);
+    files.Remove(hostPath + "-journal");
     return nullptr;
   }
   return database;

@@ -3,13 +3,14 @@
 #include "base/Guard.h"
 #include "base/TextCompare.h"
 #include "base/VbError.h"
+#include "codec/ReportSignature.h"
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCompZlib.h"
-#include "codec/vlmHashMD5API.h"
 #include "platform/app/AppObjects.h"
 #include "platform/host/Ui.h"
 #include "platform/machine/ToolSettings.h"
 #include "platform/machine/vlmSysInfo.h"
+#include "report/ReportSaving.h"
 #include "report/ReportText.h"
 
 namespace velmora {
@@ -30,8 +31,7 @@ std::vector<std::string> ReportSubmission::ReportFields(const std::string& repor
     return app.gRegistry->Value("KDNR", "", args);
   };
   const std::string key = ToolSettings(*app.gRegistry).ReportSignatureKey();
-  vlmHashMD5API hash;
-  const std::string signature = app.gCode->EnCode(hash.Hash(reportText + key), true);
+  const std::string signature = ReportSignature::Of(reportText, key);
   return {"testresult=" + reportText, "computername=" + info.ComputerName(),
           "kdnrkr=" + number("Software\\QDXpro"),
           "kdnrsv=" + number("Software\\Velmora\\Sortiva\\"), "signatur=" + signature};
@@ -74,11 +74,90 @@ ReportSubmission::Answer ReportSubmission::Post(const std::vector<std::string>& 
       silent ? settings.RunRequestLimit() : std::chrono::seconds(settings.HTTPTotalTimeOutS()),
       settings.HTTPMaxBodyBytes());
   Answer answer;
-  http.Events.Error = [&answer](int32_t&, std::string&) { answer.failed = true; };
+  answer.timeLimit = static_cast<int32_t>(http.TotalTimeLimit().count());
+  http.Events.Error = [&answer](int32_t& number, std::string& description) {
+    answer.failed = true;
+    if (answer.error >= 0) return;
+    answer.error = number;
+    answer.errorText = description;
+  };
   answer.body = http.HTTPPOST(settings.ServiceServer() + "/kr32/testresults.asp", fields, "",
                               "Content-Type: application/x-www-form-urlencoded\r\n", "");
-  answer.failed = answer.failed || http.LastResponseCode() != 200 || answer.body.empty();
+  answer.status = http.LastResponseCode();
+  answer.failed = answer.failed || answer.status != 200 || answer.body.empty();
   return answer;
+}
+
+std::string ReportSubmission::Why(const Answer& answer) {
+  if (answer.status == 0 && answer.error <= 1) {
+    return "keine Verbindung zum Server (" + answer.errorText + ")";
+  }
+  if (answer.status != 0 && answer.status != 200) {
+    return "der Server antwortete mit dem Status " + std::to_string(answer.status) +
+           (answer.body.empty() ? "" : ": " + answer.body);
+  }
+  const auto limit = [&answer](const char* code) {
+    return answer.errorText.find(std::string("(") + code + ")") != std::string::npos;
+  };
+  if (limit("110")) {
+    return "der Server antwortete nicht innerhalb von " + std::to_string(answer.timeLimit) +
+           " Sekunden";
+  }
+  if (limit("12002")) return "der Server sendete 30 Sekunden lang nichts";
+  if (limit("27")) return "die Antwort des Servers war zu groß";
+  if (answer.error >= 0) return "die Übertragung brach ab (" + answer.errorText + ")";
+  return "der Server gab keine Antwort";
+}
+
+std::optional<std::string> ReportSubmission::StoredNumber(const std::string& body) {
+  if (!body.starts_with("OK ") || body.size() == 3) return {};
+  const std::string number = body.substr(3);
+  for (const char c : number) {
+    if (c < '0' || c > '9') return {};
+  }
+  return number;
+}
+
+void ReportSubmission::TellReportAnswer(const Answer& answer,
+                                        const std::vector<std::string>& lines) {
+  if (!answer.failed) {
+    const auto number = StoredNumber(answer.body);
+    Ui::Get().MessageBox(number
+                             ? "Ihr Protokoll wurde unter der Nummer " + *number + " gespeichert."
+                             : "Antwort des WebServers für das Protokoll:\r\n" + answer.body);
+    return;
+  }
+  AppObjects& app = services_.app;
+  std::string text =
+      "Das Protokoll konnte nicht an den Velmora-Server gesendet werden: " + Why(answer) + ".\r\n";
+  if (outcome_.keepError == 0 && !outcome_.keptAt.empty()) {
+    text += "Es liegt in " + outcome_.keptAt + ".\r\n";
+  } else if (outcome_.keepError != 0) {
+    text += "Es konnte auch nicht in " + outcome_.keptAt +
+            " abgelegt werden: " + HostFileSystem::ErrorText(outcome_.keepError) + ".\r\n";
+  }
+  text += "Möchten Sie es speichern?";
+  if (Ui::Get().MessageBox(text, "", Ui::Buttons::SaveClose, Ui::Icon::Exclamation) ==
+      Ui::Answer::Save) {
+    ReportSaving(app.Paths(), app.gFileUtility->DefaultPath())
+        .AskAndSave(ReportText::Joined(lines));
+  }
+}
+
+void ReportSubmission::TellFileAnswer(const Answer& answer, const std::string& file,
+                                      const std::string& description) {
+  if (!answer.failed) {
+    const auto number = StoredNumber(answer.body);
+    Ui::Get().MessageBox(number ? "Die Datei >>" + description + "<< wurde unter der Nummer " +
+                                      *number + " gespeichert."
+                                : "Antwort des WebServers für die Datei >>" + description +
+                                      "<<:\r\n" + answer.body);
+    return;
+  }
+  Ui::Get().MessageBox("Die Datei >>" + description +
+                           "<< konnte nicht an den Velmora-Server gesendet werden: " + Why(answer) +
+                           ".\r\nSie liegt weiter in " + file + ".",
+                       "", Ui::Buttons::Ok, Ui::Icon::Exclamation);
 }
 
 void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool iSilent,
@@ -90,14 +169,12 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
   guard.Do([&] { fields = ReportFields(ReportText::Joined(lines)); });
   if (iIncludeProtocol) {
     outcome_ = {};
-    guard.Do([&] {
-      const Answer answer = Post(fields, iSilent);
-      outcome_.posted = !answer.failed;
-      if (!iSilent) {
-        Ui::Get().MessageBox("Antwort des WebServers für das Protokoll:\r\n" + answer.body);
-      }
-    });
-    if (iSilent && !outcome_.posted) guard.Do([&] { KeepReport(lines); });
+    Answer answer;
+    answer.failed = true;
+    guard.Do([&] { answer = Post(fields, iSilent); });
+    outcome_.posted = !answer.failed;
+    if (!outcome_.posted) guard.Do([&] { KeepReport(lines); });
+    if (!iSilent) guard.Do([&] { TellReportAnswer(answer, lines); });
   }
   if (iIncludeFile.empty()) return;
   guard.Do([&] {
@@ -106,10 +183,7 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
     fields.push_back("testresult=" + file.content);
     fields.push_back("filename=" + file.name);
     const Answer answer = Post(fields, iSilent);
-    if (!iSilent) {
-      Ui::Get().MessageBox("Antwort des WebServers für die Datei >>" + iAddFileDescription +
-                           "<<:\r\n" + answer.body);
-    }
+    if (!iSilent) TellFileAnswer(answer, iIncludeFile, iAddFileDescription);
   });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,12 @@ class ReportSubmission {
 
   explicit ReportSubmission(Services services) : services_(std::move(services)) {}
 
-  // `lines` are the report's lines. Silent: no pointer, no answer boxes, and a report whose post
-  // fails is kept as "VLMProt YYYYMMDD HHNNSS.log" in the machine's temporary folder; a report
-  // that cannot be kept either is logged with the reason.
+  // `lines` are the report's lines. A report whose post fails is kept as
+  // "VLMProt YYYYMMDD HHNNSS.log" in the machine's temporary folder; a report that cannot be
+  // kept either is logged with the reason. Silent: no pointer and no boxes. Otherwise a box says
+  // what the server made of each post: the number it stored it under, its own answer, or why
+  // the post failed (with where the report was kept, offering to save it elsewhere; a file
+  // stays where it is, and the box names it).
   void SubmitReport(const std::vector<std::string>& lines, bool iSilent,
                     const std::string& iIncludeFile, bool iIncludeProtocol,
                     const std::string& iAddFileDescription);
@@ -40,8 +44,8 @@ class ReportSubmission {
   EncodedFile EncodeFile(const std::string& pathName, IVLMCompress& compressor) const;
   EncodedFile EncodeFile(const std::string& pathName) const;
 
-  // What became of the last report post: whether the server took it and, for a silent one that
-  // it did not take, where the report was kept, or the host's error number of the keeping.
+  // What became of the last report post: whether the server took it and, when it did not,
+  // where the report was kept, or the host's error number of the keeping.
   struct Outcome {
     bool posted = false;
     std::string keptAt;
@@ -53,9 +57,21 @@ class ReportSubmission {
   struct Answer {
     std::string body;
     bool failed = false;
+    int32_t status = 0;     // the HTTP status; 0 when no answer came
+    int32_t error = -1;     // the client's first error number, -1 for none
+    std::string errorText;  // and its description
+    int32_t timeLimit = 0;  // the request's time limit in seconds
   };
   Answer Post(const std::vector<std::string>& fields, bool silent) const;
   void KeepReport(const std::vector<std::string>& lines);
+  // Tells the user what became of an interactive report post.
+  void TellReportAnswer(const Answer& answer, const std::vector<std::string>& lines);
+  void TellFileAnswer(const Answer& answer, const std::string& file,
+                      const std::string& description);
+  // Why a post failed, in German, for a box.
+  static std::string Why(const Answer& answer);
+  // The number of an answer "OK n"; nothing for any other.
+  static std::optional<std::string> StoredNumber(const std::string& body);
 
   Services services_;
   Outcome outcome_;

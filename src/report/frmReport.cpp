@@ -15,9 +15,9 @@
 #include "platform/host/Twips.h"
 #include "platform/host/Ui.h"
 #include "report/ReportLines.h"
+#include "report/ReportSaving.h"
 #include "report/ReportText.h"
 #include "report/WindowPlace.h"
-#include "report/vlmFileSysDialogs.h"
 
 namespace velmora {
 namespace {
@@ -161,24 +161,8 @@ std::string frmReport::ProposedFileName() {
 void frmReport::Save() {
   Guard guard("frmReport", "btnSave_Click");
   const Ui::BusyCursor busy;
-  guard.Do([&] {
-    vlmFileSysDialogs dialogs(paths_, files_.DefaultPath());
-    std::string folder = vlmFileSysDialogs::kLast;
-    int32_t readOnly = 0;
-    std::string path;
-    if (!dialogs.ShowSave("Save Protocol", ProposedFileName(), "*.txt", folder, 0, readOnly, 0,
-                          path)) {
-      return;
-    }
-    int32_t length = -1;
-    int32_t start = 1;
-    const int error = files_.FileString(path, length, start, false, ReportText::Joined(Lines()));
-    if (error != 0) {
-      Ui::Get().MessageBox(
-          "Das Protokoll konnte nicht gespeichert werden: " + HostFileSystem::ErrorText(error), "",
-          Ui::Buttons::Ok, Ui::Icon::Critical);
-    }
-  });
+  guard.Do(
+      [&] { ReportSaving(paths_, files_.DefaultPath()).AskAndSave(ReportText::Joined(Lines())); });
 }
 
 void frmReport::Print() {

@@ -1,11 +1,24 @@
 #include "tools/HttpCommand.h"
 
+#include <cerrno>
 #include <ostream>
 
 #include "codec/CodePage.h"
 #include "net/vlmHTTP.h"
 
 namespace velmora {
+namespace {
+
+// What a request that came to nothing answers to the file service: its file stays as it was.
+constexpr int kNoAnswer = ENODATA;
+constexpr int kCutOff = ECONNABORTED;
+
+int Outcome(const vlmHTTP& http) {
+  if (http.LastResponseCode() == 0) return kNoAnswer;
+  return http.LastBodyComplete() ? 0 : kCutOff;
+}
+
+}  // namespace
 
 // "-o FILE" anywhere after the verb writes the body to that file instead.
 int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& out,
@@ -34,27 +47,36 @@ int HttpCommand::Run(const std::vector<std::string>& arguments, std::ostream& ou
   http.Events.Error = [&err](int32_t& number, std::string& description) {
     err << "Error " << number << ": " << description << "\n";
   };
-  const std::string& url = words[1];
-  // The body's bytes go out unchanged, as they came; to standard output as they arrive.
-  Bytes body;
-  if (post) {
-    body = CodePage::Utf8ToAnsi(
-        http.HTTPPOST(url, std::vector<std::string>(words.begin() + 2, words.end()), "",
-                      "Content-Type: application/x-www-form-urlencoded\r\n"));
-  } else if (file.empty()) {
-    http.HTTPGETInto(
-        url,
-        [&out](std::string_view bytes) {
-          out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        },
-        verb == "head" ? "HEAD" : "GET");
-  } else {
-    body = http.HTTPGETBytes(url, "", "", verb == "head" ? "HEAD" : "GET");
-  }
-  err << http.LastResponseCode() << "\n";
+  // The body's bytes go out unchanged, as they came, and as they arrive.
+  const auto request = [&](const vlmHTTP::Sink& sink) {
+    if (post) {
+      sink(CodePage::Utf8ToAnsi(
+          http.HTTPPOST(words[1], std::vector<std::string>(words.begin() + 2, words.end()), "",
+                        "Content-Type: application/x-www-form-urlencoded\r\n")));
+    } else {
+      http.HTTPGETInto(words[1], sink, verb == "head" ? "HEAD" : "GET");
+    }
+  };
   if (file.empty()) {
-    out.write(body.data(), static_cast<std::streamsize>(body.size()));
-  } else if (const int error = files_.Replace(file, body, 0); error != 0) {
+    request([&out](std::string_view bytes) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    });
+    err << http.LastResponseCode() << "\n";
+    return http.LastResponseCode() == 200 ? 0 : 1;
+  }
+  const int error = files_.WriteNamed(file, [&](const HostFileSystem::Writer& write) {
+    request([&](std::string_view bytes) {
+      if (!write(bytes)) http.Cancel();
+    });
+    return Outcome(http);
+  });
+  err << http.LastResponseCode() << "\n";
+  if (error == kNoAnswer || error == kCutOff) {
+    err << file << " left as it was: "
+        << (error == kNoAnswer ? "no answer came" : "the answer did not come whole") << "\n";
+    return 1;
+  }
+  if (error != 0) {
     err << "Cannot write " << file << ": " << HostFileSystem::ErrorText(error) << "\n";
     return 1;
   }

@@ -11,8 +11,9 @@ namespace velmora {
 
 // "http get|head URL" and "http post URL NAME=VALUE …": one request with exactly the client
 // the tool uses, its defaults and the machine's proxy settings. The body's bytes go to `out`
-// unchanged (or to the file of "-o FILE"); the status code and the client's error events go
-// to `err`. Exit code 0 for status 200, else 1.
+// unchanged as they arrive (or to the file of "-o FILE", which keeps what it was unless a whole
+// answer came: a regular file is replaced at the end, a FIFO or device written into); the
+// status code and the client's error events go to `err`. Exit code 0 for status 200, else 1.
 class HttpCommand {
  public:
   explicit HttpCommand(vlmHTTP::ProxySource proxySource = {},

@@ -430,21 +430,29 @@ int RegCommand::Delete(const Options& options, std::istream& in, std::ostream& o
   return 0;
 }
 
-void RegCommand::ExportKey(int32_t root, const std::string& rootName, const std::string& path,
-                           std::string& text) {
+int32_t RegCommand::ExportKey(int32_t root, const std::string& rootName, const std::string& path,
+                              std::string& text) {
   text += "[" + (path.empty() ? rootName : rootName + "\\" + path) + "]\r\n";
   std::string name;
   uint32_t type = 0;
   Bytes data;
-  for (uint32_t index = 0; registry_.EnumValue(root, path, index, name, type, data) == 0; ++index) {
+  int32_t code = 0;
+  for (uint32_t index = 0; (code = registry_.EnumValue(root, path, index, name, type, data)) == 0;
+       ++index) {
     AppendExportValue(name, type, data, text);
   }
+  if (code != winerror::NoMoreItems) return code;
   text += "\r\n";
-  for (uint32_t index = 0; registry_.EnumKey(root, path, index, name) == 0; ++index) {
-    ExportKey(root, rootName, path.empty() ? name : path + "\\" + name, text);
+  for (uint32_t index = 0; (code = registry_.EnumKey(root, path, index, name)) == 0; ++index) {
+    if (const int32_t below =
+            ExportKey(root, rootName, path.empty() ? name : path + "\\" + name, text)) {
+      return below;
+    }
   }
+  return code == winerror::NoMoreItems ? 0 : code;
 }
 
+// An export that could not read all of its keys writes nothing: a part of a key is no backup.
 int RegCommand::Export(const Options& options, std::istream& in, std::ostream& out,
                        std::ostream& err) {
   if (const int32_t code = registry_.OpenKey(options.root, options.path)) {
@@ -456,9 +464,17 @@ int RegCommand::Export(const Options& options, std::istream& in, std::ostream& o
     return 0;
   }
   std::string text = "Windows Registry Editor Version 5.00\r\n\r\n";
-  ExportKey(options.root, options.rootName, options.path, text);
-  if (files_.Replace(options.file, "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text), 0) != 0) {
-    err << "ERROR: Unable to write to the file " << options.file << ".\n";
+  if (const int32_t code = ExportKey(options.root, options.rootName, options.path, text)) {
+    return Refused(code, registry_.LastDenialReason(), err);
+  }
+  const Bytes file = "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text);
+  const int error = files_.WriteNamed(options.file, [&file](const HostFileSystem::Writer& write) {
+    write(file);
+    return 0;
+  });
+  if (error != 0) {
+    err << "ERROR: Unable to write to the file " << options.file << ".\n"
+        << HostFileSystem::ErrorText(error) << "\n";
     return 1;
   }
   out << kSuccess << "\n";

@@ -32,8 +32,10 @@ class RegCommand {
 
   void QueryKey(int32_t root, const std::string& rootName, const std::string& path,
                 const Options& options, std::ostream& out, size_t& matches);
-  void ExportKey(int32_t root, const std::string& rootName, const std::string& path,
-                 std::string& text);
+  // Appends the key and everything below it; 0, or the first code other than "no more items"
+  // of reading it.
+  int32_t ExportKey(int32_t root, const std::string& rootName, const std::string& path,
+                    std::string& text);
 
   Registry& registry_;
   HostFileSystem& files_;

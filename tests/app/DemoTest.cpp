@@ -163,7 +163,9 @@ class DemoTest : public ::testing::Test {
   // The submission number in the server's answer that a box shows.
   static int64_t Posted(const std::string& text, const std::string& label) {
     std::smatch number;
-    if (!std::regex_search(text, number, std::regex(label + R"(\s+OK ([0-9]+))"))) return -1;
+    if (!std::regex_search(text, number, std::regex(label + R"( unter der Nummer ([0-9]+))"))) {
+      return -1;
+    }
     return std::stoll(number[1]);
   }
 
@@ -213,7 +215,7 @@ TEST_F(DemoTest, TheTestsArePosted) {
     }
     std::this_thread::sleep_for(1s);
     desktop_.Keys(report, "alt+e");
-    const int64_t number = Posted(Answer("Return"), "Antwort des WebServers für das Protokoll:");
+    const int64_t number = Posted(Answer("Return"), "Ihr Protokoll wurde");
     ASSERT_GT(number, 0);
     const std::string stored = Stored(number);
     for (const char* line :
@@ -236,13 +238,13 @@ TEST_F(DemoTest, TheTestsArePosted) {
 TEST_F(DemoTest, TheScreenshotAndTheInstallerDataArePosted) {
   Start();
   Command(kScreenshot);
-  const int64_t picture = Posted(Answer("Return"), "Screen-Shot<<:");
+  const int64_t picture = Posted(Answer("Return"), "Screen-Shot<< wurde");
   ASSERT_GT(picture, 0);
   EXPECT_EQ(Stored(picture).substr(0, 2), "BM");
   EXPECT_EQ(Stored(picture).size(), 54u + 1280u * 3u * 900u);
 
   Command(kInstallerData);
-  const int64_t data = Posted(Answer("Return"), "Installations-Intermationen<<:");
+  const int64_t data = Posted(Answer("Return"), "Installations-Intermationen<< wurde");
   ASSERT_GT(data, 0);
   const std::string text = CodePage::AnsiToUtf8(Stored(data));
   EXPECT_NE(text.find("KEY:S-1-5-18\r\n"), std::string::npos) << text;

@@ -181,7 +181,7 @@ TEST_F(DesktopTest, TestThenSendShowsTheAnswer) {
   const std::string copied = desktop_.Run("xclip -o -selection clipboard");
   std::smatch number;
   ASSERT_TRUE(std::regex_search(
-      copied, number, std::regex(R"(Antwort des WebServers für das Protokoll:\s+OK ([0-9]+))")))
+      copied, number, std::regex(R"(Ihr Protokoll wurde unter der Nummer ([0-9]+) gespeichert)")))
       << copied;
   const std::string stored =
       testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), std::stoll(number[1])));
@@ -371,7 +371,8 @@ TEST_F(DesktopTest, TheScreenshotShowsTheScreenWithoutTheTool) {
   const std::string copied = desktop_.Run("xclip -o -selection clipboard");
   desktop_.Keys(*box, "Return");
   std::smatch number;
-  ASSERT_TRUE(std::regex_search(copied, number, std::regex(R"(Screen-Shot<<:\s+OK ([0-9]+))")))
+  ASSERT_TRUE(std::regex_search(copied, number,
+                                std::regex(R"(Screen-Shot<< wurde unter der Nummer ([0-9]+))")))
       << copied;
   const std::string stored =
       testing::LocalServer::StoredFile(folder_.Path(), std::stoll(number[1]));

@@ -106,7 +106,7 @@ TEST_F(DiagnosticRunTest, TheReportWindowFillsAndSends) {
   EXPECT_GT(report->Lines().size(), 30u);
   QTest::mouseClick(report->SendButton(), Qt::LeftButton);
   EXPECT_EQ(ui_.Messages(), std::vector<std::string>{
-                                "VelmoraST|Antwort des WebServers für das Protokoll:\r\nOK 1"});
+                                "VelmoraST|Ihr Protokoll wurde unter der Nummer 1 gespeichert."});
   EXPECT_EQ(ui_.Cursors().front(), Ui::Cursor::Busy);
   report->close();
 }

@@ -90,8 +90,8 @@ TEST_F(InstallerDataTest, TheRegistrationIsWrittenAndPosted) {
   const Bytes written = CodePage::Utf8ToAnsi(expected);
   EXPECT_EQ(testing::ReadFile(*machine_.Paths().ToHost(TempFile())), written);
   EXPECT_EQ(ui_.Messages(),
-            std::vector<std::string>{"VelmoraST|Antwort des WebServers für die "
-                                     "Datei >>Installations-Intermationen<<:\r\nOK 1"});
+            std::vector<std::string>{"VelmoraST|Die Datei >>Installations-Intermationen<< "
+                                     "wurde unter der Nummer 1 gespeichert."});
   EXPECT_EQ(testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1)), written);
 
   // A second run starts afresh.

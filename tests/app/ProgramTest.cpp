@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -159,6 +160,26 @@ TEST_F(ProgramTest, PlantedPasswordsStayOut) {
   const std::string posted = testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1));
   EXPECT_NE(posted.find("u:***@umweg"), std::string::npos);
   EXPECT_EQ(posted.find("S3cret"), std::string::npos);
+}
+
+// A report holding characters that Windows-1252 lacks (CJK, an emoji, a lone surrogate that
+// the hive spells as an escape) arrives signed as it is posted: each such character a "?".
+TEST_F(ProgramTest, ReportsWithAnyCharacterArrive) {
+  const std::string settings = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+  machine_.Text(hkey::CurrentUser, settings, "ProxyOverride",
+                "Drucker-\u4E2D\u6587;\U0001F600;EINSAM;\u00E4\u20AC");
+  const std::string hive = machine_.Root() + "/user.reg";
+  std::string text = testing::ReadFile(hive);
+  const size_t lone = text.find("EINSAM");
+  ASSERT_NE(lone, std::string::npos);
+  text.replace(lone, 6, "\\xd800");
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << text;
+  int code = -1;
+  Run("/silent", code);
+  EXPECT_EQ(code, 0);
+  const std::string posted = testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1));
+  EXPECT_NE(posted.find("ProxyOverride : Drucker-??;?;?;\u00E4\u20AC"), std::string::npos)
+      << posted;
 }
 
 // A silent run whose post fails says so and fails: the report is kept in the temporary folder,

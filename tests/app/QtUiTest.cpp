@@ -44,6 +44,18 @@ TEST(QtUi, MessageBoxesSpeakGerman) {
 
   OnNextDialog([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
   EXPECT_EQ(ui.MessageBox("Abbrechen?", "Frage", Ui::Buttons::OkCancel), Ui::Answer::Cancel);
+
+  // A result that would be lost offers to save it: Enter saves, Escape closes.
+  buttons.clear();
+  OnNextDialog([&](QWidget* box) {
+    for (auto* button : box->findChildren<QPushButton*>()) buttons << button->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  EXPECT_EQ(ui.MessageBox("Nicht gesendet.", "", Ui::Buttons::SaveClose), Ui::Answer::Save);
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"Schlie\u00DFen", "Speichern"}));
+  OnNextDialog([](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(ui.MessageBox("Nicht gesendet.", "", Ui::Buttons::SaveClose), Ui::Answer::Close);
 }
 
 TEST(QtUi, FileDialogsChooseOrCancel) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "LocalServer.h"
 #include "codec/vlmCodeBase64.h"
@@ -14,6 +15,7 @@
 #include "platform/machine/vlmSysInfo.h"
 #include "support/ErrorLogSandbox.h"
 #include "support/FixedFacts.h"
+#include "support/LoopbackListener.h"
 #include "support/ScriptedUi.h"
 #include "support/ServicesRig.h"
 
@@ -62,7 +64,7 @@ class SubmissionTest : public ::testing::Test {
 TEST_F(SubmissionTest, AReportArrivesSignedAsItsLines) {
   submission_.SubmitReport(lines_, false, "", true, "Screen-Shot");
   EXPECT_EQ(ui_.Messages(), std::vector<std::string>{
-                                "VelmoraST|Antwort des WebServers für das Protokoll:\r\nOK 1"});
+                                "VelmoraST|Ihr Protokoll wurde unter der Nummer 1 gespeichert."});
   // The server keeps reports as UTF-8.
   EXPECT_EQ(Stored(1), "\r\n= Test Report =\r\n\r\nok-Prüfung : 12 ms\r\n");
   EXPECT_EQ(ui_.Cursors(), (std::vector<Ui::Cursor>{Ui::Cursor::Busy, Ui::Cursor::Default}));
@@ -87,7 +89,7 @@ TEST_F(SubmissionTest, AFileArrivesDecodedByteForByte) {
   submission_.SubmitReport({}, false, "C:\\Temp\\vlmScreen.BMP", false, "Screen-Shot");
   EXPECT_EQ(ui_.Messages(),
             std::vector<std::string>{
-                "VelmoraST|Antwort des WebServers für die Datei >>Screen-Shot<<:\r\nOK 1"});
+                "VelmoraST|Die Datei >>Screen-Shot<< wurde unter der Nummer 1 gespeichert."});
   EXPECT_EQ(Stored(1), bitmap);
   EXPECT_TRUE(testing::LocalServer::StoredFile(folder_.Path(), 1).ends_with("vlmScreen.BMP"));
 
@@ -143,11 +145,71 @@ TEST_F(SubmissionTest, ASilentPostThatFailsKeepsTheReport) {
       << entries[0];
   EXPECT_NE(entries[0].find(": No space left on device"), std::string::npos) << entries[0];
   machine_.Disk().Heal();
+}
 
-  // Not silent, the user sees the empty answer instead.
-  submission_.SubmitReport(lines_, false, "", true, "");
-  EXPECT_EQ(ui_.Messages(),
-            std::vector<std::string>{"VelmoraST|Antwort des WebServers für das Protokoll:\r\n"});
+// Not silent, a failed post says why, keeps the report as a silent one does and offers to save
+// it elsewhere; a failed file post names the file, which stays where it is.
+TEST_F(SubmissionTest, AFailedPostSaysWhyAndLosesNothing) {
+  const std::string temp = *machine_.Paths().ToHost(
+      vlmSysInfo(facts_, machine_.Registry(), machine_.Paths()).WindowsTempPath());
+  const auto setting = [this](const std::string& name, const std::string& value) {
+    machine_.Text(hkey::LocalMachine, "Software\\Velmora\\VelmoraST", name, value);
+  };
+  testing::LoopbackListener silent;
+  struct Case {
+    std::string name;
+    std::function<void()> arrange;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"wrong key", [&] { setting("ReportSignatureKey", "Falsch-1"); },
+       "der Server antwortete mit dem Status 400: ERROR : signature mismatch"},
+      {"silent server",
+       [&] {
+         setting("ServiceServer", "http://127.0.0.1:" + std::to_string(silent.Port()));
+         setting("HTTPTotalTimeOutS", "1");
+       },
+       "der Server antwortete nicht innerhalb von 1 Sekunden"},
+      {"no server",
+       [&] {
+         setting("ServiceServer", server_.Url(""));
+         server_.Stop();
+       },
+       "keine Verbindung zum Server (Internet Connection"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    for (const auto& file : std::filesystem::directory_iterator(temp)) {
+      std::filesystem::remove(file.path());
+    }
+    const std::string saved = folder_.Path() + "/gerettet.txt";
+    ui_.AnswerMessage(Ui::Answer::Save);
+    ui_.AnswerFile(saved);
+    submission_.SubmitReport(lines_, false, "", true, "");
+    ASSERT_FALSE(ui_.Messages().empty());
+    const std::string box = ui_.Messages().back();
+    EXPECT_TRUE(box.starts_with(
+        "VelmoraST|Das Protokoll konnte nicht an den Velmora-Server gesendet werden: " + c.why))
+        << box;
+    EXPECT_NE(box.find(".\r\nEs liegt in C:\\users\\anna\\Temp\\VLMProt "), std::string::npos)
+        << box;
+    EXPECT_TRUE(box.ends_with(".log.\r\nMöchten Sie es speichern?")) << box;
+    EXPECT_FALSE(submission_.LastOutcome().posted);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp), {}), 1);
+    EXPECT_EQ(testing::ReadFile(saved),
+              "\r\n= Test Report =\r\n\r\nok-Pr\xFC"
+              "fung : 12 ms\r\n");
+    std::filesystem::remove(saved);
+  }
+
+  machine_.File("Temp/vlmScreen.bmp", "BM");
+  submission_.SubmitReport({}, false, "C:\\Temp\\vlmScreen.bmp", false, "Screen-Shot");
+  EXPECT_EQ(ui_.Messages().back(),
+            "VelmoraST|Die Datei >>Screen-Shot<< konnte nicht an den Velmora-Server gesendet "
+            "werden: keine Verbindung zum Server (Internet Connection not available (111)).\r\n"
+            "Sie liegt weiter in C:\\Temp\\vlmScreen.bmp.");
+  EXPECT_EQ(testing::ReadFile(*machine_.Paths().ToHost("C:\\Temp\\vlmScreen.bmp")), "BM");
 }
 
 }  // namespace

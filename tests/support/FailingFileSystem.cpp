@@ -73,6 +73,16 @@ int FailingFileSystem::ReplaceWith(const std::string& path, const Pieces& pieces
   return host_.ReplaceWith(path, pieces);
 }
 
+int FailingFileSystem::WriteNamed(const std::string& path, const Producer& produce) {
+  if (const Failure* failure = Failing(Operation::ReplaceWith)) {
+    bool first = true;
+    produce([&first](std::string_view) { return std::exchange(first, false); });
+    return failure->error;
+  }
+  replaced_.push_back(path);
+  return host_.WriteNamed(path, produce);
+}
+
 std::optional<FileStamp> FailingFileSystem::Stamp(const std::string& path) {
   return host_.Stamp(path);
 }

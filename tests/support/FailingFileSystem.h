@@ -17,7 +17,7 @@ class FailingFileSystem : public HostFileSystem {
     TakeLock,
     OpenToRead,
     Read,
-    ReplaceWith,  // and Replace, CreateOnce
+    ReplaceWith,  // and Replace, CreateOnce, WriteNamed
     MayReplace,
     WriteAt,     // and Truncate
     Remove,      // and RemoveTree
@@ -39,6 +39,7 @@ class FailingFileSystem : public HostFileSystem {
   std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) override;
   int Read(const std::string& path, Bytes& data, uint64_t limit) override;
   int ReplaceWith(const std::string& path, const Pieces& pieces) override;
+  int WriteNamed(const std::string& path, const Producer& produce) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   bool MayReplace(const std::string& path) override;
   int Replace(const std::string& path, std::string_view data, int64_t offset) override;

@@ -180,8 +180,14 @@ TEST_F(RegCommandTest, ExportWritesARegistryEditorFile) {
   machine_.Disk().Fail(testing::FailingFileSystem::Operation::ReplaceWith, ENOSPC);
   const Outcome full = Reg({"export", "HKCU\\Software\\E\\Sub", file, "/y"});
   EXPECT_EQ(full.code, 1);
-  EXPECT_EQ(full.err, "ERROR: Unable to write to the file " + file + ".\n");
+  EXPECT_EQ(full.err,
+            "ERROR: Unable to write to the file " + file + ".\nNo space left on device\n");
   EXPECT_EQ(testing::ReadFile(file), bytes);
+
+  // A device is written into, never replaced by a regular file.
+  machine_.Disk().Heal();
+  EXPECT_EQ(Reg({"export", "HKCU\\Software\\E", "/dev/null", "/y"}).code, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 // The program itself on a fresh default machine: add, then query.

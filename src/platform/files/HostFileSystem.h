@@ -60,6 +60,14 @@ class HostFileSystem {
   virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
   // False when the file exists and this user may not write it, or it is marked read-only.
   virtual bool MayReplace(const std::string& path) = 0;
+  // Writes what `produce` hands its writer to a path the user named. A regular file or a
+  // missing one is replaced whole or not at all, as ReplaceWith; a FIFO, a device or another
+  // file that is neither a regular file nor a folder is written into, as any program writing
+  // to it would, never replaced, and opened only when the first piece comes. `produce` answers
+  // 0 to keep what it wrote, or an error number to drop it: a replaced file then stays as it
+  // was. The answer is the first write's error, else what `produce` answered.
+  using Producer = std::function<int(const Writer& write)>;
+  virtual int WriteNamed(const std::string& path, const Producer& produce) = 0;
   // As ReplaceWith; with an `offset` the new file holds that many zero bytes before the data.
   virtual int Replace(const std::string& path, std::string_view data, int64_t offset) = 0;
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise.

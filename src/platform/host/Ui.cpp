@@ -62,6 +62,8 @@ Ui::Answer Ui::Dismissed(Buttons buttons) {
       return Answer::Cancel;
     case Buttons::YesNo:
       return Answer::No;
+    case Buttons::SaveClose:
+      return Answer::Close;
     case Buttons::Ok:
       break;
   }

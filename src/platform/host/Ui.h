@@ -12,9 +12,10 @@ namespace velmora {
 // asked: every question is answered as if the user had cancelled it, and the rest does nothing.
 class Ui {
  public:
-  enum class Buttons { Ok, OkCancel, YesNo };
+  // SaveClose: "Speichern" and "Schließen", for a result that would be lost unless saved.
+  enum class Buttons { Ok, OkCancel, YesNo, SaveClose };
   enum class Icon { None, Information, Exclamation, Critical, Question };
-  enum class Answer { Ok, Cancel, Yes, No };
+  enum class Answer { Ok, Cancel, Yes, No, Save, Close };
   enum class Cursor { Default, Busy };
 
   // A save or open dialog: what it shows, and what the user chose.
@@ -57,7 +58,8 @@ class Ui {
   // Shows a message box with a title (empty: the program's title); the button chosen.
   Answer MessageBox(const std::string& text, const std::string& title = "",
                     Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
-  // What closing a box without choosing gives: Cancel, No, or Ok when that is the only button.
+  // What closing a box without choosing gives: Cancel, No, Close, or Ok when that is the only
+  // button.
   static Answer Dismissed(Buttons buttons);
 
   // Asks for a user name and password, the fields filled with the given values. True when the

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "platform/files/HostReadFile.h"
@@ -101,7 +102,68 @@ int ReplaceWriting(const std::string& path, Write write) {
   });
 }
 
+// Collects pieces into large writes to `sink` (which answers 0 or an error number): a
+// download arrives in pieces of a few KiB.
+class BufferedWrites {
+ public:
+  using Sink = std::function<int(std::string_view block)>;
+  explicit BufferedWrites(Sink sink) : sink_(std::move(sink)) {}
+
+  bool Write(std::string_view piece) {
+    if (error_ != 0) return false;
+    buffer_.append(piece);
+    if (buffer_.size() >= kSize) Flush();
+    return error_ == 0;
+  }
+  int Flush() {
+    if (error_ == 0 && !buffer_.empty()) error_ = sink_(buffer_);
+    buffer_.clear();
+    return error_;
+  }
+  int Error() const { return error_; }
+
+ private:
+  static constexpr size_t kSize = 256 * 1024;
+  Sink sink_;
+  std::string buffer_;
+  int error_ = 0;
+};
+
+// The first write error, else what `produce` answered; what is still buffered is written only
+// when it answered 0.
+int Produce(const BufferedWrites::Sink& sink, const HostFiles::Producer& produce) {
+  BufferedWrites out(sink);
+  const int answer = produce([&out](std::string_view piece) { return out.Write(piece); });
+  if (out.Error() != 0) return out.Error();
+  return answer != 0 ? answer : out.Flush();
+}
+
+// A FIFO or device written in place, opened at the first write. A FIFO without a reader
+// answers ENXIO at once instead of waiting for one; once open, writes wait as any writer's do.
+int WriteInPlace(const std::string& path, const HostFiles::Producer& produce) {
+  FileDescriptor fd;
+  const auto sink = [&](std::string_view block) {
+    if (!fd.Valid()) {
+      fd.Reset(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!fd.Valid()) return errno;
+      if (fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) != 0) return errno;
+    }
+    return WriteError(fd, block);
+  };
+  return Produce(sink, produce);
+}
+
 }  // namespace
+
+int HostFiles::WriteNamed(const std::string& path, const Producer& produce) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    return S_ISDIR(info.st_mode) ? EISDIR : WriteInPlace(path, produce);
+  }
+  return ReplaceWriting(path, [&](const FileDescriptor& fd) {
+    return Produce([&fd](std::string_view block) { return WriteError(fd, block); }, produce);
+  });
+}
 
 std::string HostFiles::ErrorText(int error) {
   char buffer[256];

@@ -31,6 +31,9 @@ class HostFiles {
   // As Replace, for a program: only its owner may read, write and run it (mode 0700).
   static int ReplaceProgram(const std::string& path, std::string_view data);
   static int ReplaceWith(const std::string& path, const Pieces& pieces);
+  // HostFileSystem::WriteNamed. A FIFO is opened without waiting: ENXIO when nobody reads it.
+  using Producer = HostFileSystem::Producer;
+  static int WriteNamed(const std::string& path, const Producer& produce);
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise, and the
   // existing file is left as it is. With `deferSync` neither the file nor its name is waited
   // for: the caller makes them durable with SyncFileSystem, once for many files.

@@ -44,6 +44,9 @@ class LinuxFileSystem : public HostFileSystem {
   int ReplaceWith(const std::string& path, const Pieces& pieces) override {
     return HostFiles::ReplaceWith(path, pieces);
   }
+  int WriteNamed(const std::string& path, const Producer& produce) override {
+    return HostFiles::WriteNamed(path, produce);
+  }
   std::optional<FileStamp> Stamp(const std::string& path) override {
     return HostFiles::Stamp(path);
   }
