@@ -8,6 +8,19 @@ constexpr std::string_view kAddressEnd = " \t\r\n;,\"'<>";
 // Where its authority (user, password, host) ends.
 constexpr std::string_view kAuthorityEnd = "/?#";
 
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+// A proxy entry is nothing but user information and a host: everything before its last "@" is
+// the login, whatever characters the password holds ("#", "/", "?" too).
+std::string UserInformation(std::string_view entry) {
+  const size_t at = entry.rfind('@');
+  if (at == std::string_view::npos) return std::string(entry);
+  const size_t colon = entry.substr(0, at).find(':');
+  if (colon == std::string_view::npos) return std::string(entry);
+  return std::string(entry.substr(0, colon + 1)) + SecretMask::kMask +
+         std::string(entry.substr(at));
+}
+
 }  // namespace
 
 std::string SecretMask::Address(std::string_view address) {
@@ -42,17 +55,21 @@ std::string SecretMask::ProxyList(std::string_view list) {
   while (done < list.size()) {
     size_t end = list.find_first_of("; \t", done);
     if (end == std::string_view::npos) end = list.size();
-    std::string_view entry = list.substr(done, end - done);
+    const std::string_view entry = list.substr(done, end - done);
+    // "http=host" names the protocol first: a word of letters; a "=" in a password does not.
     const size_t equals = entry.find('=');
-    const size_t scheme = entry.find("://");
-    // "http=host" names the protocol first; a "=" inside an address's path does not.
     size_t start = 0;
-    if (equals != std::string_view::npos && (scheme == std::string_view::npos || equals < scheme)) {
+    if (equals != std::string_view::npos && equals > 0 &&
+        entry.substr(0, equals).find_first_not_of(kLetters) == std::string_view::npos) {
       start = equals + 1;
     }
-    if (scheme != std::string_view::npos && scheme >= start) start = scheme + 3;
+    if (const size_t scheme = entry.find("://", start);
+        scheme != std::string_view::npos &&
+        entry.substr(start, scheme - start).find_first_not_of(kLetters) == std::string_view::npos) {
+      start = scheme + 3;
+    }
     masked += entry.substr(0, start);
-    masked += Address(entry.substr(start));
+    masked += UserInformation(entry.substr(start));
     if (end < list.size()) masked += list[end];
     done = end + 1;
   }

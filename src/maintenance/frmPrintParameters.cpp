@@ -83,6 +83,10 @@ frmPrintParameters::frmPrintParameters(Registry& registry, QWidget* parent)
   command2_->setGeometry(TwipsRect<QRect>(3330, 1770, 1635, 405));
   command1_->setObjectName("Command1");
   command1_->setGeometry(TwipsRect<QRect>(3330, 2280, 1635, 405));
+  // Enter confirms with "&OK": Qt would make the first button, "&Standard", the default, and
+  // that empties every setting at once.
+  command2_->setAutoDefault(false);
+  command1_->setDefault(true);
   QObject::connect(command1_, &QPushButton::clicked,
                    [this] { OnButton(&frmPrintParameters::Command1_Click); });
   QObject::connect(command2_, &QPushButton::clicked,

@@ -375,12 +375,15 @@ void clsTests::CheckConnectionSpeedByHead(const std::string& iRequest) {
   const SpeedLimit limit(*this);
   if (!TimedOutBefore(iRequest)) guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
   const int64_t start = services_.tick();
+  int64_t attempts = 0;
   int64_t count = 0;
-  // The warm-up may be the request that timed out.
+  // The warm-up may be the request that timed out. The line counts the answered requests only:
+  // an offline run must not read as thousands of results per second; the attempts bound it.
   while (!TimedOutBefore(iRequest) && services_.tick() - start < speedTimeMs_ &&
-         count < speedCount_ && !guard.Left()) {
+         attempts < speedCount_ && !guard.Left()) {
     guard.Do([&] { HTTPWithVerb(iRequest, "HEAD"); });
-    ++count;
+    ++attempts;
+    if (http_->LastResponseCode() != 0) ++count;
   }
   const int64_t elapsed = services_.tick() - start;
   const std::string& decimal = services_.app.DecimalSeparator();

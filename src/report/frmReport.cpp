@@ -169,10 +169,19 @@ void frmReport::Print() {
   Guard guard("frmReport", "btnPrint_Click");
   const Ui::BusyCursor busy;
   guard.Do([&] {
+    // The error service only logs: the user is told here why nothing comes out.
     QPrinter printer(QPrinter::HighResolution);
-    if (!printer.isValid()) throw VbError(kPrinterError, "Printer error", "VelmoraST");
+    const std::string name = printer.printerName().toStdString();
     QPainter painter;
-    if (!painter.begin(&printer)) throw VbError(kPrinterError, "Printer error", "VelmoraST");
+    if (!printer.isValid() || name.empty() || !painter.begin(&printer)) {
+      Ui::Get().MessageBox(
+          name.empty()
+              ? "Auf diesem PC ist kein Drucker eingerichtet: das Protokoll kann nicht gedruckt "
+                "werden."
+              : "Der Drucker " + name + " nimmt den Druckauftrag nicht an.",
+          "", Ui::Buttons::Ok, Ui::Icon::Exclamation);
+      throw VbError(kPrinterError, "Printer error", "VelmoraST");
+    }
     QFont printed = FixedPitch();
     printed.setPointSize(10);
     painter.setFont(printed);

@@ -173,6 +173,21 @@ TEST_F(SettingsDialogsTest, StandardWritesAtOnceAndStaysOpen) {
   EXPECT_TRUE(dialog.Option(0)->isChecked());
 }
 
+// Enter confirms with OK: the settings are written as shown, never emptied by "&Standard".
+TEST_F(SettingsDialogsTest, EnterIsOk) {
+  for (const char* name : kSwitches) machine_.Text(hkey::LocalMachine, kProductKey, name, "1");
+  machine_.Text(hkey::LocalMachine, kCellEditKey, "PrintAlternativeDC", "3");
+  frmPrintParameters dialog(machine_.Registry());
+  WhenShown(dialog, [&] {
+    dialog.CheckBox(1)->setFocus();
+    QTest::keyClick(dialog.CheckBox(1), Qt::Key_Return);
+  });
+  dialog.ShowModal();
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_TRUE(dialog.OkButton()->isDefault());
+  EXPECT_EQ(PrintValues(), (std::vector<std::optional<std::string>>{"1", "1", "1", "1", "3"}));
+}
+
 // Closing without OK writes nothing.
 TEST_F(SettingsDialogsTest, ClosingWritesNothing) {
   machine_.Text(hkey::LocalMachine, kProductKey, "UseTXPrinting", "0");

@@ -38,8 +38,16 @@ TEST(SecretMask, ProxySettings) {
       {"h:8080", "h:8080"},
       {"firma:8080 ftp=a:b@c:21", "firma:8080 ftp=a:***@c:21"},
       {"", ""},
+      // Passwords with the characters that end an address's authority, or with "=" or "@".
+      {"http=anna:Ge#heim@proxy:3128;https=anna:a/b?c@proxy:3129",
+       "http=anna:***@proxy:3128;https=anna:***@proxy:3129"},
+      {"http://anna:Ge#h/e?im@proxy:3128", "http://anna:***@proxy:3128"},
+      {"anna:Ge=heim@proxy:3128", "anna:***@proxy:3128"},
+      {"ftp=anna:a@b#c@proxy:21", "ftp=anna:***@proxy:21"},
   };
   for (const auto& c : cases) EXPECT_EQ(SecretMask::ProxyList(c.list), c.masked) << c.list;
+  // An address keeps its rule: an "@" after its path or query is no login.
+  EXPECT_EQ(SecretMask::Urls("http://h/pfad?mail=a:b@c"), "http://h/pfad?mail=a:b@c");
 }
 
 }  // namespace

@@ -386,6 +386,18 @@ TEST_F(ClsTestsTest, HeadRequestsWithinTheLimits) {
   Tests().CheckConnectionSpeedByHead(site);
   EXPECT_EQ(report_.Lines(), Lines{">>-Connection Speed By Head : " + site +
                                    " : 2 times in 8 ms (about 222,22 results per second)"});
+
+  // A site that refuses every request gives no results, within the same attempts.
+  report_.Clear();
+  tests_.reset();
+  Setting("CheckConnectionSpeedTimeMS", "1000000");
+  Setting("CheckConnectionSpeedCount", "3");
+  step_ = 1;
+  siteC_.Stop();
+  const std::string refused = siteC_.Url("/");
+  Tests().CheckConnectionSpeedByHead(refused);
+  EXPECT_EQ(report_.Lines(), Lines{">>-Connection Speed By Head : " + refused +
+                                   " : 0 times in 5 ms (about 0,00 results per second)"});
 }
 
 TEST_F(ClsTestsTest, TheDownloadTestAndItsProxyCondition) {

@@ -233,6 +233,9 @@ TEST_F(ReportPrintTest, NoPrinterIsAPrinterError) {
   const auto entries = sandbox_.Entries();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_NE(entries[0].find("Printer error"), std::string::npos) << entries[0];
+  EXPECT_EQ(ui_.Messages(), std::vector<std::string>{"VelmoraST|Auf diesem PC ist kein Drucker "
+                                                     "eingerichtet: das Protokoll kann nicht "
+                                                     "gedruckt werden."});
 }
 
 TEST_F(ReportPrintTest, EachLineGoesToTheDefaultPrinter) {

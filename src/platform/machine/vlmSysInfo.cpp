@@ -1,7 +1,6 @@
 #include "platform/machine/vlmSysInfo.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "base/FormatPicture.h"
 #include "base/TextCompare.h"
@@ -14,10 +13,6 @@ constexpr uint32_t kRecordSize = 32;
 // What a 32-bit process sees of its address space: 2 GiB less the top 64 KiB and the first
 // 64 KiB.
 constexpr uint64_t kVirtualSpace = 0x7FFE0000;
-
-uint32_t Saturated(uint64_t value) {
-  return static_cast<uint32_t>(std::min<uint64_t>(value, std::numeric_limits<uint32_t>::max()));
-}
 
 // %USERPROFILE%, %SystemRoot% and %windir% as the machine defines them.
 std::string Expanded(std::string text, const std::string& profile, const std::string& windows) {
@@ -78,33 +73,32 @@ std::string vlmSysInfo::DriveSpaceFreeStr(const std::string& DriveLetter) const 
   return zzzBytes(static_cast<double>(DriveSpaceFree(DriveLetter)), 1024, "Byte");
 }
 
-uint32_t vlmSysInfo::Memory(int32_t Status) const {
+uint64_t vlmSysInfo::Memory(int32_t Status) const {
   if (Status == RecordSize) return kRecordSize;
   const auto memory = facts_.Memory();
   if (!memory) return 0;
   switch (Status) {
     case MemoryLoad:
-      return memory->total == 0
-                 ? 0
-                 : Saturated((memory->total - std::min(memory->available, memory->total)) * 100 /
-                             memory->total);
+      return memory->total == 0 ? 0
+                                : (memory->total - std::min(memory->available, memory->total)) *
+                                      100 / memory->total;
     case TotalPhysical:
-      return Saturated(memory->total);
+      return memory->total;
     case AvailablePhysical:
-      return Saturated(memory->available);
+      return memory->available;
     case TotalPageFile:
-      return Saturated(memory->total + memory->swapTotal);
+      return memory->total + memory->swapTotal;
     case AvailablePageFile:
-      return Saturated(memory->available + memory->swapFree);
+      return memory->available + memory->swapFree;
     case TotalVirtual:
-      return static_cast<uint32_t>(kVirtualSpace);
+      return kVirtualSpace;
     default:
-      return static_cast<uint32_t>(kVirtualSpace - std::min(memory->processVirtual, kVirtualSpace));
+      return kVirtualSpace - std::min(memory->processVirtual, kVirtualSpace);
   }
 }
 
 std::string vlmSysInfo::MemoryStr(int32_t Status) const {
-  return zzzBytes(Memory(Status), 1024, "Byte");
+  return zzzBytes(static_cast<double>(Memory(Status)), 1024, "Byte");
 }
 
 std::string vlmSysInfo::zzzBytes(double Bytes, int32_t Factor, const std::string& Unit) const {

@@ -43,8 +43,9 @@ class vlmSysInfo {
   // Bytes free for the user on the drive of the first character; 0 when unknown.
   uint64_t DriveSpaceFree(const std::string& DriveLetter) const;
   std::string DriveSpaceFreeStr(const std::string& DriveLetter) const;
-  // A field of the 32-bit memory record; figures above 32 bits saturate at 0xFFFFFFFF.
-  uint32_t Memory(int32_t Status) const;
+  // A field of the memory record, in full: a machine with more than 4 GiB shows its real size,
+  // as the extended record gives it (the 32-bit fields would stop at 4 GiB).
+  uint64_t Memory(int32_t Status) const;
   std::string MemoryStr(int32_t Status) const;
 
  private:

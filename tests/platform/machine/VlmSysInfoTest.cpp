@@ -61,13 +61,16 @@ TEST_F(SysInfoTest, NamesAndFolders) {
   EXPECT_EQ(modMain::CurrentUser(facts_), "bert");
 }
 
-TEST_F(SysInfoTest, MemorySaturatesAt32Bits) {
+// A machine of 24 GiB shows 24 GiB, not the 4 GiB a 32-bit field could hold.
+TEST_F(SysInfoTest, MemoryInFull) {
   facts_.memory = MemoryFacts{24ull << 30, 6ull << 30, 2ull << 30, 1ull << 30, 100ull << 20};
   vlmSysInfo info(facts_, registry_, paths_);
   EXPECT_EQ(info.Memory(vlmSysInfo::RecordSize), 32u);
   EXPECT_EQ(info.Memory(vlmSysInfo::MemoryLoad), 75u);
-  EXPECT_EQ(info.Memory(vlmSysInfo::TotalPhysical), 0xFFFFFFFFu);
-  EXPECT_EQ(info.Memory(vlmSysInfo::AvailablePhysical), 0xFFFFFFFFu);
+  EXPECT_EQ(info.Memory(vlmSysInfo::TotalPhysical), 24ull << 30);
+  EXPECT_EQ(info.Memory(vlmSysInfo::AvailablePhysical), 6ull << 30);
+  EXPECT_EQ(info.Memory(vlmSysInfo::TotalPageFile), 26ull << 30);
+  EXPECT_EQ(info.MemoryStr(vlmSysInfo::TotalPhysical), "24,00 GByte");
   EXPECT_EQ(info.Memory(vlmSysInfo::TotalVirtual), 0x7FFE0000u);
   EXPECT_EQ(info.Memory(vlmSysInfo::AvailableVirtual), 0x7FFE0000u - (100u << 20));
   EXPECT_EQ(info.Memory(99), info.Memory(vlmSysInfo::AvailableVirtual));
@@ -111,8 +114,7 @@ TEST_F(SysInfoTest, HostFiguresAgreeWithTheHost) {
   ASSERT_TRUE(memory);
   EXPECT_GT(memory->total, 0u);
   EXPECT_LE(memory->available, memory->total);
-  EXPECT_EQ(info.Memory(vlmSysInfo::TotalPhysical),
-            static_cast<uint32_t>(std::min<uint64_t>(memory->total, 0xFFFFFFFFu)));
+  EXPECT_EQ(info.Memory(vlmSysInfo::TotalPhysical), memory->total);
   EXPECT_FALSE(host.HostName().empty());
   EXPECT_FALSE(host.UserName().empty());
 }
