@@ -1,5 +1,6 @@
 // VelmoraST: the service tool. "/report [FILE]" writes the diagnostic report of this machine
 // to standard output or a file; "/silent" runs it and posts it to the maker's web server.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,20 @@ int Silent(const velmora::ReportSubmission::Outcome& outcome, const velmora::Pat
   return 1;
 }
 
+// 2 when the machine's registry is damaged: the report was made all the same (the hotline needs
+// it most then), but it cannot say much about the products.
+int Damaged(velmora::ProgramServices& services) {
+  const auto damaged = services.App().MachineRegistry().Damaged();
+  for (const auto& damage : damaged) {
+    std::cerr << "Die Registrierung " << damage.file << " ist beschädigt"
+              << (damage.line == 0
+                      ? " und nicht lesbar"
+                      : ": sie ist ab Zeile " + std::to_string(damage.line) + " nicht lesbar")
+              << ".\n";
+  }
+  return damaged.empty() ? 0 : 2;
+}
+
 // The main window, on the host's display or, without one, offscreen.
 // With `dataCheck` only the data-directory check runs, with its dialogs (on standard error
 // without a display), and the program ends.
@@ -123,7 +138,8 @@ int main(int argc, char** argv) {
   if (word == "/report") {
     DiagnosticRun::CheckProducts(services.Run());
     DiagnosticRun::KeepGenObjects(services.Run());
-    return Report(services, arguments.size() > 1 ? arguments[1] : "");
+    const int code = Report(services, arguments.size() > 1 ? arguments[1] : "");
+    return code == 0 ? Damaged(services) : code;
   }
   if (word != "/silent") return Window(services, environment, argc, argv, word == "/svdata");
   // Nobody is asked in a silent run: no Ui is installed, so every question counts as cancelled,
@@ -133,5 +149,6 @@ int main(int argc, char** argv) {
   DiagnosticRun::KeepGenObjects(services.Run());
   DiagnosticRun run(services.Run());
   run.ExecuteTest(true, false);
-  return Silent(run.SilentOutcome(), services.App().Paths());
+  const int code = Silent(run.SilentOutcome(), services.App().Paths());
+  return std::max(code, Damaged(services));
 }

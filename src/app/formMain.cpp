@@ -93,6 +93,25 @@ void formMain::Load() {
   guard.Do([&] { AddButtons(); });
   guard.Do([&] { DiagnosticRun::KeepGenObjects(services_); });
   guard.Do([&] { FillQuickInfo(); });
+  guard.Do([&] { WarnOfDamagedRegistry(); });
+}
+
+// Without its registry the machine looks as if no product were installed: the user is told
+// before anything is tested or repaired.
+void formMain::WarnOfDamagedRegistry() {
+  const auto damaged = services_.information.app.MachineRegistry().Damaged();
+  if (damaged.empty()) return;
+  std::string text = "Die Registrierung dieses PCs ist beschädigt:\r\n";
+  for (const auto& damage : damaged) {
+    text += damage.file +
+            (damage.line == 0 ? " ist nicht lesbar"
+                              : " ist ab Zeile " + std::to_string(damage.line) + " nicht lesbar") +
+            ".\r\n";
+  }
+  text +=
+      "Die Produkte erscheinen deshalb als nicht installiert, und keine Einstellung kann "
+      "geändert werden. Senden Sie den Bericht an die Hotline.";
+  Ui::Get().MessageBox(text, "", Ui::Buttons::Ok, Ui::Icon::Exclamation);
 }
 
 void formMain::AddButtons() {

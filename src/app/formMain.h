@@ -66,6 +66,7 @@ class formMain : public QWidget {
  private:
   void AddButtons();
   void FillQuickInfo();
+  void WarnOfDamagedRegistry();
 
   const DiagnosticRun::Services& services_;
   // The window's own HTTP client, whose downloads the caption shows.

@@ -32,6 +32,14 @@ void clsInformation::Head() {
   Out().Header("Test Report");
   Out().Comment("Service-Tool-Version : " + services_.programVersion);
   Out().Comment("Current Time         : " + Stamp(now, "%04d-%02d-%02d %02d:%02d:%02d"));
+  // A hive that cannot be read hides every key in it: the products would look uninstalled.
+  for (const Registry::Damage& damage : services_.app.MachineRegistry().Damaged()) {
+    Out().Status("Registry damaged     ",
+                 damage.line == 0 ? damage.file + " cannot be read"
+                                  : damage.file + " is no registry file: reading stopped at line " +
+                                        std::to_string(damage.line),
+                 false);
+  }
 }
 
 void clsInformation::SystemInformation() {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -95,6 +97,27 @@ TEST_F(DiagnosticRunTest, TheSectionsOfARunWithoutProducts) {
                 "LOCAL SHARES", "WORKGROUP Account INFORMATION", "PRINTER Information",
                 "System-File-Information", "Installed components"}));
   EXPECT_GT(ui_.Pumps(), 10);
+}
+
+// A damaged registry hides the products: the report's first section names the hive and the
+// line where reading stopped, and the main window warns at start.
+TEST_F(DiagnosticRunTest, ADamagedRegistryIsToldFirst) {
+  const std::string hive = machine_.Root() + "/system.reg";
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << "garbage\n";
+  ReportText report;
+  DiagnosticRun(services_).Steps(report, true);
+  ASSERT_GE(report.Lines().size(), 6u);
+  EXPECT_EQ(report.Lines()[5], ">>-Registry damaged      : " + hive +
+                                   " is no registry file: reading stopped at line 1");
+  formMain window(services_);
+  window.Load();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_TRUE(
+      ui_.Messages()[0].starts_with("VelmoraST|Die Registrierung dieses PCs ist "
+                                    "besch\u00E4digt:\r\n" +
+                                    hive + " ist ab Zeile 1 nicht lesbar.\r\n"))
+      << ui_.Messages()[0];
+  EXPECT_EQ(testing::ReadFile(hive), "garbage\n");
 }
 
 // Interactive: the window shows the report, and "Senden" posts it and shows the answer.

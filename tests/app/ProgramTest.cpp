@@ -182,6 +182,25 @@ TEST_F(ProgramTest, ReportsWithAnyCharacterArrive) {
       << posted;
 }
 
+// A damaged registry: the report is still printed and posted, says so in its first section,
+// and the program ends with 2; the hive is left as it was. (The user's hive here: the
+// machine's holds the address of the test's server.)
+TEST_F(ProgramTest, ADamagedRegistryEndsWithTwo) {
+  const std::string hive = machine_.Root() + "/user.reg";
+  std::ofstream(hive, std::ios::binary | std::ios::trunc) << "garbage\n";
+  const std::string line =
+      "Registry damaged      : " + hive + " is no registry file: reading stopped at line 1";
+  int code = -1;
+  const std::string printed = Run("/report", code);
+  EXPECT_EQ(code, 2);
+  EXPECT_NE(printed.find(">>-" + line), std::string::npos) << printed;
+  Run("/silent", code);
+  EXPECT_EQ(code, 2);
+  const std::string posted = testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), 1));
+  EXPECT_NE(posted.find(line), std::string::npos);
+  EXPECT_EQ(testing::ReadFile(hive), "garbage\n");
+}
+
 // A silent run whose post fails says so and fails: the report is kept in the temporary folder,
 // or, where even that cannot be written, the reason is told. A report file that cannot be
 // written fails with the reason too.

@@ -51,9 +51,12 @@ class Lines {
     if (stop == std::string_view::npos) stop = held.size();
     lineStart_ = position_;
     position_ = base_ + stop + 1;
+    ++number_;
     return held.substr(from, stop - from);
   }
   size_t LineStart() const { return lineStart_; }
+  // The number of the last line read, 1 for the first.
+  size_t Number() const { return number_; }
   // Where the next line starts: the end of what has been read.
   size_t Position() const { return std::min(position_, base_ + size_); }
   // The text from `from` (not released) to `to`.
@@ -134,6 +137,7 @@ class Lines {
   size_t base_ = 0;  // the position of the buffer's first byte
   size_t position_ = 0;
   size_t lineStart_ = 0;
+  size_t number_ = 0;
   size_t released_ = 0;
   bool decided_ = false;
   bool crlf_ = false;
@@ -727,11 +731,17 @@ std::optional<Hive> Hive::Parse(std::string_view text, uint64_t now) {
   return Parse(read, now, readFailed);
 }
 
-std::optional<Hive> Hive::Parse(const Source& read, uint64_t now, bool& readFailed) {
+std::optional<Hive> Hive::Parse(const Source& read, uint64_t now, bool& readFailed,
+                                size_t* stoppedAt) {
   Lines lines(read);
+  // Where reading stopped, when it stops before the end.
+  const auto stop = [&] {
+    if (stoppedAt) *stoppedAt = std::max<size_t>(lines.Number(), 1);
+    return std::optional<Hive>();
+  };
   const auto first = lines.Next();
   readFailed = lines.ReadFailed();
-  if (!first || *first != kFirstLine) return {};
+  if (!first || *first != kFirstLine) return stop();
 
   Hive hive;
   hive.crlf_ = lines.Crlf();
@@ -774,7 +784,7 @@ std::optional<Hive> Hive::Parse(const Source& read, uint64_t now, bool& readFail
         UpdateTime(chain, modified);
       }
       const KeyLine loaded = LoadKey(*hive.root_, line, chain, modified, now, path);
-      if (loaded == KeyLine::TooDeep) return {};
+      if (loaded == KeyLine::TooDeep) return stop();
       // Saving writes a blank line before every key, so the preamble does without its own.
       if (first && loaded == KeyLine::Loaded && hive.preamble_.ends_with("\n\n")) {
         hive.preamble_.pop_back();
@@ -797,7 +807,7 @@ std::optional<Hive> Hive::Parse(const Source& read, uint64_t now, bool& readFail
     keep(*next);
   }
   readFailed = lines.ReadFailed();
-  if (readFailed) return {};
+  if (readFailed) return stop();
   if (key) UpdateTime(chain, modified);
   // A file without keys is all preamble.
   if (!anyKey) hive.preamble_ = std::string(lines.Text(0, lines.Position()));

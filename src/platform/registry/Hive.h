@@ -24,9 +24,11 @@ class Hive {
   static std::optional<Hive> Parse(std::string_view text, uint64_t now);
   // The same for a text that `read` delivers in pieces: it fills the buffer with up to `size`
   // bytes and answers their count, 0 at the end, -1 when reading failed. Only a few lines are
-  // held at a time. Nothing, with `readFailed` set, when reading failed.
+  // held at a time. Nothing, with `readFailed` set, when reading failed; `stoppedAt` then
+  // holds the number of the line where reading stopped (1 for the first).
   using Source = std::function<int64_t(char* buffer, size_t size)>;
-  static std::optional<Hive> Parse(const Source& read, uint64_t now, bool& readFailed);
+  static std::optional<Hive> Parse(const Source& read, uint64_t now, bool& readFailed,
+                                   size_t* stoppedAt = nullptr);
   std::string Serialize() const;
   // The same text handed to `write` in pieces, so that saving a large hive needs no buffer of
   // its size; false once `write` answered false (the rest is not written then).

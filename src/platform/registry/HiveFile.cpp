@@ -1,5 +1,6 @@
 #include "platform/registry/HiveFile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/registry/Registry.h"
@@ -26,12 +27,14 @@ void HiveFile::Reload() {
   const auto stamp = files_.Stamp(path_);
   if (hive_ && stamp == loaded_) return;
   loadError_ = winerror::Success;
+  damagedAt_ = 0;
   hive_.reset();
   int openError = 0;
   if (const auto file = files_.OpenToRead(path_, openError)) {
     Parse(*file);
   } else if (openError == EINVAL) {
     loadError_ = winerror::RegistryCorrupt;
+    damagedAt_ = 1;
   } else if (openError != ENOENT) {
     loadError_ = winerror::AccessDenied;
   }
@@ -51,9 +54,11 @@ void HiveFile::Parse(const HostReadFile& file) {
     return tooLarge ? -1 : count;
   };
   bool readFailed = false;
-  hive_ = Hive::Parse(read, Hive::Now(), readFailed);
+  size_t stoppedAt = 0;
+  hive_ = Hive::Parse(read, Hive::Now(), readFailed, &stoppedAt);
   if (tooLarge || (!hive_ && !readFailed && offset > 0)) {
     loadError_ = winerror::RegistryCorrupt;
+    damagedAt_ = std::max<size_t>(stoppedAt, 1);
   } else if (readFailed) {
     loadError_ = winerror::AccessDenied;
   }
@@ -62,6 +67,11 @@ void HiveFile::Parse(const HostReadFile& file) {
 int32_t HiveFile::LoadError() {
   Reload();
   return loadError_;
+}
+
+size_t HiveFile::DamagedAtLine() {
+  Reload();
+  return damagedAt_;
 }
 
 const Hive& HiveFile::Current() {

@@ -24,6 +24,8 @@ class HiveFile {
   // Windows error code when it cannot be read (5) or is no hive (1009); Current() is an
   // empty hive then.
   int32_t LoadError();
+  // For a hive that is no hive (1009): the line where reading stopped; 0 otherwise.
+  size_t DamagedAtLine();
   const Hive& Current();
 
   // Applies `change` (which returns a Windows error code) and saves when it returned 0.
@@ -47,6 +49,7 @@ class HiveFile {
   std::optional<Hive> hive_;
   std::optional<FileStamp> loaded_;
   int32_t loadError_ = 0;
+  size_t damagedAt_ = 0;
 };
 
 }  // namespace velmora

@@ -94,6 +94,13 @@ class Registry {
   // user; every call clears it.
   virtual std::string LastDenialReason() const = 0;
 
+  // A store of the registry that cannot be read: every key in it reads as missing.
+  struct Damage {
+    std::string file;  // where it is kept
+    size_t line = 0;   // where reading stopped; 0 when the file could not be read at all
+  };
+  virtual std::vector<Damage> Damaged() { return {}; }
+
   // Answers read from this registry once and kept for as long as it lives.
   struct Cache {
     std::optional<bool> isWinNT;

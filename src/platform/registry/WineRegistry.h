@@ -37,6 +37,8 @@ class WineRegistry : public Registry {
                     uint32_t& type, Bytes& data) override;
   int32_t DeleteTogether(int32_t root, const std::vector<Deletion>& deletions) override;
   std::string LastDenialReason() const override { return denialReason_; }
+  // The hive files that are no hives or cannot be read.
+  std::vector<Damage> Damaged() override;
 
  private:
   enum class HiveId { Machine, User, Default, Users };

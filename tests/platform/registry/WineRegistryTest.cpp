@@ -233,17 +233,23 @@ TEST_F(WineRegistryTest, DamagedHivesAreNeverReplaced) {
     const char* label;
     std::string text;
     int32_t error;
+    size_t line;  // where reading stopped, as the report names it
   } cases[] = {
       {"damaged first line", "WINE REGISTRY Versio 2\n" + valid.substr(valid.find('\n') + 1),
-       winerror::RegistryCorrupt},
-      {"byte-order mark", "\xEF\xBB\xBF" + valid, winerror::RegistryCorrupt},
+       winerror::RegistryCorrupt, 1},
+      {"byte-order mark", "\xEF\xBB\xBF" + valid, winerror::RegistryCorrupt, 1},
       {"foreign format", "REGEDIT4\n\n[HKEY_CURRENT_USER\\x]\n\"a\"=\"b\"\n",
-       winerror::RegistryCorrupt},
-      {"keys 40,000 levels deep", deep, winerror::RegistryCorrupt},
+       winerror::RegistryCorrupt, 1},
+      {"keys 40,000 levels deep", deep, winerror::RegistryCorrupt, 3},
   };
+  EXPECT_TRUE(registry_.Damaged().empty());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     WriteFile(root_ + "/user.reg", c.text);
+    const auto damaged = registry_.Damaged();
+    ASSERT_EQ(damaged.size(), 1u);
+    EXPECT_EQ(damaged[0].file, root_ + "/user.reg");
+    EXPECT_EQ(damaged[0].line, c.line);
     EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "Environment"), c.error);
     uint32_t type = 0;
     Bytes data;
@@ -261,6 +267,8 @@ TEST_F(WineRegistryTest, DamagedHivesAreNeverReplaced) {
   EXPECT_EQ(registry_.OpenKey(hkey::CurrentUser, "Environment"), winerror::AccessDenied);
   EXPECT_EQ(Put(hkey::CurrentUser, "Software\\New", "v", "1"), winerror::AccessDenied);
   EXPECT_TRUE(fs::is_directory(root_ + "/user.reg"));
+  ASSERT_EQ(registry_.Damaged().size(), 1u);
+  EXPECT_EQ(registry_.Damaged()[0].line, 0u);
 }
 
 // What is no regular file in a hive's place answers 1009 at once: a FIFO that nobody writes,
