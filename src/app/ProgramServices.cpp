@@ -15,7 +15,8 @@ namespace velmora {
 ProgramServices::ProgramServices(const Machine::Environment& environment)
     : environment_(environment),
       machine_(Machine::ChooseRoot(environment_), environment_.login),
-      ready_(machine_.EnsureCreated(RegionalSettings::FromHost(), ProgIds::Registrations())),
+      prepareError_(machine_.Prepare(RegionalSettings::FromHost(), ProgIds::Registrations(),
+                                     !Machine::Named(environment_))),
       paths_(machine_.Root()),
       registry_(machine_.Root()),
       shares_(paths_, samba_, settings_),

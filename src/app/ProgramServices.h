@@ -39,8 +39,10 @@ class ProgramServices {
   ProgramServices(const ProgramServices&) = delete;
   ProgramServices& operator=(const ProgramServices&) = delete;
 
-  // False when the machine root could not be made; nothing else is then usable.
-  bool Ready() const { return ready_; }
+  // False when the machine could not be made ready; nothing else is then usable.
+  bool Ready() const { return prepareError_ == 0; }
+  // Why not: the host's error number (ENOENT: a machine WINEPREFIX names is not there).
+  int PrepareError() const { return prepareError_; }
   const std::string& Root() const { return machine_.Root(); }
   const DiagnosticRun::Services& Run() const { return *run_; }
   AppObjects& App() { return *app_; }
@@ -48,7 +50,7 @@ class ProgramServices {
  private:
   Machine::Environment environment_;
   Machine machine_;
-  bool ready_ = false;
+  int prepareError_ = 0;
   PathMap paths_;
   WineRegistry registry_;
   LinuxSystemFacts facts_;

@@ -132,7 +132,11 @@ int main(int argc, char** argv) {
   const Machine::Environment environment = Machine::HostEnvironment();
   ProgramServices services(environment);
   if (!services.Ready()) {
-    std::cerr << "Die Maschine unter " << services.Root() << " kann nicht angelegt werden.\n";
+    std::cerr << "Die Maschine unter " << services.Root() << " kann nicht verwendet werden: "
+              << (services.PrepareError() == ENOENT && Machine::Named(environment)
+                      ? "WINEPREFIX nennt einen Ordner, den es nicht gibt"
+                      : HostFiles::ErrorText(services.PrepareError()))
+              << ".\n";
     return 1;
   }
   if (word == "/report") {

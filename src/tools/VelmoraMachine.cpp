@@ -1,4 +1,5 @@
 // VelmoraMachine: the machine view from the command line, for support staff and scripts.
+#include <cerrno>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -9,6 +10,7 @@
 #include "db/ProgIds.h"
 #include "net/ProxyConfig.h"
 #include "platform/linux/CupsPrintSpooler.h"
+#include "platform/linux/HostFiles.h"
 #include "platform/linux/LinuxHostAccounts.h"
 #include "platform/linux/LinuxHostAdapters.h"
 #include "platform/linux/LinuxIcmp.h"
@@ -74,9 +76,19 @@ int main(int argc, char** argv) {
     std::cerr << "ERROR: VelmoraMachine demo needs WINEPREFIX naming a new machine root.\n";
     return 1;
   }
+  // Only the tool's own default machine and a new demo machine are made where no folder is: a
+  // mistyped WINEPREFIX must not become a new, empty machine.
   const Machine machine(Machine::ChooseRoot(environment), environment.login);
-  if (!machine.EnsureCreated(RegionalSettings::FromHost(), ProgIds::Registrations())) {
-    std::cerr << "ERROR: The machine root " << machine.Root() << " cannot be created.\n";
+  const int error = machine.Prepare(RegionalSettings::FromHost(), ProgIds::Registrations(),
+                                    command == "demo" || !Machine::Named(environment));
+  if (error == ENOENT && Machine::Named(environment)) {
+    std::cerr << "FEHLER: Die Maschine " << machine.Root()
+              << ", die WINEPREFIX nennt, gibt es nicht.\n";
+    return 1;
+  }
+  if (error != 0) {
+    std::cerr << "ERROR: The machine root " << machine.Root()
+              << " cannot be used: " << HostFiles::ErrorText(error) << "\n";
     return 1;
   }
   const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());

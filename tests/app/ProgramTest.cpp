@@ -238,6 +238,19 @@ TEST_F(ProgramTest, FailuresAreToldAndFail) {
             std::string::npos)
       << testing::ReadFile(said);
   EXPECT_NE(testing::ReadFile(said).find("gespeichert werden: Not a directory"), std::string::npos);
+
+  // A machine that WINEPREFIX names and that is not there is refused, never created.
+  const std::string mistyped = folder_.Path() + "/wine-tippfehler";
+  testing::ChildProcess::Options options;
+  options.environment = {{"WINEPREFIX", mistyped}, {"HOME", folder_.Path()}};
+  options.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+  options.output = said;
+  std::filesystem::remove(said);
+  EXPECT_EQ(testing::ChildProcess({program_, "/report"}, options).Wait(120s), 1);
+  EXPECT_EQ(testing::ReadFile(said), "Die Maschine unter " + mistyped +
+                                         " kann nicht verwendet werden: WINEPREFIX nennt einen "
+                                         "Ordner, den es nicht gibt.\n");
+  EXPECT_FALSE(std::filesystem::exists(mistyped));
 }
 
 // Without a display the data-directory check asks nobody: each box is on standard error, each

@@ -40,8 +40,13 @@ const FailingFileSystem::Failure* FailingFileSystem::Failing(Operation operation
   return found == failures_.end() ? nullptr : &found->second;
 }
 
-std::unique_ptr<HostFileSystem::Lock> FailingFileSystem::TakeLock(const std::string& path) {
-  return Failing(Operation::TakeLock) ? nullptr : host_.TakeLock(path);
+std::unique_ptr<HostFileSystem::Lock> FailingFileSystem::TakeLock(const std::string& path,
+                                                                  int* error) {
+  if (const Failure* failure = Failing(Operation::TakeLock)) {
+    if (error) *error = failure->error;
+    return nullptr;
+  }
+  return host_.TakeLock(path, error);
 }
 
 std::unique_ptr<HostReadFile> FailingFileSystem::OpenToRead(const std::string& path, int& error) {

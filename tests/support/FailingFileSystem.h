@@ -35,7 +35,7 @@ class FailingFileSystem : public HostFileSystem {
   // The files replaced or written, in order.
   const std::vector<std::string>& Replaced() const { return replaced_; }
 
-  std::unique_ptr<Lock> TakeLock(const std::string& path) override;
+  std::unique_ptr<Lock> TakeLock(const std::string& path, int* error = nullptr) override;
   std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) override;
   int Read(const std::string& path, Bytes& data, uint64_t limit) override;
   int ReplaceWith(const std::string& path, const Pieces& pieces) override;

@@ -208,7 +208,30 @@ TEST_F(RegCommandTest, RefusalsSayWhy) {
   std::filesystem::remove(user);
   ASSERT_EQ(Reg(add).code, 0);
   std::filesystem::permissions(user, std::filesystem::perms::owner_read);
-  EXPECT_EQ(Reg(add).err, "ERROR: Access is denied.\n");
+  EXPECT_EQ(Reg(add).err,
+            "ERROR: Access is denied.\n" + user + " may not be written by this user\n");
+
+  // A machine on a read-only disk is read, and a write says why it cannot be.
+  std::filesystem::permissions(user, std::filesystem::perms::owner_all);
+  machine_.Disk().Fail(testing::FailingFileSystem::Operation::TakeLock, EROFS);
+  EXPECT_EQ(Reg(add).err, "ERROR: Access is denied.\n" + machine_.Root() +
+                              "/.velmora-registry.lock: Read-only file system\n");
+  EXPECT_EQ(Reg({"query", "HKCU\\Software\\Velmora"}).code, 0);
+}
+
+// A machine that WINEPREFIX names must be there: a mistyped one is refused, never created.
+TEST(VelmoraMachine, AMissingNamedMachineIsRefused) {
+  testing::TempFolder home;
+  const std::string root = home.Path() + "/wine-tippfehler";
+  const std::string command = "WINEPREFIX='" + root + "' HOME='" + home.Path() +
+                              "' " VELMORA_MACHINE " reg query HKLM\\Software 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string output;
+  char buffer[256];
+  while (pipe && fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  EXPECT_EQ(WEXITSTATUS(pipe ? pclose(pipe) : -1), 1);
+  EXPECT_EQ(output, "FEHLER: Die Maschine " + root + ", die WINEPREFIX nennt, gibt es nicht.\n");
+  EXPECT_FALSE(std::filesystem::exists(root));
 }
 
 TEST(VelmoraMachine, AddThenQueryOnAFreshDefaultMachine) {

@@ -43,8 +43,9 @@ class HostFileSystem {
    public:
     virtual ~Lock() = default;
   };
-  // An exclusive lock on the lock file (created when missing); nothing when it cannot be taken.
-  virtual std::unique_ptr<Lock> TakeLock(const std::string& path) = 0;
+  // An exclusive lock on the lock file (created when missing); nothing when it cannot be taken,
+  // with the error number in `error` when one is given.
+  virtual std::unique_ptr<Lock> TakeLock(const std::string& path, int* error = nullptr) = 0;
   // The file to read in pieces; nothing, with the error number in `error`, when it cannot be
   // opened (EISDIR for a folder, EINVAL for whatever else is no regular file).
   virtual std::unique_ptr<HostReadFile> OpenToRead(const std::string& path, int& error) = 0;

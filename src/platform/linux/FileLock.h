@@ -16,6 +16,8 @@ class FileLock {
 
   // False when the lock file could not be opened; nothing is locked then.
   bool Held() const;
+  // Why it is not held: the host's error number.
+  int Error() const;
 
  private:
   struct Handle;

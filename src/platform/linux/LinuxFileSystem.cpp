@@ -30,8 +30,9 @@ HostFileSystem::Kind KindOf(const fs::file_status& status) {
 
 class LinuxFileSystem : public HostFileSystem {
  public:
-  std::unique_ptr<Lock> TakeLock(const std::string& path) override {
+  std::unique_ptr<Lock> TakeLock(const std::string& path, int* error = nullptr) override {
     auto lock = std::make_unique<HeldLock>(path);
+    if (error) *error = lock->file.Error();
     if (!lock->file.Held()) return nullptr;
     return lock;
   }

@@ -183,17 +183,31 @@ std::string Machine::ChooseRoot(const Environment& environment, HostFileSystem& 
 Machine::Machine(std::string root, std::string login, HostFileSystem& files)
     : root_(std::move(root)), login_(std::move(login)), files_(files) {}
 
-bool Machine::EnsureCreated(const RegionalSettings& regional,
-                            const std::vector<ClassRegistration>& classes) const {
-  files_.MakeFolders(root_);
-  const auto lock = files_.TakeLock(root_ + "/.velmora-create.lock");
-  if (!lock) return false;
-  return files_.KindOf(root_ + "/system.reg") != HostFileSystem::Kind::Missing ||
-         Create(regional, classes);
+int Machine::Prepare(const RegionalSettings& regional,
+                     const std::vector<ClassRegistration>& classes, bool mayMakeRoot) const {
+  const auto complete = [this] {
+    return files_.KindOf(root_ + "/system.reg") != HostFileSystem::Kind::Missing;
+  };
+  // A complete machine needs no lock: one that only this user may not write is still read.
+  if (complete()) return 0;
+  switch (files_.KindOf(root_)) {
+    case HostFileSystem::Kind::Missing:
+      if (!mayMakeRoot) return ENOENT;
+      if (const int error = files_.MakeFolders(root_)) return error;
+      break;
+    case HostFileSystem::Kind::Folder:
+      break;
+    default:
+      return ENOTDIR;
+  }
+  int error = 0;
+  const auto lock = files_.TakeLock(root_ + "/.velmora-create.lock", &error);
+  if (!lock) return error != 0 ? error : EIO;
+  return complete() ? 0 : Create(regional, classes);
 }
 
-bool Machine::Create(const RegionalSettings& regional,
-                     const std::vector<ClassRegistration>& classes) const {
+int Machine::Create(const RegionalSettings& regional,
+                    const std::vector<ClassRegistration>& classes) const {
   for (const std::string folder :
        {"/drive_c/windows/system32", "/drive_c/windows/temp", "/dosdevices"}) {
     files_.MakeFolders(root_ + folder);
@@ -206,11 +220,12 @@ bool Machine::Create(const RegionalSettings& regional,
   // comes last: its presence marks the machine as complete.
   const auto add = [this](const std::string& file, const std::string& text) {
     const int result = files_.CreateOnce(root_ + "/" + file, text);
-    return result == 0 || result == EEXIST;
+    return result == EEXIST ? 0 : result;
   };
-  return add("userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize()) &&
-         add("user.reg", UserHive(login_, regional, now).Serialize()) &&
-         add("system.reg", MachineHive(login_, classes, now).Serialize());
+  int error = add("userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize());
+  if (error == 0) error = add("user.reg", UserHive(login_, regional, now).Serialize());
+  if (error == 0) error = add("system.reg", MachineHive(login_, classes, now).Serialize());
+  return error;
 }
 
 }  // namespace velmora

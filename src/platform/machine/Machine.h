@@ -65,16 +65,29 @@ class Machine {
 
   const std::string& Root() const { return root_; }
 
-  // Creates a fresh machine where none is (a root without system.reg): hives, drives C: and
-  // Z:, the Windows and user folders, Windows version and regional settings. Safe to call
-  // again and from several processes at once: the machine is created once. False when the
-  // root cannot be written. The classes are registered in the new machine.
+  // Makes the machine ready to use. A machine whose system.reg is there is taken as it is, also
+  // where this user may not write it. A root folder without one is completed into a fresh
+  // machine: hives, drives C: and Z:, the Windows and user folders, Windows version and regional
+  // settings, with the classes registered. A root folder that does not exist is made only with
+  // `mayMakeRoot` (the tool's own default machine, a new demo machine): a root someone named
+  // and mistyped must not silently become an empty machine. Safe to call again and from
+  // several processes at once: the machine is created once. 0, or the host's error number of
+  // the step that failed (ENOENT for a missing root that may not be made).
+  int Prepare(const RegionalSettings& regional, const std::vector<ClassRegistration>& classes,
+              bool mayMakeRoot) const;
+  // Prepare with the root made when missing; false on any failure.
   bool EnsureCreated(const RegionalSettings& regional,
-                     const std::vector<ClassRegistration>& classes = {}) const;
+                     const std::vector<ClassRegistration>& classes = {}) const {
+    return Prepare(regional, classes, true) == 0;
+  }
+  // Whether the environment names the machine itself (WINEPREFIX) instead of leaving the
+  // choice to the tool.
+  static bool Named(const Environment& environment) {
+    return !environment.Variable("WINEPREFIX").empty();
+  }
 
  private:
-  bool Create(const RegionalSettings& regional,
-              const std::vector<ClassRegistration>& classes) const;
+  int Create(const RegionalSettings& regional, const std::vector<ClassRegistration>& classes) const;
 
   std::string root_;
   std::string login_;

@@ -80,11 +80,19 @@ const Hive& HiveFile::Current() {
 }
 
 int32_t HiveFile::Modify(const std::function<int32_t(Hive&)>& change) {
-  const auto lock = files_.TakeLock(lockPath_);
-  if (!lock) return winerror::RegistryIoFailed;
+  writeFailure_.clear();
+  int lockError = 0;
+  const auto lock = files_.TakeLock(lockPath_, &lockError);
+  if (!lock) {
+    writeFailure_ = lockPath_ + ": " + HostFileSystem::ErrorText(lockError);
+    return WriteError(lockError);
+  }
   Reload();
   if (loadError_) return loadError_;
-  if (!files_.MayReplace(path_)) return winerror::AccessDenied;
+  if (!files_.MayReplace(path_)) {
+    writeFailure_ = path_ + " may not be written by this user";
+    return winerror::AccessDenied;
+  }
   const int32_t result = change(*hive_);
   if (result != 0) {
     loaded_.reset();  // the change may have been half applied in memory
@@ -94,6 +102,7 @@ int32_t HiveFile::Modify(const std::function<int32_t(Hive&)>& change) {
       path_, [this](const HostFileSystem::Writer& write) { hive_->Serialize(write); });
   if (error) {
     loaded_.reset();  // the next access reads the file as it really is
+    writeFailure_ = path_ + ": " + HostFileSystem::ErrorText(error);
     return WriteError(error);
   }
   loaded_ = files_.Stamp(path_);

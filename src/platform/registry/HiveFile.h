@@ -32,6 +32,8 @@ class HiveFile {
   // Returns the change's code, the load error, 5 when the file may not be written, or 1016
   // when writing failed otherwise.
   int32_t Modify(const std::function<int32_t(Hive&)>& change);
+  // Why the last Modify could not write, with the host's reason; empty when it could.
+  const std::string& WriteFailure() const { return writeFailure_; }
 
   const std::string& Path() const { return path_; }
 
@@ -50,6 +52,7 @@ class HiveFile {
   std::optional<FileStamp> loaded_;
   int32_t loadError_ = 0;
   size_t damagedAt_ = 0;
+  std::string writeFailure_;
 };
 
 }  // namespace velmora

@@ -209,12 +209,18 @@ int32_t WineRegistry::RefuseWhileServerRuns() {
   return winerror::AccessDenied;
 }
 
+int32_t WineRegistry::ModifyFile(HiveFile& file, const std::function<int32_t(Hive&)>& change) {
+  const int32_t result = file.Modify(change);
+  if (!file.WriteFailure().empty()) denialReason_ = file.WriteFailure();
+  return result;
+}
+
 int32_t WineRegistry::Modify(const Location& location,
                              const std::function<int32_t(HiveKey&)>& change, bool createMissing) {
   if (location.hive == HiveId::Users) return winerror::AccessDenied;
   if (createMissing && location.names.size() > Hive::kMaxDepth) return winerror::BadKey;
   if (const int32_t refused = RefuseWhileServerRuns()) return refused;
-  return File(location.hive).Modify([&](Hive& hive) {
+  return ModifyFile(File(location.hive), [&](Hive& hive) {
     HiveKey* key = &hive.Root();
     for (const auto& name : location.names) {
       HiveKey* next = key->Find(name);
@@ -421,7 +427,7 @@ int32_t WineRegistry::DeleteTogether(int32_t root, const std::vector<Deletion>& 
     if (target.location.hive != hive || hive == HiveId::Users) return winerror::AccessDenied;
   }
   if (const int32_t refused = RefuseWhileServerRuns()) return refused;
-  return File(hive).Modify([&](Hive& current) {
+  return ModifyFile(File(hive), [&](Hive& current) {
     for (const Target& target : targets) {
       const auto& names = target.location.names;
       const size_t depth = target.value ? names.size() : names.size() - 1;

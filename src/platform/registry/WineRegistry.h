@@ -60,6 +60,8 @@ class WineRegistry : public Registry {
   HiveFile& File(HiveId hive);
   int32_t Modify(const Location& location, const std::function<int32_t(HiveKey&)>& change,
                  bool createMissing);
+  // The file's change; why it could not be written becomes the denial reason.
+  int32_t ModifyFile(HiveFile& file, const std::function<int32_t(Hive&)>& change);
   // The location that a write changes: for HKEY_CLASSES_ROOT the per-user copy when the key
   // exists there, otherwise the machine's, as Windows writes.
   const Location& WriteTarget(const Resolved& resolved);

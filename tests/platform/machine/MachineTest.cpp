@@ -126,6 +126,31 @@ TEST(Machine, ADiskThatFailsCreatesNothing) {
   EXPECT_TRUE(fs::exists(root + "/system.reg"));
 }
 
+// Only a root that may be made is made: a root that someone named and mistyped stays missing.
+// A complete machine is used without its create lock, so one this user cannot write is read;
+// a machine that cannot be made says why.
+TEST(Machine, PreparedOnlyWhereItMayBe) {
+  using Operation = testing::FailingFileSystem::Operation;
+  testing::TempFolder folder;
+  const std::string root = folder.Path() + "/tippfehler";
+  testing::FailingFileSystem disk;
+  const Machine machine(root, "anna", disk);
+  EXPECT_EQ(machine.Prepare({}, {}, false), ENOENT);
+  EXPECT_FALSE(fs::exists(root));
+
+  fs::create_directory(root);
+  disk.Fail(Operation::TakeLock, EROFS);
+  EXPECT_EQ(machine.Prepare({}, {}, false), EROFS);
+  disk.Heal();
+  EXPECT_EQ(machine.Prepare({}, {}, false), 0);
+  EXPECT_TRUE(fs::exists(root + "/system.reg"));
+  disk.Fail(Operation::TakeLock, EROFS);
+  EXPECT_EQ(machine.Prepare({}, {}, false), 0);
+
+  std::ofstream(folder.Path() + "/datei") << "x";
+  EXPECT_EQ(Machine(folder.Path() + "/datei", "anna", disk).Prepare({}, {}, true), ENOTDIR);
+}
+
 TEST(Machine, CreationKeepsHivesThatAreThere) {
   testing::TempFolder folder;
   const std::string root = folder.Path() + "/machine";
