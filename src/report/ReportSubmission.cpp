@@ -89,7 +89,7 @@ ReportSubmission::Answer ReportSubmission::Post(const std::vector<std::string>& 
 }
 
 std::string ReportSubmission::Why(const Answer& answer) {
-  if (answer.status == 0 && answer.error <= 1) {
+  if (answer.status == 0 && answer.error >= 0 && answer.error <= 1) {
     return "keine Verbindung zum Server (" + answer.errorText + ")";
   }
   if (answer.status != 0 && answer.status != 200) {
@@ -101,7 +101,7 @@ std::string ReportSubmission::Why(const Answer& answer) {
   };
   if (limit("110")) {
     return "der Server antwortete nicht innerhalb von " + std::to_string(answer.timeLimit) +
-           " Sekunden";
+           (answer.timeLimit == 1 ? " Sekunde" : " Sekunden");
   }
   if (limit("12002")) return "der Server sendete 30 Sekunden lang nichts";
   if (limit("27")) return "die Antwort des Servers war zu groß";

@@ -169,7 +169,7 @@ TEST_F(SubmissionTest, AFailedPostSaysWhyAndLosesNothing) {
          setting("ServiceServer", "http://127.0.0.1:" + std::to_string(silent.Port()));
          setting("HTTPTotalTimeOutS", "1");
        },
-       "der Server antwortete nicht innerhalb von 1 Sekunden"},
+       "der Server antwortete nicht innerhalb von 1 Sekunde"},
       {"no server",
        [&] {
          setting("ServiceServer", server_.Url(""));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -86,8 +87,10 @@ TEST_F(HttpCommandTest, LeavesTheFileAsItWasWithoutAWholeAnswer) {
       std::remove(file.c_str());
     }
   }
-  // Nothing else is left in the folder either (no temporary file).
-  EXPECT_EQ(access((folder_.Path() + "/out-0").c_str(), F_OK), -1);
+  // No temporary file is left beside the targets either.
+  for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("out-")) << entry.path();
+  }
 }
 
 // An answer other than 200 is still written, as it came, with exit code 1.

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "platform/files/HostReadFile.h"
+#include "platform/linux/BrokenPipeGuard.h"
 #include "platform/linux/FileDescriptor.h"
 
 namespace velmora {
@@ -140,11 +141,13 @@ int Produce(const BufferedWrites::Sink& sink, const HostFiles::Producer& produce
 
 // A FIFO or device written in place, opened at the first write. A FIFO without a reader
 // answers ENXIO at once instead of waiting for one; once open, writes wait as any writer's do.
+// Appending keeps what a shell redirection (/dev/stdout, >>) already holds.
 int WriteInPlace(const std::string& path, const HostFiles::Producer& produce) {
+  const BrokenPipeGuard guard;
   FileDescriptor fd;
   const auto sink = [&](std::string_view block) {
     if (!fd.Valid()) {
-      fd.Reset(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      fd.Reset(open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
       if (!fd.Valid()) return errno;
       if (fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK) != 0) return errno;
     }
@@ -160,6 +163,9 @@ int HostFiles::WriteNamed(const std::string& path, const Producer& produce) {
   if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     return S_ISDIR(info.st_mode) ? EISDIR : WriteInPlace(path, produce);
   }
+  // /dev/stdout and its kin lead to whatever this process writes to: a file a shell
+  // redirected to is written, never replaced.
+  if (path.starts_with("/dev/") || path.starts_with("/proc/")) return WriteInPlace(path, produce);
   return ReplaceWriting(path, [&](const FileDescriptor& fd) {
     return Produce([&fd](std::string_view block) { return WriteError(fd, block); }, produce);
   });

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/linux/BrokenPipeGuard.h"
 #include "platform/linux/FileDescriptor.h"
 
 extern char** environ;
@@ -80,29 +81,6 @@ bool EndedBy(pid_t child, Clock::time_point deadline, int& status) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }
-
-// Holds SIGPIPE back on this thread while it lives and takes a pending one away at the end: a
-// program that stops reading early must not end this process.
-class BrokenPipeGuard {
- public:
-  BrokenPipeGuard() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
-  }
-  ~BrokenPipeGuard() {
-    const timespec noWait{0, 0};
-    while (sigtimedwait(&pipe_, nullptr, &noWait) > 0) {
-    }
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-  }
-  BrokenPipeGuard(const BrokenPipeGuard&) = delete;
-  BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
-
- private:
-  sigset_t pipe_;
-  sigset_t previous_;
-};
 
 // Starts the program with the standard streams that `actions` sets up (and then destroys), no
 // signal held back whatever this thread holds, and `grouping`: its own process group or its
