@@ -39,13 +39,9 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
   }
   // As "Speichern" writes it, into whatever the path names: a FIFO or device is written into,
   // never replaced.
-  const Bytes text = CodePage::Utf8ToAnsi(report.Joined());
-  const int error = services.App().Paths().Files().WriteNamed(
+  const int error = services.App().Paths().Files().WriteNamedData(
       std::filesystem::absolute(file).lexically_normal().string(),
-      [&text](const HostFileSystem::Writer& write) {
-        write(text);
-        return 0;
-      });
+      CodePage::Utf8ToAnsi(report.Joined()));
   if (error != 0) {
     std::cerr << "Der Bericht konnte nicht nach " << file
               << " geschrieben werden: " << HostFiles::ErrorText(error) << "\n";
@@ -76,14 +72,9 @@ int Silent(const velmora::ReportSubmission::Outcome& outcome, const velmora::Pat
 // it most then), but it cannot say much about the products.
 int Damaged(velmora::ProgramServices& services) {
   const auto damaged = services.App().MachineRegistry().Damaged();
-  for (const auto& damage : damaged) {
-    std::cerr << "Die Registrierung " << damage.file << " ist beschädigt"
-              << (damage.line == 0
-                      ? " und nicht lesbar"
-                      : ": sie ist ab Zeile " + std::to_string(damage.line) + " nicht lesbar")
-              << ".\n";
-  }
-  return damaged.empty() ? 0 : 2;
+  if (damaged.empty()) return 0;
+  std::cerr << velmora::formMain::DamageText(damaged, "\n");
+  return 2;
 }
 
 // The main window, on the host's display or, without one, offscreen.

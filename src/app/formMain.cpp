@@ -101,17 +101,23 @@ void formMain::Load() {
 void formMain::WarnOfDamagedRegistry() {
   const auto damaged = services_.information.app.MachineRegistry().Damaged();
   if (damaged.empty()) return;
-  std::string text = "Die Registrierung dieses PCs ist beschädigt:\r\n";
+  Ui::Get().MessageBox(DamageText(damaged, "\r\n") +
+                           "Die Produkte erscheinen deshalb als nicht installiert, und keine "
+                           "Einstellung kann geändert werden. Senden Sie den Bericht an die "
+                           "Hotline.",
+                       "", Ui::Buttons::Ok, Ui::Icon::Exclamation);
+}
+
+std::string formMain::DamageText(const std::vector<Registry::Damage>& damaged,
+                                 const std::string& lineEnd) {
+  std::string text = "Die Registrierung dieses PCs ist beschädigt:" + lineEnd;
   for (const auto& damage : damaged) {
     text += damage.file +
             (damage.line == 0 ? " ist nicht lesbar"
                               : " ist ab Zeile " + std::to_string(damage.line) + " nicht lesbar") +
-            ".\r\n";
+            "." + lineEnd;
   }
-  text +=
-      "Die Produkte erscheinen deshalb als nicht installiert, und keine Einstellung kann "
-      "geändert werden. Senden Sie den Bericht an die Hotline.";
-  Ui::Get().MessageBox(text, "", Ui::Buttons::Ok, Ui::Icon::Exclamation);
+  return text;
 }
 
 void formMain::AddButtons() {

@@ -4,12 +4,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/DiagnosticRun.h"
 #include "app/ctlMultiButton.h"
 #include "maintenance/DownloadCaption.h"
 #include "maintenance/ScreenShot.h"
 #include "net/vlmHTTP.h"
+#include "platform/registry/Registry.h"
 
 class QGroupBox;
 class QLabel;
@@ -55,6 +57,10 @@ class formMain : public QWidget {
   ctlMultiButton* Buttons() const { return ctlMultiButton1_; }
   QLabel* QuickInfo() const { return lblQuickInfo_; }
   QPushButton* EndButton() const { return cmdEnd_; }
+  // What a damaged registry is told as: a line for each damaged hive, each line ending with
+  // `lineEnd`.
+  static std::string DamageText(const std::vector<Registry::Damage>& damaged,
+                                const std::string& lineEnd);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -18,17 +18,11 @@ bool ReportSaving::AskAndSave(const std::string& reportText) const {
                         readOnly, 0, path)) {
     return false;
   }
-  const Bytes bytes = CodePage::Utf8ToAnsi(reportText);
   const std::optional<std::string> host = paths_.ToHost(path);
   int error = host ? 0 : ENOENT;
   // A folder typed into the dialog that does not exist yet is made.
   if (error == 0) error = paths_.Files().MakeFolders(host->substr(0, host->rfind('/')));
-  if (error == 0) {
-    error = paths_.Files().WriteNamed(*host, [&bytes](const HostFileSystem::Writer& write) {
-      write(bytes);
-      return 0;
-    });
-  }
+  if (error == 0) error = paths_.Files().WriteNamedData(*host, CodePage::Utf8ToAnsi(reportText));
   if (error != 0) {
     Ui::Get().MessageBox(
         "Das Protokoll konnte nicht gespeichert werden: " + HostFileSystem::ErrorText(error), "",

@@ -467,11 +467,7 @@ int RegCommand::Export(const Options& options, std::istream& in, std::ostream& o
   if (const int32_t code = ExportKey(options.root, options.rootName, options.path, text)) {
     return Refused(code, registry_.LastDenialReason(), err);
   }
-  const Bytes file = "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text);
-  const int error = files_.WriteNamed(options.file, [&file](const HostFileSystem::Writer& write) {
-    write(file);
-    return 0;
-  });
+  const int error = files_.WriteNamedData(options.file, "\xFF\xFE" + CodePage::Utf8ToUtf16Le(text));
   if (error != 0) {
     err << "ERROR: Unable to write to the file " << options.file << ".\n"
         << HostFileSystem::ErrorText(error) << "\n";

@@ -66,23 +66,23 @@ int FailingFileSystem::Read(const std::string& path, Bytes& data, uint64_t limit
   return host_.Read(path, data, limit);
 }
 
+// As a disk that fills up while the new file is written: the first piece goes, the next write
+// fails, and the file stays as it was.
+int FailingFileSystem::FillUp(const Failure& failure, const Pieces& pieces) {
+  bool first = true;
+  pieces([&first](std::string_view) { return std::exchange(first, false); });
+  return failure.error;
+}
+
 int FailingFileSystem::ReplaceWith(const std::string& path, const Pieces& pieces) {
-  if (const Failure* failure = Failing(Operation::ReplaceWith)) {
-    // As a disk that fills up while the new file is written: the first piece goes, the next
-    // write fails, and the file stays as it was.
-    bool first = true;
-    pieces([&first](std::string_view) { return std::exchange(first, false); });
-    return failure->error;
-  }
+  if (const Failure* failure = Failing(Operation::ReplaceWith)) return FillUp(*failure, pieces);
   replaced_.push_back(path);
   return host_.ReplaceWith(path, pieces);
 }
 
 int FailingFileSystem::WriteNamed(const std::string& path, const Producer& produce) {
   if (const Failure* failure = Failing(Operation::ReplaceWith)) {
-    bool first = true;
-    produce([&first](std::string_view) { return std::exchange(first, false); });
-    return failure->error;
+    return FillUp(*failure, [&produce](const Writer& write) { produce(write); });
   }
   replaced_.push_back(path);
   return host_.WriteNamed(path, produce);

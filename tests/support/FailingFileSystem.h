@@ -67,6 +67,7 @@ class FailingFileSystem : public HostFileSystem {
     size_t goodBytes;
   };
   const Failure* Failing(Operation operation) const;
+  static int FillUp(const Failure& failure, const Pieces& pieces);
   // The error of a failing operation, else what `perform` answers.
   template <class Perform>
   int Unless(Operation operation, Perform perform) {

@@ -69,6 +69,13 @@ class HostFileSystem {
   // was. The answer is the first write's error, else what `produce` answered.
   using Producer = std::function<int(const Writer& write)>;
   virtual int WriteNamed(const std::string& path, const Producer& produce) = 0;
+  // WriteNamed with data that is all at hand.
+  int WriteNamedData(const std::string& path, std::string_view data) {
+    return WriteNamed(path, [data](const Writer& write) {
+      write(data);
+      return 0;
+    });
+  }
   // As ReplaceWith; with an `offset` the new file holds that many zero bytes before the data.
   virtual int Replace(const std::string& path, std::string_view data, int64_t offset) = 0;
   // As Replace, but only when no file of that name exists yet: EEXIST otherwise.

@@ -460,11 +460,8 @@ int32_t WineRegistry::EnumValue(int32_t root, std::string_view path, uint32_t in
 std::vector<Registry::Damage> WineRegistry::Damaged() {
   std::vector<Damage> damaged;
   for (HiveFile* file : {&machine_, &user_, &default_}) {
-    const int32_t error = file->LoadError();
-    if (error == winerror::RegistryCorrupt) {
+    if (file->LoadError() != winerror::Success) {
       damaged.push_back({file->Path(), file->DamagedAtLine()});
-    } else if (error != winerror::Success) {
-      damaged.push_back({file->Path(), 0});
     }
   }
   return damaged;
