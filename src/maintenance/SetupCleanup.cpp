@@ -84,32 +84,38 @@ std::vector<SetupCleanup::Product> SetupCleanup::Products() {
   return products;
 }
 
+// An upgrade code or a component lists its products as values named by their packed codes; one
+// left with none goes along.
+void SetupCleanup::RemoveListings(const std::string& folder, const std::string& packed,
+                                  std::vector<Registry::Deletion>& deletions) {
+  for (const std::string& name : Subkeys(folder)) {
+    const std::string path = folder + "\\" + name;
+    const std::vector<std::string> values = Values(path);
+    const bool listed = std::any_of(values.begin(), values.end(), [&](const std::string& value) {
+      return FoldCase(value) == FoldCase(packed);
+    });
+    if (!listed) continue;
+    if (values.size() == 1 && Subkeys(path).empty()) {
+      deletions.push_back({path, {}});
+    } else {
+      deletions.push_back({path, packed});
+    }
+  }
+}
+
 int32_t SetupCleanup::Remove(const Product& product) {
   const auto packed = PackedGuid::ToPacked(product.IdentifyingNumber);
   if (!packed) return winerror::InvalidParameter;
   std::vector<Registry::Deletion> deletions;
   for (const std::string& user : Subkeys(kUserData)) {
-    deletions.push_back({std::string(kUserData) + "\\" + user + "\\Products\\" + *packed, {}});
+    const std::string folder = std::string(kUserData) + "\\" + user;
+    deletions.push_back({folder + "\\Products\\" + *packed, {}});
+    RemoveListings(folder + "\\Components", *packed, deletions);
   }
   deletions.push_back({std::string(kClasses) + "\\Products\\" + *packed, {}});
   deletions.push_back({std::string(kClasses) + "\\Features\\" + *packed, {}});
-  // An upgrade code lists its products as values; one left with none goes along.
-  for (const std::string& upgrades :
-       {std::string(kClasses) + "\\UpgradeCodes", std::string(kInstaller) + "\\UpgradeCodes"}) {
-    for (const std::string& code : Subkeys(upgrades)) {
-      const std::string path = upgrades + "\\" + code;
-      const std::vector<std::string> values = Values(path);
-      const bool listed = std::any_of(values.begin(), values.end(), [&](const std::string& value) {
-        return FoldCase(value) == FoldCase(*packed);
-      });
-      if (!listed) continue;
-      if (values.size() == 1 && Subkeys(path).empty()) {
-        deletions.push_back({path, {}});
-      } else {
-        deletions.push_back({path, *packed});
-      }
-    }
-  }
+  RemoveListings(std::string(kClasses) + "\\UpgradeCodes", *packed, deletions);
+  RemoveListings(std::string(kInstaller) + "\\UpgradeCodes", *packed, deletions);
   deletions.push_back({std::string(kUninstall) + "\\" + product.IdentifyingNumber, {}});
   deletions.push_back({std::string(kUninstall32) + "\\" + product.IdentifyingNumber, {}});
   return app_.MachineRegistry().DeleteTogether(hkey::LocalMachine, deletions);

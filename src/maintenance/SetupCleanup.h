@@ -31,6 +31,8 @@ class SetupCleanup {
  private:
   std::vector<std::string> Subkeys(const std::string& path);
   std::vector<std::string> Values(const std::string& path);
+  void RemoveListings(const std::string& folder, const std::string& packed,
+                      std::vector<Registry::Deletion>& deletions);
 
   AppObjects& app_;
 };

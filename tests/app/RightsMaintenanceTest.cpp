@@ -95,6 +95,23 @@ TEST_F(RightsMaintenanceTest, TheKeyIsGrantedAndPassedOn) {
   EXPECT_EQ(ui_.CurrentCursor(), Ui::Cursor::Default);
 }
 
+// A key below the maker's with a descriptor of its own inherits nothing: it is granted too,
+// keeping its own entries; a line of a key that is gone stays as it was.
+TEST_F(RightsMaintenanceTest, KeysWithTheirOwnDescriptorAreGrantedToo) {
+  const auto own = *SecurityDescriptor::FromSddl("O:BAG:BAD:(A;;KR;;;BU)(A;;KA;;;BA)");
+  ASSERT_TRUE(machine_.Store().Set(hkey::LocalMachine, clsVLMSortiva::kKey, own));
+  ASSERT_TRUE(machine_.Store().Set(hkey::LocalMachine, "SOFTWARE\\Velmora\\Weg", own));
+  ASSERT_NE(Rights(clsVLMSortiva::kKey) & kKeyAllAccess, kKeyAllAccess);
+  rights_.RegistryRights("T");
+  EXPECT_EQ(Rights(clsVLMSortiva::kKey) & kKeyAllAccess, kKeyAllAccess);
+  EXPECT_EQ(AccessCheck::EffectiveRights(
+                machine_.Store().Get(hkey::LocalMachine, clsVLMSortiva::kKey), sids::Users()) &
+                kKeyAllAccess,
+            AccessCheck::EffectiveRights(own, sids::Users()) & kKeyAllAccess);
+  EXPECT_EQ(machine_.Store().Get(hkey::LocalMachine, "SOFTWARE\\Velmora\\Weg").ToSddl(),
+            own.ToSddl());
+}
+
 // The hive file keeps its mode; when others may write it already, nothing needs saying.
 TEST_F(RightsMaintenanceTest, TheHiveFileIsNeverWidened) {
   const std::string hive = machine_.Root() + "/system.reg";

@@ -17,6 +17,8 @@ using Operation = testing::FailingFileSystem::Operation;
 constexpr const char* kUserData =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Products\\";
 constexpr const char* kClasses = "SOFTWARE\\Classes\\Installer\\";
+const std::string kComponents =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UserData\\S-1-5-18\\Components\\";
 constexpr const char* kUpgrades =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Installer\\UpgradeCodes\\";
 
@@ -63,13 +65,16 @@ const Registration kProducts[] = {{"Velmora Sortiva 5", "0A1B2C3D4E5F60718293A4B
                                   {"Office Suite", "3A1B2C3D4E5F60718293A4B5C6D7E8F9"},
                                   {"QDXpro Druck", "4A1B2C3D4E5F60718293A4B5C6D7E8F9"}};
 
-// Every place the installer registers a product; the first and the fourth share an upgrade code.
+// Every place the installer registers a product; the first and the fourth share an upgrade code
+// and a component.
 void Register(testing::TestMachine& machine, const Registration& product) {
   const std::string packed = product.packed;
   const std::string code = *PackedGuid::ToBraced(packed);
   const std::string upgrade =
       packed[0] == '0' || packed[0] == '3' ? "U1" : "U" + packed.substr(0, 1);
-  machine
+  const std::string component =
+      packed[0] == '0' || packed[0] == '3' ? "C1" : "C" + packed.substr(0, 1);
+  machine.Text(hkey::LocalMachine, kComponents + component, packed, "C:\\Programme\\")
       .Text(hkey::LocalMachine, kUserData + packed + "\\InstallProperties", "DisplayName",
             product.description)
       .Text(hkey::LocalMachine, kUserData + packed + "\\Features", "Main", "")

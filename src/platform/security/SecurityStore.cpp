@@ -100,6 +100,19 @@ SecurityDescriptor SecurityStore::Inherited(const SecurityDescriptor& above, int
   return descriptor;
 }
 
+std::vector<std::string> SecurityStore::OwnKeysBelow(int32_t root, const std::string& path) const {
+  std::vector<std::string> keys;
+  const auto lines = ReadLines();
+  if (!lines) return keys;
+  const std::string prefix = KeyName(root, path) + "\\";
+  const size_t rootLength = std::string_view(RootName(root)).size() + 1;
+  for (auto line = lines->lower_bound(prefix);
+       line != lines->end() && line->first.starts_with(prefix); ++line) {
+    keys.push_back(line->first.substr(rootLength));
+  }
+  return keys;
+}
+
 bool SecurityStore::Set(int32_t root, const std::string& path,
                         const SecurityDescriptor& descriptor) const {
   const auto lock = files_.TakeLock(lock_);

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/files/HostFileSystem.h"
 #include "platform/security/SecurityDescriptor.h"
@@ -28,6 +29,9 @@ class SecurityStore {
   // False when the lock cannot be taken, the side file cannot be read (it is never replaced
   // then: the other keys' lines would be lost) or not be written.
   bool Set(int32_t root, const std::string& path, const SecurityDescriptor& descriptor) const;
+  // The paths (below `root`, without case) of the keys below `path` that have a descriptor of
+  // their own: what a key passes on never reaches them.
+  std::vector<std::string> OwnKeysBelow(int32_t root, const std::string& path) const;
 
   // The largest side file read.
   static constexpr uint64_t kMaxFileBytes = 64ull << 20;

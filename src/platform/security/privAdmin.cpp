@@ -79,14 +79,31 @@ bool privAdmin::SetRegAccess(const std::string& UserName, int32_t MainKey,
   if (const int32_t opened = registry_.OpenKey(MainKey, KeyPath); opened != 0) {
     return fail(vlmRegistry::SystemMessage(opened));
   }
-  SecurityDescriptor descriptor = store_.Get(MainKey, KeyPath);
-  const auto list = GrantedList(descriptor.dacl, *sid, Mask);
-  if (!list) return fail("The key has no access list to add the right to.");
-  descriptor.dacl = list;
-  if (!store_.Set(MainKey, KeyPath, descriptor)) {
-    return fail("The key security of the machine could not be written.");
+  constexpr const char* kNotWritten = "The key security of the machine could not be written.";
+  switch (Grant(MainKey, KeyPath, *sid, Mask)) {
+    case Granted::No:
+      return fail("The key has no access list to add the right to.");
+    case Granted::NotWritten:
+      return fail(kNotWritten);
+    case Granted::Yes:
+      break;
+  }
+  for (const std::string& below : store_.OwnKeysBelow(MainKey, KeyPath)) {
+    // A line of a key that is gone grants nothing to anybody; a key that denies everything
+    // keeps its list, as the key itself would.
+    if (registry_.OpenKey(MainKey, below) != 0) continue;
+    if (Grant(MainKey, below, *sid, Mask) == Granted::NotWritten) return fail(kNotWritten);
   }
   return true;
+}
+
+privAdmin::Granted privAdmin::Grant(int32_t root, const std::string& path, const Sid& sid,
+                                    uint32_t mask) {
+  SecurityDescriptor descriptor = store_.Get(root, path);
+  const auto list = GrantedList(descriptor.dacl, sid, mask);
+  if (!list) return Granted::No;
+  descriptor.dacl = list;
+  return store_.Set(root, path, descriptor) ? Granted::Yes : Granted::NotWritten;
 }
 
 bool privAdmin::WritableByAll(const std::string& hostPath) const {

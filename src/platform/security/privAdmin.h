@@ -42,8 +42,9 @@ class privAdmin {
   bool ShareDel(const std::string& ServerName, const std::string& ShareName,
                 std::string* ErrorDescription = nullptr);
 
-  // The grant is stored in the machine's key security and passed on to every sub-key; why it
-  // was not in `ErrorDescription`.
+  // The grant is stored in the machine's key security and passed on to every sub-key, also to
+  // one below with a descriptor of its own, which would not inherit it; why it was not in
+  // `ErrorDescription`.
   bool SetRegAccess(const std::string& UserName, int32_t MainKey, const std::string& KeyPath,
                     uint32_t Mask, std::string* ErrorDescription = nullptr);
   // Whether every host user may write the host file (by its mode or its access list).
@@ -59,6 +60,9 @@ class privAdmin {
   // empty list.
   static std::optional<std::vector<Ace>> GrantedList(const std::optional<std::vector<Ace>>& old,
                                                      const Sid& sid, uint32_t mask);
+  // The grant added to one key's own list.
+  enum class Granted { Yes, No, NotWritten };
+  Granted Grant(int32_t root, const std::string& path, const Sid& sid, uint32_t mask);
   static std::string ShareError(int32_t Code, const std::string& ServerName);
   // The older family's 42-byte share record, with the given addresses of remark and path.
   static Bytes ShareInfo50(const std::string& ShareName, const std::string& Password,
