@@ -115,7 +115,7 @@ std::optional<std::string> AccessSql::ForSqlite(std::string_view statement) {
   result.reserve(statement.size() + 16);
   for (const Piece& piece : pieces) {
     if (piece.kind == Piece::Kind::Word && SameWord(piece.text, "@@IDENTITY")) {
-      result += "last_insert_rowid()";
+      result += std::string(kIdentityFunction) + "()";
     } else {
       result += piece.text;
     }

@@ -9,7 +9,8 @@ namespace velmora {
 // The few constructs of Access SQL that SQLite spells differently, rewritten for SQLite:
 // - "SELECT [DISTINCT] TOP n …" at the start of a statement becomes "SELECT [DISTINCT] … LIMIT n"
 //   (a TOP inside a sub-select is left alone);
-// - "@@IDENTITY" becomes "last_insert_rowid()", the key of this connection's last insert.
+// - "@@IDENTITY" becomes "jet_identity()", the last AutoNumber this connection made (a function
+//   the session provides).
 // Everything else SQLite reads as Access does (Count(*), Max(…), [bracketed names], sub-selects
 // with an alias). Text in quotes or brackets is never touched.
 class AccessSql {
@@ -17,6 +18,7 @@ class AccessSql {
   // The statement for SQLite; nothing when it holds more than one statement (text after a ";"
   // that ends the first).
   static std::optional<std::string> ForSqlite(std::string_view statement);
+  static constexpr const char* kIdentityFunction = "jet_identity";
 };
 
 }  // namespace velmora

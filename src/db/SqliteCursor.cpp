@@ -84,12 +84,16 @@ bool SqliteCursor::IsAutoIncrement(int column) const {
   const char* table = sqlite3_column_table_name(statement_, column);
   const char* origin = sqlite3_column_origin_name(statement_, column);
   if (!schema || !table || !origin) return false;
-  sqlite3* handle = sqlite3_db_handle(statement_);
+  return IsAutoNumber(sqlite3_db_handle(statement_), schema, table, origin);
+}
+
+bool SqliteCursor::IsAutoNumber(sqlite3* handle, const char* schema, const char* table,
+                                const char* column) {
   const char* type = nullptr;
   int notNull = 0;
   int key = 0;
   int autoIncrement = 0;
-  if (sqlite3_table_column_metadata(handle, schema, table, origin, &type, nullptr, &notNull, &key,
+  if (sqlite3_table_column_metadata(handle, schema, table, column, &type, nullptr, &notNull, &key,
                                     &autoIncrement) != SQLITE_OK) {
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include "db/Cursor.h"
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace velmora {
@@ -31,6 +32,14 @@ class SqliteCursor : public Cursor {
  private:
   bool IsAutoIncrement(int column) const;
 
+ public:
+  // Whether the column of the table is an AutoNumber: declared AUTOINCREMENT, or the table's
+  // only key column of type INTEGER (SQLite numbers it as Jet does its counters). The column
+  // "rowid" names the table's key column, when it has one of its own.
+  static bool IsAutoNumber(sqlite3* handle, const char* schema, const char* table,
+                           const char* column);
+
+ private:
   sqlite3_stmt* statement_;
   ErrorOf errorOf_;
   // Which columns are keys the database assigns takes a look into the schema per column: it is

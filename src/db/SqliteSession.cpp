@@ -123,8 +123,32 @@ std::unique_ptr<SqliteSession> SqliteSession::Open(const ConnectionString& text,
   }
   std::unique_ptr<SqliteSession> session(new SqliteSession(std::move(file)));
   session->AttachLinks(paths);
-  sqlite3_set_authorizer(session->file_->Handle(), Authorize, session.get());
+  sqlite3* handle = session->file_->Handle();
+  sqlite3_set_authorizer(handle, Authorize, session.get());
+  sqlite3_update_hook(handle, NoteInsert, session.get());
+  sqlite3_create_function(handle, AccessSql::kIdentityFunction, 0, SQLITE_UTF8, session.get(),
+                          Identity, nullptr, nullptr);
   return session;
+}
+
+// The hook may not use the connection: the table is looked at once the statement is done.
+void SqliteSession::NoteInsert(void* session, int operation, const char* schema, const char* table,
+                               long long rowid) {
+  if (operation != SQLITE_INSERT) return;
+  static_cast<SqliteSession*>(session)->lastInsert_ = Insert{schema, table, rowid};
+}
+
+void SqliteSession::TakeIdentity() {
+  if (!lastInsert_) return;
+  const Insert insert = *std::exchange(lastInsert_, std::nullopt);
+  if (SqliteCursor::IsAutoNumber(file_->Handle(), insert.schema.c_str(), insert.table.c_str(),
+                                 "rowid")) {
+    identity_ = insert.rowid;
+  }
+}
+
+void SqliteSession::Identity(sqlite3_context* context, int, sqlite3_value**) {
+  sqlite3_result_int64(context, static_cast<SqliteSession*>(sqlite3_user_data(context))->identity_);
 }
 
 void SqliteSession::AttachLinks(const PathMap& paths) {
@@ -297,6 +321,7 @@ std::optional<int64_t> SqliteSession::Execute(const std::string& sql,
   while (step == SQLITE_ROW) step = sqlite3_step(statement);
   const bool changes = !sqlite3_stmt_readonly(statement);
   sqlite3_finalize(statement);
+  TakeIdentity();
   if (step != SQLITE_DONE) {
     errors.push_back(ErrorOf(step));
     return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,9 @@
 #include "db/Session.h"
 #include "platform/files/PathMap.h"
 
+struct sqlite3_context;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace velmora {
 
@@ -69,7 +72,21 @@ class SqliteSession : public Session {
   // The statement prepared from Access SQL; nothing with the error added when it cannot be.
   sqlite3_stmt* Prepare(const std::string& sql, std::vector<DbError>& errors) const;
 
+  // Jet's @@IDENTITY: the last AutoNumber this connection made; an insert into a table without
+  // one leaves it (SQLite's own last row number counts every table).
+  static void NoteInsert(void* session, int operation, const char* schema, const char* table,
+                         long long rowid);
+  static void Identity(sqlite3_context* context, int, sqlite3_value**);
+  void TakeIdentity();
+  struct Insert {
+    std::string schema;
+    std::string table;
+    int64_t rowid = 0;
+  };
+
   std::unique_ptr<DatabaseFile> file_;
+  std::optional<Insert> lastInsert_;
+  int64_t identity_ = 0;
   std::vector<Link> links_;
   // SQLite names no schema when a count reads no column: such a read is refused by name.
   std::vector<std::string> hidden_;

@@ -317,8 +317,8 @@ void vlmCONADO::FieldValue(const std::string& Field, const std::string& Table,
 }
 
 // The flag is cleared only where it is still set, inside a transaction that holds the write
-// lock: the value is handed out only when exactly this call cleared it, so two connections
-// never receive the same one.
+// lock: the value is handed out only when this call cleared it, so two connections never
+// receive the same one. A value flagged on several records goes out once, clearing them all.
 std::string vlmCONADO::FieldValueUnique(const std::string& Field, const std::string& Table,
                                         const std::string& FlagField, int32_t& ErrorCode) {
   if (!connection_.BeginWriteTrans()) {
@@ -334,7 +334,7 @@ std::string vlmCONADO::FieldValueUnique(const std::string& Field, const std::str
                             " = " + Literal(value) + " AND " + FlagField + " = 1";
     connection_.ClearErrors();
     const std::optional<int64_t> changed = connection_.Execute(sql);
-    if (!ReportErrors("Execute SQL", "FieldValueUnique", sql)) handedOut = changed == 1;
+    if (!ReportErrors("Execute SQL", "FieldValueUnique", sql)) handedOut = changed >= 1;
   }
   if (handedOut && connection_.CommitTrans()) {
     ErrorCode = 0;

@@ -13,8 +13,8 @@ TEST(AccessSqlTest, RewritesWhatSqliteSpellsDifferently) {
       {"SELECT TOP 1 Name FROM t WHERE a=1", "SELECT Name FROM t WHERE a=1 LIMIT 1"},
       {"  select top 0 * FROM t  ", "  select * FROM t LIMIT 0"},
       {"SELECT DISTINCT TOP 5 a FROM t ORDER BY a;", "SELECT DISTINCT a FROM t ORDER BY a LIMIT 5"},
-      {"SELECT @@IDENTITY AS MyIdentity", "SELECT last_insert_rowid() AS MyIdentity"},
-      {"select @@identity", "select last_insert_rowid()"},
+      {"SELECT @@IDENTITY AS MyIdentity", "SELECT jet_identity() AS MyIdentity"},
+      {"select @@identity", "select jet_identity()"},
       // Literals and bracketed names are never touched.
       {"SELECT 'TOP 1 @@IDENTITY' FROM [TOP 2]", "SELECT 'TOP 1 @@IDENTITY' FROM [TOP 2]"},
       {"SELECT 'it''s @@IDENTITY' AS x", "SELECT 'it''s @@IDENTITY' AS x"},

@@ -245,6 +245,21 @@ TEST_P(vlmCONADOJetTest, TheIdentityOfANewRecord) {
     EXPECT_EQ(error.Source(), "qdxADOCon");
     EXPECT_EQ(error.Description(), "Can not determine table to get the ID while inserting record");
   }
+
+  // A table without an AutoNumber gives no identity: its hidden row number is none, and an
+  // AutoNumber made before stays the connection's identity.
+  connection = Open();
+  int64_t changed = -1;
+  ASSERT_FALSE(connection->SQLExecute("CREATE TABLE Plain (Name TEXT)", changed));
+  id = "";
+  ASSERT_TRUE(connection->RecInsertSQL("INSERT INTO Plain (Name) VALUES ('z')", id, false, ""));
+  EXPECT_EQ(id, "");
+  EXPECT_EQ(connection->IdentityMode(), 1);
+  connection = Open();
+  ASSERT_TRUE(connection->RecInsert("Name", "'w'", "Items", id, false));
+  ASSERT_FALSE(connection->SQLExecute("INSERT INTO Plain (Name) VALUES ('v')", changed));
+  int32_t error = 0;
+  EXPECT_EQ(connection->FieldValueSQL("SELECT @@IDENTITY", error), id);
 }
 
 INSTANTIATE_TEST_SUITE_P(Providers, vlmCONADOJetTest, ::testing::Values(Provider::Jet),
@@ -289,15 +304,20 @@ TEST_P(vlmCONADOTest, FlaggedValuesAreHandedOutOnce) {
   EXPECT_EQ(all.size(), 40u);
   EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), 40u);
 
-  // A value that two flagged records share would clear both: it is not handed out.
+  // A value that two flagged records share goes out once, clearing both; the queue goes on.
   const auto connection = Open();
   int64_t changed = -1;
   ASSERT_FALSE(connection->SQLExecute(
-      "INSERT INTO Items (Name, Flag) VALUES ('Doppelt', 1), ('Doppelt', 1)", changed));
+      "INSERT INTO Items (Name, Flag) VALUES ('Doppelt', 1), ('Doppelt', 1), ('A', 1), ('B', 1)",
+      changed));
+  std::vector<std::string> values;
+  for (int i = 0; i < 4; ++i) {
+    int32_t error = 0;
+    values.push_back(connection->FieldValueUnique("Name", "Items", "Flag", error));
+  }
+  EXPECT_EQ(values, (std::vector<std::string>{"Doppelt", "A", "B", ""}));
   int32_t error = 0;
-  EXPECT_EQ(connection->FieldValueUnique("Name", "Items", "Flag", error), "");
-  EXPECT_NE(error, 0);
-  EXPECT_EQ(connection->FieldValueSQL("SELECT Count(*) FROM Items WHERE Flag = 1", error), "2");
+  EXPECT_EQ(connection->FieldValueSQL("SELECT Count(*) FROM Items WHERE Flag = 1", error), "0");
 }
 
 }  // namespace
