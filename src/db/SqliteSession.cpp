@@ -179,6 +179,7 @@ void SqliteSession::AttachLinks(const PathMap& paths) {
       }
       sources.push_back(link.source);
     }
+    link.sourceOpened = true;
     if (!HasTable(schema, link.table)) continue;
     link.schema = schema;
     link.reachable = true;
@@ -264,7 +265,8 @@ DbError SqliteSession::ErrorOf(int code) const {
   if (const std::optional<std::string> table = MissingTable(message)) {
     for (const Link& link : links_) {
       if (!link.reachable && Same(link.name, *table)) {
-        return JetError::FileNotFound(link.source);
+        return link.sourceOpened ? JetError::NoSuchTable(link.table)
+                                 : JetError::FileNotFound(link.source);
       }
     }
     return JetError::NoSuchTable(*table);

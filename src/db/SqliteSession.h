@@ -53,6 +53,7 @@ class SqliteSession : public Session {
     std::string table;
     std::string schema;  // where the source database is attached
     bool reachable = false;
+    bool sourceOpened = false;  // the source database opened: its table is what is missing
   };
 
   // Statements read and change the database's own tables and the source tables of its links;

@@ -193,6 +193,18 @@ TEST_F(ConnectionTest, BrokenAndRenamedLinks) {
   EXPECT_FALSE(std::filesystem::exists(machine_.Host("KRData/db/STOCKS.MDB")));
 }
 
+// A source database that is there without the linked table: the table is what is missing.
+TEST_F(ConnectionTest, ALinkedTableMissingFromItsSource) {
+  databases_.Sql("PRIVATE.MDB", "DROP TABLE Lables");
+  Connection connection(machine_.Paths());
+  ASSERT_TRUE(connection.Open(Text("KRDAT.MDB")));
+  EXPECT_FALSE(connection.Execute("SELECT * FROM Lables"));
+  ASSERT_EQ(connection.Errors().size(), 1u);
+  EXPECT_EQ(connection.Errors()[0].number, 3078);
+  EXPECT_NE(connection.Errors()[0].description.find("'Lables'"), std::string::npos)
+      << connection.Errors()[0].description;
+}
+
 TEST_F(ConnectionTest, RecordsetsReadForwardOnly) {
   Connection connection(machine_.Paths());
   ASSERT_TRUE(connection.Open(Text("PRIVATE.MDB")));
