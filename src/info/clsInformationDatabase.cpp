@@ -76,19 +76,29 @@ const std::string& clsInformation::DatabasePassword() {
 }
 
 // The test file is written in place (a file of that name may be there already), read back and
-// removed, all through the machine's file service.
+// removed, all through the machine's file service. A file that this check made and could not
+// write (a full disk) goes again.
 bool clsInformation::TestPathRights(const std::string& iFile, std::string& oError) {
   const vlmFileUtility& files = *services_.app.gFileUtility;
   const std::string text = iFile + "\r\n";
   int32_t length = static_cast<int32_t>(CodePage::Utf8ToAnsi(text).size());
   int32_t start = 1;
+  const std::optional<std::string> host = services_.app.Paths().ToHost(iFile);
+  const auto exists = [&] {
+    return host && services_.app.Paths().Files().KindOf(*host) != HostFileSystem::Kind::Missing;
+  };
+  const bool existed = exists();
   if (files.FileString(iFile, length, start, true, text) != 0) {
-    oError = "Error while opening " + iFile + " for access WRITE";
+    if (existed || !exists()) {
+      oError = "Error while opening " + iFile + " for access WRITE";
+    } else {
+      oError = "Error while writing " + iFile;
+      files.FileDelete(iFile);
+    }
     return false;
   }
   Bytes content;
   bool result = false;
-  const std::optional<std::string> host = services_.app.Paths().ToHost(iFile);
   if (!host || services_.app.Paths().Files().Read(*host, content, kTestFileLimit) != 0) {
     oError = "Error while opening " + iFile + " for access READ";
   } else if (content.empty()) {

@@ -498,6 +498,20 @@ TEST_F(ProbeTest, KaromatChecksReportWhatIsMissing) {
                            {">>-====> FAILED <====",
                             ">>-Error while opening " + path + "\\db\\N.tst for access WRITE"}}));
   }
+
+  // A full disk: the file was made, its write failed; that is said, and the file goes again.
+  machine_.Text(hkey::LocalMachine, clsVLMKaromat::kKey, "Data-Path", "C:\\KRData");
+  report_.Clear();
+  machine_.Disk().Fail(testing::FailingFileSystem::Operation::WriteAt, ENOSPC);
+  EXPECT_FALSE(Make<clsVLMKaromat>()->TestPathRights());
+  machine_.Disk().Heal();
+  std::vector<std::string> lines = report_.Lines();
+  ASSERT_FALSE(lines.empty());
+  lines.back() = std::regex_replace(lines.back(), std::regex("[0-9]+\\.tst"), "N.tst");
+  EXPECT_EQ(lines.back(), ">>-Error while writing C:\\KRData\\db\\N.tst");
+  for (const auto& entry : std::filesystem::directory_iterator(machine_.Host("KRData/db"))) {
+    EXPECT_NE(entry.path().extension(), ".tst") << entry.path();
+  }
 }
 
 // ---- universal names ----

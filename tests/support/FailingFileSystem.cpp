@@ -111,6 +111,11 @@ int FailingFileSystem::CreateOnce(const std::string& path, std::string_view data
 }
 
 int FailingFileSystem::WriteAt(const std::string& path, int64_t offset, std::string_view data) {
+  if (const Failure* failure = Failing(Operation::WriteAt)) {
+    // As a full disk: opening makes a missing file, then the write fails.
+    host_.WriteAt(path, 0, "");
+    return failure->error;
+  }
   return Unless(Operation::WriteAt, [&] {
     replaced_.push_back(path);
     return host_.WriteAt(path, offset, data);

@@ -27,8 +27,9 @@ class FailingFileSystem : public HostFileSystem {
 
   // Every later call of `operation` fails with `error` until Heal. A failing Read answers the
   // first `goodBytes` of a file opened to read first (a whole-file read fails at once); a failing
-  // ReplaceWith takes the first piece, then fails and leaves the file as it was; MayReplace answers
-  // false; a failing List lists nothing. Questions about paths (KindOf, Size, LinkTarget,
+  // ReplaceWith takes the first piece, then fails and leaves the file as it was; a failing WriteAt
+  // makes a missing file (as opening it does) and then fails; MayReplace answers false; a failing
+  // List lists nothing. Questions about paths (KindOf, Size, LinkTarget,
   // Canonical, Stamp) never fail.
   void Fail(Operation operation, int error, size_t goodBytes = 0);
   void Heal() { failures_.clear(); }
