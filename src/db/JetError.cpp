@@ -18,8 +18,8 @@ DbError UnrecognizedFormat(const std::string& windowsPath) {
   return {3343, "Unrecognized database format '" + windowsPath + "'."};
 }
 
-DbError JetFormat() {
-  return {3343, DatabaseFile::kJetFormatText};
+DbError JetFormat(const std::string& windowsPath) {
+  return {3343, std::string(DatabaseFile::kJetFormatText) + ": '" + windowsPath + "'"};
 }
 
 DbError CannotOpen(const std::string& windowsPath) {

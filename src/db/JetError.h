@@ -13,7 +13,7 @@ namespace JetError {
 DbError FileNotFound(const std::string& windowsPath);        // 3024
 DbError InvalidPath(const std::string& windowsPath);         // 3044
 DbError UnrecognizedFormat(const std::string& windowsPath);  // 3343
-DbError JetFormat();                                         // 3343, the Jet-format answer
+DbError JetFormat(const std::string& windowsPath);           // 3343, the Jet-format answer
 DbError CannotOpen(const std::string& windowsPath);          // 3051
 DbError WorkgroupMissing();                                  // 3028
 DbError BadLogin();                                          // 3029

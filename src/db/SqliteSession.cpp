@@ -54,7 +54,7 @@ DbError OpenError(DatabaseFile::Failure failure, const std::string& windowsPath,
                       : JetError::InvalidPath(Folder(windowsPath));
     }
     case DatabaseFile::Failure::JetFormat:
-      return JetError::JetFormat();
+      return JetError::JetFormat(windowsPath);
     case DatabaseFile::Failure::NotADatabase:
       return JetError::UnrecognizedFormat(windowsPath);
     default:
@@ -77,7 +77,8 @@ bool LoginValid(const ConnectionString& text, const PathMap& paths, std::vector<
   std::string detail;
   const auto file = host ? DatabaseFile::Open(paths.Files(), *host, failure, detail) : nullptr;
   if (!file) {
-    errors.push_back(JetError::WorkgroupMissing());
+    errors.push_back(failure == DatabaseFile::Failure::JetFormat ? JetError::JetFormat(workgroup)
+                                                                 : JetError::WorkgroupMissing());
     return false;
   }
   switch (Workgroup(file->Handle()).Login(text.User(), text.Password())) {
@@ -106,10 +107,16 @@ std::optional<std::string> MissingTable(std::string_view message) {
 std::unique_ptr<SqliteSession> SqliteSession::Open(const ConnectionString& text,
                                                    const PathMap& paths,
                                                    std::vector<DbError>& errors) {
-  if (!LoginValid(text, paths, errors)) return nullptr;
   const std::string database = DatabasePath(text);
   const std::optional<std::string> host =
       IsAbsolute(database) ? paths.ToHost(database) : std::nullopt;
+  // The database's header is read before the workgroup is looked for: a database in Jet's own
+  // format says so, whatever its workgroup.
+  if (host && DatabaseFile::FormatOf(paths.Files(), *host) == DatabaseFile::Format::Jet) {
+    errors.push_back(JetError::JetFormat(database));
+    return nullptr;
+  }
+  if (!LoginValid(text, paths, errors)) return nullptr;
   if (!host) {
     errors.push_back(JetError::InvalidPath(Folder(database)));
     return nullptr;

@@ -74,7 +74,16 @@ TEST_F(ConnectionTest, OpenFailuresAnswerAsJet) {
        "correctly and that you are connected to the server on which the file resides."},
       {std::string(kOdbc) + "DBQ=Q:\\db\\KRDAT.MDB;", 3044, ""},
       {std::string(kOdbc) + "DBQ=KRDAT.MDB;", 3044, ""},
-      {Text("ALT.MDB"), 3343, "Access-Datenbank im Jet-Format: auf diesem System nicht lesbar"},
+      {Text("ALT.MDB"), 3343,
+       "Access-Datenbank im Jet-Format: auf diesem System nicht lesbar: "
+       "'C:\\KRData\\db\\ALT.MDB'"},
+      // The database's format is read before the workgroup is looked for, and a workgroup file
+      // in Jet's format is named as such.
+      {std::string(kOdbc) + "DBQ=C:\\KRData\\db\\ALT.MDB;SYSTEMDB=C:\\KRData\\db\\NO.MDW;", 3343,
+       ""},
+      {std::string(kOdbc) + "DBQ=C:\\KRData\\db\\KRDAT.MDB;SYSTEMDB=C:\\KRData\\db\\ALT.MDB;", 3343,
+       "Access-Datenbank im Jet-Format: auf diesem System nicht lesbar: "
+       "'C:\\KRData\\db\\ALT.MDB'"},
       {Text("TEXT.MDB"), 3343, "Unrecognized database format 'C:\\KRData\\db\\TEXT.MDB'."},
       {Text("LEER.MDB"), 3343, ""},
       {Text("KAPUTT.MDB"), 3343, ""},

@@ -103,6 +103,22 @@ class KaromatDatabaseTest : public ::testing::Test {
   ReportText report_;
 };
 
+// A workgroup file in Jet's own format (a real installation's): every case names the format
+// and the file, none takes it for a missing workgroup.
+TEST_F(KaromatDatabaseTest, AJetWorkgroupIsNamedOnEveryCase) {
+  JetFile("KRSEC.MDW");
+  EXPECT_FALSE(Information().TestDBsFunctional(kDb));
+  size_t named = 0;
+  for (const std::string& line : report_.Lines()) {
+    EXPECT_EQ(line.find("(3028)"), std::string::npos) << line;
+    if (line.find("(3343)Access-Datenbank im Jet-Format: auf diesem System nicht lesbar: "
+                  "'C:\\KRData\\db\\KRSEC.MDW'") != std::string::npos) {
+      ++named;
+    }
+  }
+  EXPECT_EQ(named, 11u);
+}
+
 // A db path that does not exist: every case fails with its line, the whole outcome block
 // follows, both write tests fail with all five labels, and no file or folder appears.
 TEST_F(KaromatDatabaseTest, AMissingDbPathFailsEveryCase) {
@@ -179,7 +195,7 @@ TEST_F(KaromatDatabaseTest, FastWritesGoThroughTheLinkRefreshWritesOpenTheFile) 
   EXPECT_FALSE(Information().TestDBsFunctional(kDb));
   const std::string jet =
       ") NOT ABLE TO OPEN : (3343)Access-Datenbank im Jet-Format: auf "
-      "diesem System nicht lesbar";
+      "diesem System nicht lesbar: 'C:\\KRData\\db\\PRIVATE.MDB'";
   EXPECT_EQ(report_.Lines(),
             Join({Head("Karomat DBs functional"),
                   {">>-RS PRIVATE.MDB (DBPropertiesPriv" + jet, ">>-PRIVATE.MDB - 3",
