@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <functional>
+#include <mutex>
+#include <set>
 
 #include "db/SqlArgument.h"
 
@@ -33,7 +36,43 @@ std::string UriPath(const std::string& path) {
   return uri;
 }
 
+// The files found held by another connection, by host path: the one memory the opens of a run
+// share, so that only the first open of a held file waits.
+class HeldFiles {
+ public:
+  static bool Known(const std::string& hostPath) {
+    const std::lock_guard lock(mutex_);
+    return held_.contains(hostPath);
+  }
+  static void Note(const std::string& hostPath, bool held) {
+    const std::lock_guard lock(mutex_);
+    if (held) {
+      held_.insert(hostPath);
+    } else {
+      held_.erase(hostPath);
+    }
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::set<std::string> held_;
+};
+
 }  // namespace
+
+int DatabaseFile::WaitingFor(const std::string& hostPath, const std::function<int()>& step) {
+  sqlite3_busy_timeout(handle_, HeldFiles::Known(hostPath) ? 0 : kBusyMilliseconds);
+  const int result = step();
+  sqlite3_busy_timeout(handle_, kBusyMilliseconds);
+  HeldFiles::Note(hostPath, result == SQLITE_BUSY);
+  return result;
+}
+
+int DatabaseFile::CheckSchema(const std::string& hostPath, const std::string& schema) {
+  const std::string sql = "SELECT count(*) FROM " + QuotedName(schema) + ".sqlite_master";
+  return WaitingFor(hostPath,
+                    [&] { return sqlite3_exec(handle_, sql.c_str(), nullptr, nullptr, nullptr); });
+}
 
 DatabaseFile::Format DatabaseFile::FormatOf(HostFileSystem& files, const std::string& hostPath) {
   if (files.KindOf(hostPath) == HostFileSystem::Kind::Missing) return Format::Missing;
@@ -83,12 +122,12 @@ std::unique_ptr<DatabaseFile> DatabaseFile::Open(HostFileSystem& files, const st
     detail = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(opened);
     return nullptr;
   }
-  sqlite3_busy_timeout(handle, kBusyMilliseconds);
   // A damaged file shows itself only when its schema is read.
-  const int checked = sqlite3_exec(handle, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+  const int checked = database->CheckSchema(hostPath, "main");
   if (checked != SQLITE_OK) {
-    failure = checked == SQLITE_NOTADB || checked == SQLITE_CORRUPT ? Failure::NotADatabase
-                                                                    : Failure::CannotOpen;
+    failure = checked == SQLITE_BUSY                                  ? Failure::Locked
+              : checked == SQLITE_NOTADB || checked == SQLITE_CORRUPT ? Failure::NotADatabase
+                                                                      : Failure::CannotOpen;
     detail = sqlite3_errmsg(handle);
     return nullptr;
   }
@@ -146,12 +185,19 @@ DatabaseFile::Failure DatabaseFile::Attach(HostFileSystem& files, const std::str
     return Failure::CannotOpen;
   }
   sqlite3_bind_text(statement, 1, uri.data(), static_cast<int>(uri.size()), SQLITE_STATIC);
-  const int attached = sqlite3_step(statement);
+  const int attached = WaitingFor(hostPath, [statement] { return sqlite3_step(statement); });
   sqlite3_finalize(statement);
   if (attached != SQLITE_DONE) {
     detail = sqlite3_errmsg(handle_);
-    return attached == SQLITE_NOTADB || attached == SQLITE_CORRUPT ? Failure::NotADatabase
-                                                                   : Failure::CannotOpen;
+    return attached == SQLITE_BUSY                                   ? Failure::Locked
+           : attached == SQLITE_NOTADB || attached == SQLITE_CORRUPT ? Failure::NotADatabase
+                                                                     : Failure::CannotOpen;
+  }
+  if (const int checked = CheckSchema(hostPath, schema); checked != SQLITE_OK) {
+    detail = sqlite3_errmsg(handle_);
+    const std::string detach = "DETACH DATABASE " + QuotedName(schema);
+    sqlite3_exec(handle_, detach.c_str(), nullptr, nullptr, nullptr);
+    return checked == SQLITE_BUSY ? Failure::Locked : Failure::NotADatabase;
   }
   return Failure::None;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,12 +17,14 @@ namespace velmora {
 class DatabaseFile {
  public:
   enum class Format { Missing, Unreadable, Sqlite, Jet, Other };
-  enum class Failure { None, Missing, JetFormat, NotADatabase, CannotOpen };
+  enum class Failure { None, Missing, JetFormat, NotADatabase, CannotOpen, Locked };
   // The answer for an Access file in Jet's own format.
   static constexpr const char* kJetFormatText =
       "Access-Datenbank im Jet-Format: auf diesem System nicht lesbar";
-  // A database that another connection holds is waited for this long.
-  static constexpr int kBusyMilliseconds = 5000;
+  // A database that another connection holds is waited for this long, the first time; a file
+  // found held before is tried without waiting (Jet answers an exclusively held file at once),
+  // so that a run with many opens of a held file does not wait at each of them.
+  static constexpr int kBusyMilliseconds = 1000;
 
   // What the file holds, told from its first bytes.
   static Format FormatOf(HostFileSystem& files, const std::string& hostPath);
@@ -50,6 +53,12 @@ class DatabaseFile {
   sqlite3* Handle() const { return handle_; }
 
  private:
+  // Reads the schema of `schema` ("main" or an attachment) with the wait its file is due; a
+  // file found held is remembered (and forgotten once it opens again). An SQLite result code.
+  int CheckSchema(const std::string& hostPath, const std::string& schema);
+  // Runs `step` (which answers an SQLite result code) with that wait.
+  int WaitingFor(const std::string& hostPath, const std::function<int()>& step);
+
   sqlite3* handle_;
 };
 

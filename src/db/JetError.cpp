@@ -28,6 +28,10 @@ DbError CannotOpen(const std::string& windowsPath) {
                     "permission to view its data."};
 }
 
+DbError InUse(const std::string& windowsPath) {
+  return {3045, "Could not use '" + windowsPath + "'; file already in use."};
+}
+
 DbError WorkgroupMissing() {
   return {3028,
           "Cannot start your application. The workgroup information file is missing or opened "

@@ -15,6 +15,7 @@ DbError InvalidPath(const std::string& windowsPath);         // 3044
 DbError UnrecognizedFormat(const std::string& windowsPath);  // 3343
 DbError JetFormat(const std::string& windowsPath);           // 3343, the Jet-format answer
 DbError CannotOpen(const std::string& windowsPath);          // 3051
+DbError InUse(const std::string& windowsPath);               // 3045, held by another connection
 DbError WorkgroupMissing();                                  // 3028
 DbError BadLogin();                                          // 3029
 DbError NoSuchTable(const std::string& name);                // 3078

@@ -57,6 +57,8 @@ DbError OpenError(DatabaseFile::Failure failure, const std::string& windowsPath,
       return JetError::JetFormat(windowsPath);
     case DatabaseFile::Failure::NotADatabase:
       return JetError::UnrecognizedFormat(windowsPath);
+    case DatabaseFile::Failure::Locked:
+      return JetError::InUse(windowsPath);
     default:
       return JetError::CannotOpen(windowsPath);
   }
@@ -180,13 +182,12 @@ void SqliteSession::AttachLinks(const PathMap& paths) {
     if (known == sources.end()) {
       const std::optional<std::string> host = paths.ToHost(link.source);
       std::string detail;
-      if (sources.size() >= kMaxSources || !host ||
-          file_->Attach(paths.Files(), *host, schema, detail) != DatabaseFile::Failure::None) {
-        continue;
-      }
+      if (sources.size() >= kMaxSources || !host) continue;
+      link.sourceFailure = file_->Attach(paths.Files(), *host, schema, detail);
+      if (link.sourceFailure != DatabaseFile::Failure::None) continue;
       sources.push_back(link.source);
     }
-    link.sourceOpened = true;
+    link.sourceFailure = DatabaseFile::Failure::None;
     if (!HasTable(schema, link.table)) continue;
     link.schema = schema;
     link.reachable = true;
@@ -272,8 +273,14 @@ DbError SqliteSession::ErrorOf(int code) const {
   if (const std::optional<std::string> table = MissingTable(message)) {
     for (const Link& link : links_) {
       if (!link.reachable && Same(link.name, *table)) {
-        return link.sourceOpened ? JetError::NoSuchTable(link.table)
-                                 : JetError::FileNotFound(link.source);
+        switch (link.sourceFailure) {
+          case DatabaseFile::Failure::None:
+            return JetError::NoSuchTable(link.table);
+          case DatabaseFile::Failure::Locked:
+            return JetError::InUse(link.source);
+          default:
+            return JetError::FileNotFound(link.source);
+        }
       }
     }
     return JetError::NoSuchTable(*table);

@@ -53,7 +53,8 @@ class SqliteSession : public Session {
     std::string table;
     std::string schema;  // where the source database is attached
     bool reachable = false;
-    bool sourceOpened = false;  // the source database opened: its table is what is missing
+    // Why the source database did not open; None when it did (its table is what is missing).
+    DatabaseFile::Failure sourceFailure = DatabaseFile::Failure::Missing;
   };
 
   // Statements read and change the database's own tables and the source tables of its links;

@@ -214,6 +214,32 @@ TEST_F(ConnectionTest, ALinkedTableMissingFromItsSource) {
       << connection.Errors()[0].description;
 }
 
+// A database another program holds exclusively answers "file already in use", naming the file,
+// when opened and through a link; once it is free again it opens.
+TEST_F(ConnectionTest, AHeldDatabaseIsInUse) {
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(machine_.Host("KRData/db/PRIVATE.MDB").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const DbError inUse{3045, "Could not use 'C:\\KRData\\db\\PRIVATE.MDB'; file already in use."};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    Connection connection(machine_.Paths());
+    EXPECT_FALSE(connection.Open(Text("PRIVATE.MDB")));
+    ASSERT_EQ(connection.Errors().size(), 1u);
+    EXPECT_EQ(connection.Errors()[0].number, inUse.number);
+    EXPECT_EQ(connection.Errors()[0].description, inUse.description);
+  }
+  Connection linked(machine_.Paths());
+  ASSERT_TRUE(linked.Open(Text("KRDAT.MDB")));
+  EXPECT_FALSE(linked.Execute("SELECT * FROM Lables"));
+  ASSERT_EQ(linked.Errors().size(), 1u);
+  EXPECT_EQ(linked.Errors()[0].description, inUse.description);
+
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  Connection freed(machine_.Paths());
+  EXPECT_TRUE(freed.Open(Text("PRIVATE.MDB")));
+}
+
 TEST_F(ConnectionTest, RecordsetsReadForwardOnly) {
   Connection connection(machine_.Paths());
   ASSERT_TRUE(connection.Open(Text("PRIVATE.MDB")));

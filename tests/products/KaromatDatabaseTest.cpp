@@ -1,6 +1,7 @@
 // The database tests of the article-management probe on Karomat's databases as the fixture
 // builds them, each test breaking one piece.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -117,6 +118,27 @@ TEST_F(KaromatDatabaseTest, AJetWorkgroupIsNamedOnEveryCase) {
     }
   }
   EXPECT_EQ(named, 11u);
+}
+
+// A database another program holds exclusively: its cases and its links say the file is in
+// use, naming it.
+TEST_F(KaromatDatabaseTest, AHeldDatabaseIsInUseOnItsCases) {
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open(machine_.Host("KRData/db/PRIVATE.MDB").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_FALSE(Information().TestDBsFunctional(kDb));
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  size_t inUse = 0;
+  for (const std::string& line : report_.Lines()) {
+    EXPECT_EQ(line.find("(3051)"), std::string::npos) << line;
+    if (line.find("(3045)Could not use 'C:\\KRData\\db\\PRIVATE.MDB'; file already in use.") !=
+        std::string::npos) {
+      ++inUse;
+    }
+  }
+  // The three cases of the file itself and the three of the links to it.
+  EXPECT_EQ(inUse, 6u);
 }
 
 // A db path that does not exist: every case fails with its line, the whole outcome block
