@@ -14,7 +14,10 @@ class ProgIds {
     const char* progId;   // "ADODB.Connection"
     const char* current;  // the version ProgID a machine registers as its CurVer
     const char* name;     // the class's description, the ProgID's default value
+    const char* classId;  // the class ID a machine registers for it
   };
+  // The file below C: that a machine registers as the classes' server.
+  static constexpr const char* kServer = "windows\\system32\\vlmdao.dll";
 
   static const std::vector<Entry>& All();
   // What a new machine registers for them.

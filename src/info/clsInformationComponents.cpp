@@ -5,6 +5,7 @@
 #include "base/Guard.h"
 #include "db/JetError.h"
 #include "db/ProgIds.h"
+#include "platform/registry/modMainRegistry.h"
 
 namespace velmora {
 namespace {
@@ -42,8 +43,11 @@ bool clsInformation::ClassRegistered(const std::string& ComponentDescription,
   if (current != VersionInfo && current != VersionInfo2) {
     Out().Status(ClassName + "-Version : " + current, "", false);
   }
-  // Creating the object by its ProgID: this library provides the data access objects itself.
-  if (!ProgIds::Provided(ClassName)) {
+  // Creating the object by its ProgID: this library provides the data access objects, where the
+  // machine registers them as COM would need it: a class ID whose server file is there.
+  const std::string server = modMain::FileByProgID(services_.app.MachineRegistry(), ClassName);
+  if (!ProgIds::Provided(ClassName) || server.empty() ||
+      !services_.app.gFileUtility->FileExist(server)) {
     const DbError error = JetError::CannotCreate();
     Out().Status(
         ClassName + " NOT CREATABLE : (" + std::to_string(error.number) + ")" + error.description,

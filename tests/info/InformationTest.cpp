@@ -483,13 +483,20 @@ TEST_F(InformationTest, TheWorkgroupIsAskedOfThisComputerOnly) {
   EXPECT_EQ(vlmUserAccountInfo::QualifyServer("\\\\srv"), "\\\\srv");
 }
 
-// The data access objects: registered with a current version of 2.5 or 2.6 and provided here.
+// The data access objects: registered with a current version of 2.5 or 2.6, provided here and
+// creatable: a class ID whose server file is on the machine.
 class AdoFunctionTest : public InformationTest {
  protected:
   void Register(const std::string& progId, const std::string& current) {
     const std::string key = "Software\\Classes\\" + progId;
     machine_.Text(hkey::LocalMachine, key, "", progId);
-    if (!current.empty()) machine_.Text(hkey::LocalMachine, key + "\\CurVer", "", current);
+    if (current.empty()) return;
+    machine_.Text(hkey::LocalMachine, key + "\\CurVer", "", current);
+    const std::string classId = "{" + progId + "}";
+    machine_.Text(hkey::LocalMachine, "Software\\Classes\\" + current + "\\CLSID", "", classId);
+    machine_.Text(hkey::LocalMachine, "Software\\Classes\\CLSID\\" + classId + "\\InprocServer32",
+                  "", "C:\\windows\\system32\\vlmdao.dll");
+    machine_.File("windows/system32/vlmdao.dll", "MZ");
   }
   void RegisterAll() {
     for (const char* progId :
@@ -528,6 +535,18 @@ TEST_F(AdoFunctionTest, MissingAndBrokenRegistrations) {
       (Lines{"", Eq(32) + " ADO-GENERIC-TEST " + Eq(32), "",
              ">>-ADOX.Catalog\\CurVer not Found => ADOX NOT CORRECTLY INSTALLED",
              ">>-JRO.JetEngine not Found => JRO NOT INSTALLED", ">>-====> FAILED <====", advice_}));
+  // A class without its class ID, or whose server file is gone, cannot be created.
+  report_.Clear();
+  machine_.Registry().DeleteKey(hkey::LocalMachine,
+                                "Software\\Classes\\ADODB.Recordset.2.6\\CLSID");
+  EXPECT_FALSE(Info().ClassRegistered("ADO", "ADODB.Recordset", "", ""));
+  std::filesystem::remove(machine_.Host("windows/system32/vlmdao.dll"));
+  EXPECT_FALSE(Info().ClassRegistered("ADO", "ADODB.Connection", "", ""));
+  const std::string notCreatable = " NOT CREATABLE : (429)ActiveX component can't create object";
+  EXPECT_EQ(report_.Lines(), (Lines{">>-ADODB.Recordset-Version : ADODB.Recordset.2.6",
+                                    ">>-ADODB.Recordset" + notCreatable,
+                                    ">>-ADODB.Connection-Version : ADODB.Connection.2.6",
+                                    ">>-ADODB.Connection" + notCreatable}));
   // A class that is registered but not provided here cannot be created.
   report_.Clear();
   Register("Foreign.Thing", "Foreign.Thing.2.6");

@@ -1,5 +1,6 @@
 #include "platform/machine/Machine.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "codec/CodePage.h"
@@ -55,11 +56,18 @@ Hive MachineHive(const std::string& login, const std::vector<ClassRegistration>&
   link.SetValue(u"SymbolicLinkValue", regType::Link,
                 CodePage::Utf8ToUtf16Le("\\Registry\\Machine\\System\\ControlSet001"));
   for (const ClassRegistration& entry : classes) {
-    const std::u16string key = u"Software\\Classes\\" + CodePage::Utf8ToUtf16(entry.progId);
-    KeyAt(hive, key, now).SetValue(u"", regType::Sz, Sz(entry.name));
-    KeyAt(hive, key + u"\\CurVer", now).SetValue(u"", regType::Sz, Sz(entry.currentVersion));
-    KeyAt(hive, u"Software\\Classes\\" + CodePage::Utf8ToUtf16(entry.currentVersion), now)
-        .SetValue(u"", regType::Sz, Sz(entry.name));
+    const std::u16string classes = u"Software\\Classes\\";
+    for (const std::string& progId : {entry.progId, entry.currentVersion}) {
+      const std::u16string key = classes + CodePage::Utf8ToUtf16(progId);
+      KeyAt(hive, key, now).SetValue(u"", regType::Sz, Sz(entry.name));
+      KeyAt(hive, key + u"\\CLSID", now).SetValue(u"", regType::Sz, Sz(entry.classId));
+    }
+    KeyAt(hive, classes + CodePage::Utf8ToUtf16(entry.progId) + u"\\CurVer", now)
+        .SetValue(u"", regType::Sz, Sz(entry.currentVersion));
+    const std::u16string classKey = classes + u"CLSID\\" + CodePage::Utf8ToUtf16(entry.classId);
+    KeyAt(hive, classKey, now).SetValue(u"", regType::Sz, Sz(entry.name));
+    KeyAt(hive, classKey + u"\\InprocServer32", now)
+        .SetValue(u"", regType::Sz, Sz("C:\\" + entry.server));
   }
   return hive;
 }
@@ -222,7 +230,16 @@ int Machine::Create(const RegionalSettings& regional,
     const int result = files_.CreateOnce(root_ + "/" + file, text);
     return result == EEXIST ? 0 : result;
   };
-  int error = add("userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize());
+  int error = 0;
+  // The file that serves the classes: the data access objects are this program's own, so the
+  // file only stands for them where COM looks.
+  for (const ClassRegistration& entry : classes) {
+    std::string server = "drive_c/" + entry.server;
+    std::replace(server.begin(), server.end(), '\\', '/');
+    if (error == 0) error = files_.MakeFolders(root_ + "/" + server.substr(0, server.rfind('/')));
+    if (error == 0) error = add(server, "MZ VelmoraST data access objects\r\n");
+  }
+  if (error == 0) error = add("userdef.reg", Hive("\\\\User\\\\.Default", now).Serialize());
   if (error == 0) error = add("user.reg", UserHive(login_, regional, now).Serialize());
   if (error == 0) error = add("system.reg", MachineHive(login_, classes, now).Serialize());
   return error;

@@ -34,11 +34,14 @@ struct RegionalSettings {
 };
 
 // A class the machine registers by its ProgID under HKEY_CLASSES_ROOT: the ProgID's key with
-// its name and "CurVer", and the versioned ProgID's key.
+// its name, "CurVer" and "CLSID", the versioned ProgID's key, and the class ID's key naming the
+// file that serves it ("InprocServer32"), which the machine holds: what COM needs to create it.
 struct ClassRegistration {
   std::string progId;
   std::string currentVersion;
   std::string name;
+  std::string classId;  // "{…}"
+  std::string server;   // below C:, with "\\" ("windows\\system32\\x.dll")
 };
 
 // The machine root: a folder laid out like a Wine prefix that holds the Windows side of the

@@ -62,7 +62,8 @@ TEST(Machine, CreatesAFreshMachineOnce) {
   german.shortDate = "dd.MM.yyyy";
   const Machine machine(root, "anna");
   ASSERT_TRUE(
-      machine.EnsureCreated(german, {{"ADODB.Connection", "ADODB.Connection.2.6", "Verbindung"}}));
+      machine.EnsureCreated(german, {{"ADODB.Connection", "ADODB.Connection.2.6", "Verbindung",
+                                      "{0000-1}", "windows\\system32\\dao.dll"}}));
 
   EXPECT_TRUE(fs::is_directory(root + "/drive_c/windows/system32"));
   EXPECT_TRUE(fs::is_directory(root + "/drive_c/users/anna/Temp"));
@@ -90,10 +91,15 @@ TEST(Machine, CreatesAFreshMachineOnce) {
   ASSERT_EQ(registry.QueryValue(hkey::CurrentUser, "Environment", "TEMP", type, data), 0);
   EXPECT_EQ(type, regType::ExpandSz);
   EXPECT_EQ(Text(data), "C:\\users\\anna\\Temp");
-  // The classes by their ProgIDs, versioned and not.
-  for (const auto& [key, value] : {std::pair{"ADODB.Connection", "Verbindung"},
-                                   std::pair{"ADODB.Connection\\CurVer", "ADODB.Connection.2.6"},
-                                   std::pair{"ADODB.Connection.2.6", "Verbindung"}}) {
+  // The classes by their ProgIDs, versioned and not, their class ID and the file serving it.
+  EXPECT_TRUE(fs::is_regular_file(root + "/drive_c/windows/system32/dao.dll"));
+  for (const auto& [key, value] :
+       {std::pair{"ADODB.Connection", "Verbindung"},
+        std::pair{"ADODB.Connection\\CurVer", "ADODB.Connection.2.6"},
+        std::pair{"ADODB.Connection\\CLSID", "{0000-1}"},
+        std::pair{"ADODB.Connection.2.6", "Verbindung"},
+        std::pair{"ADODB.Connection.2.6\\CLSID", "{0000-1}"},
+        std::pair{"CLSID\\{0000-1}\\InprocServer32", "C:\\windows\\system32\\dao.dll"}}) {
     ASSERT_EQ(registry.QueryValue(hkey::ClassesRoot, key, "", type, data), 0) << key;
     EXPECT_EQ(Text(data), value);
   }
