@@ -11,6 +11,8 @@
 #include "db/DateValue.h"
 #include "db/SqlArgument.h"
 #include "info/modDatabase.h"
+#include "platform/machine/MachineSettings.h"
+#include "platform/machine/RegionalFormat.h"
 
 namespace velmora {
 namespace {
@@ -198,11 +200,19 @@ void clsVLMKaromat::TestDumpDB(const std::string& iDBPath) {
   Comment("Private        : M-CompName = " +
           lookup("DBPropertiesPriv", "ValueOfProperty", "NameOfProperty = 'M-CompName'"));
   Comment("Private        : LogIn-COUNT = " + lookup("SecLogins", "COUNT(LogInID)", "1=1"));
-  // An aggregate of a date column comes back as its day serial: shown as the date it is.
+  // An aggregate of a date column comes back as its day serial, a date kept as text as the
+  // machine writes dates: shown as the machine shows a moment.
   const std::string changed = lookup("ProductBase", "Max(LastChange)", "1=1");
-  const std::optional<double> serial = DateValue::Serial(changed);
+  const RegionalFormat regional(MachineSettings::Regional(App().MachineRegistry()));
+  std::optional<double> serial = DateValue::Serial(changed);
+  if (!serial) {
+    if (const std::optional<DateTime> written = regional.ReadDate(changed)) {
+      serial = written->ToSerial();
+    }
+  }
   const double now = Information().HostServices().now().ToSerial();
-  Status("Last Change In Base ", serial ? DateValue::Text(*serial) : changed,
+  Status("Last Change In Base ",
+         serial ? regional.GeneralDate(DateTime::FromSerial(*serial)) : changed,
          serial && *serial > now - kBaseDays);
   Comment("Prev. Mastering: " +
           lookup("DBProperties", "ValueOfProperty", "NameOfProperty = 'lastdblevel'"));

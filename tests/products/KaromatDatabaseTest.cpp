@@ -259,8 +259,9 @@ TEST_F(KaromatDatabaseTest, TheDumpOfKeyValues) {
     databases_.Build(DateTime{2026, 12, 13, 9, 8, 7}.ToSerial(), days);
     databases_.AddComputer(id, "4711");
     Probe()->TestDumpDB(kDb);
-    const std::string changed = days == 61 ? "ok-Last Change In Base  : 2026-10-13 09:08:07"
-                                           : ">>-Last Change In Base  : 2026-10-11 09:08:07";
+    // Shown as the machine (here an American one) shows a moment.
+    const std::string changed = days == 61 ? "ok-Last Change In Base  : 10/13/2026 9:08:07 AM"
+                                           : ">>-Last Change In Base  : 10/11/2026 9:08:07 AM";
     EXPECT_EQ(
         report_.Lines(),
         Join({Head("Karomat DB-Dump"),
@@ -268,9 +269,17 @@ TEST_F(KaromatDatabaseTest, TheDumpOfKeyValues) {
                "  -Private        : M-CompName = KASSE-2", "  -Private        : LogIn-COUNT = 3",
                changed, "  -Prev. Mastering: 1412.3"}}));
   }
-  // ISO text reads as a date as well; anything else fails the line.
+  // ISO text reads as a date as well, and text as the machine writes dates; anything else fails
+  // the line. Here a German machine.
+  const std::string international = "Control Panel\\International";
+  machine_.Text(hkey::CurrentUser, international, "sShortDate", "dd.MM.yyyy")
+      .Text(hkey::CurrentUser, international, "sTimeFormat", "HH:mm:ss");
   for (const auto& [stored, line] :
-       {std::pair{"'2026-12-01'", "ok-Last Change In Base  : 2026-12-01"},
+       {std::pair{"'2026-12-01'", "ok-Last Change In Base  : 01.12.2026 00:00:00"},
+        std::pair{"'02.12.2026 14:30:00'", "ok-Last Change In Base  : 02.12.2026 14:30:00"},
+        std::pair{"'03.12.2026'", "ok-Last Change In Base  : 03.12.2026 00:00:00"},
+        std::pair{"'31.02.2026'", ">>-Last Change In Base  : 31.02.2026"},
+        std::pair{"'12/01/2026'", ">>-Last Change In Base  : 12/01/2026"},
         std::pair{"'gestern'", ">>-Last Change In Base  : gestern"}}) {
     report_.Clear();
     databases_.Sql("KRDAT.MDB", std::string("DELETE FROM ProductBase;"

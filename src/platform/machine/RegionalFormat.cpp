@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace velmora {
 namespace {
@@ -116,6 +117,80 @@ std::string RegionalFormat::LongDate(const DateTime& moment) const {
 
 std::string RegionalFormat::LongTime(const DateTime& moment) const {
   return Format(moment, settings_.timeFormat);
+}
+
+std::optional<DateTime> RegionalFormat::ReadDate(std::string_view text) const {
+  // The order of day, month and year in the short date picture, and what separates them.
+  std::string order;
+  std::string separator;
+  for (const char c : settings_.shortDate) {
+    const bool field = c == 'd' || c == 'M' || c == 'y';
+    if (field && order.find(c) == std::string::npos) order += c;
+    if (!field && order.size() == 1) separator += c;
+  }
+  if (order.size() != 3 || separator.empty()) return std::nullopt;
+  // A marker of the half day ends the text.
+  std::string_view body = text;
+  while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
+  const std::string_view marker = body.size() >= 2 ? body.substr(body.size() - 2) : "";
+  const bool afternoon = marker == "PM" || marker == "pm";
+  const bool morning = marker == "AM" || marker == "am";
+  if (afternoon || morning) body.remove_suffix(2);
+  // The numbers, separated by anything but letters.
+  std::vector<int> numbers;
+  std::vector<size_t> widths;
+  size_t gap = 0;  // where the text between two numbers starts
+  for (size_t i = 0; i < body.size();) {
+    const char c = body[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::nullopt;
+    if (c < '0' || c > '9') {
+      ++i;
+      continue;
+    }
+    // The date's fields are separated as the short date separates them.
+    if ((numbers.size() == 1 || numbers.size() == 2) && body.substr(gap, i - gap) != separator) {
+      return std::nullopt;
+    }
+    const size_t start = i;
+    int value = 0;
+    for (; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
+      if (i - start == 4) return std::nullopt;
+      value = value * 10 + (body[i] - '0');
+    }
+    numbers.push_back(value);
+    widths.push_back(i - start);
+    gap = i;
+  }
+  if (numbers.size() != 3 && numbers.size() != 5 && numbers.size() != 6) return std::nullopt;
+  DateTime moment;
+  for (size_t i = 0; i < 3; ++i) {
+    const int value = numbers[i];
+    switch (order[i]) {
+      case 'd':
+        moment.day = value;
+        break;
+      case 'M':
+        moment.month = value;
+        break;
+      default:
+        moment.year = widths[i] <= 2 ? (value < 50 ? 2000 + value : 1900 + value) : value;
+    }
+  }
+  if (numbers.size() > 3) {
+    moment.hour = numbers[3] % (afternoon || morning ? 12 : 24) + (afternoon ? 12 : 0);
+    moment.minute = numbers[4];
+    moment.second = numbers.size() == 6 ? numbers[5] : 0;
+    if (numbers[3] > (afternoon || morning ? 12 : 23) || moment.minute > 59 || moment.second > 59) {
+      return std::nullopt;
+    }
+  }
+  // A date that does not exist (31.02.) comes back as another day.
+  const DateTime back = DateTime::FromSerial(moment.ToSerial());
+  if (moment.month < 1 || moment.month > 12 || moment.day < 1 || back.day != moment.day ||
+      back.month != moment.month) {
+    return std::nullopt;
+  }
+  return moment;
 }
 
 std::string RegionalFormat::GeneralDate(const DateTime& moment) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/DateTime.h"
 #include "platform/machine/Machine.h"
@@ -20,6 +22,10 @@ class RegionalFormat {
   std::string LongTime(const DateTime& moment) const;
   // The short date followed by the long time, as the general date format shows a moment.
   std::string GeneralDate(const DateTime& moment) const;
+  // A moment as the machine writes it: day, month and year in digits in the order of the short
+  // date format (a two-digit year is 1950 to 2049), then optionally hours, minutes and seconds
+  // with "AM"/"PM". Nothing for a text that is no such date, or a date that does not exist.
+  std::optional<DateTime> ReadDate(std::string_view text) const;
 
  private:
   bool German() const;
