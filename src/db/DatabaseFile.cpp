@@ -61,7 +61,7 @@ class HeldFiles {
 }  // namespace
 
 int DatabaseFile::WaitingFor(const std::string& hostPath, const std::function<int()>& step) {
-  sqlite3_busy_timeout(handle_, HeldFiles::Known(hostPath) ? 0 : kBusyMilliseconds);
+  sqlite3_busy_timeout(handle_, HeldFiles::Known(hostPath) ? 0 : kOpenWaitMilliseconds);
   const int result = step();
   sqlite3_busy_timeout(handle_, kBusyMilliseconds);
   HeldFiles::Note(hostPath, result == SQLITE_BUSY);

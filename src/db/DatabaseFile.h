@@ -21,10 +21,12 @@ class DatabaseFile {
   // The answer for an Access file in Jet's own format.
   static constexpr const char* kJetFormatText =
       "Access-Datenbank im Jet-Format: auf diesem System nicht lesbar";
-  // A database that another connection holds is waited for this long, the first time; a file
-  // found held before is tried without waiting (Jet answers an exclusively held file at once),
-  // so that a run with many opens of a held file does not wait at each of them.
-  static constexpr int kBusyMilliseconds = 1000;
+  // A statement waits this long for a database another connection holds.
+  static constexpr int kBusyMilliseconds = 5000;
+  // An open waits this long, the first time; a file found held before is tried without waiting
+  // (Jet answers an exclusively held file at once), so that a run with many opens of a held
+  // file does not wait at each of them.
+  static constexpr int kOpenWaitMilliseconds = 1000;
 
   // What the file holds, told from its first bytes.
   static Format FormatOf(HostFileSystem& files, const std::string& hostPath);

@@ -80,6 +80,7 @@ bool LoginValid(const ConnectionString& text, const PathMap& paths, std::vector<
   const auto file = host ? DatabaseFile::Open(paths.Files(), *host, failure, detail) : nullptr;
   if (!file) {
     errors.push_back(failure == DatabaseFile::Failure::JetFormat ? JetError::JetFormat(workgroup)
+                     : failure == DatabaseFile::Failure::Locked  ? JetError::InUse(workgroup)
                                                                  : JetError::WorkgroupMissing());
     return false;
   }
@@ -140,19 +141,35 @@ std::unique_ptr<SqliteSession> SqliteSession::Open(const ConnectionString& text,
   return session;
 }
 
-// The hook may not use the connection: the table is looked at once the statement is done.
+// The hook may not use the connection: the table is looked at once the statement is done. The
+// statement's own first row comes before any row its triggers insert.
 void SqliteSession::NoteInsert(void* session, int operation, const char* schema, const char* table,
-                               long long rowid) {
-  if (operation != SQLITE_INSERT) return;
-  static_cast<SqliteSession*>(session)->lastInsert_ = Insert{schema, table, rowid};
+                               long long) {
+  auto& self = *static_cast<SqliteSession*>(session);
+  if (operation != SQLITE_INSERT || self.lastInsert_) return;
+  self.lastInsert_ = Insert{schema, table};
 }
 
-void SqliteSession::TakeIdentity() {
+// The statement's table has one key column, an AutoNumber: its last row (SQLite's last row of
+// the statement itself, not of its triggers) is the identity.
+void SqliteSession::TakeIdentity(bool done) {
   if (!lastInsert_) return;
   const Insert insert = *std::exchange(lastInsert_, std::nullopt);
-  if (SqliteCursor::IsAutoNumber(file_->Handle(), insert.schema.c_str(), insert.table.c_str(),
-                                 "rowid")) {
-    identity_ = insert.rowid;
+  if (!done) return;
+  sqlite3* handle = file_->Handle();
+  sqlite3_stmt* keys = nullptr;
+  const std::string sql = "SELECT name FROM pragma_table_info(?1, ?2) WHERE pk > 0";
+  if (sqlite3_prepare_v2(handle, sql.c_str(), -1, &keys, nullptr) != SQLITE_OK) return;
+  sqlite3_bind_text(keys, 1, insert.table.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(keys, 2, insert.schema.c_str(), -1, SQLITE_TRANSIENT);
+  std::vector<std::string> columns;
+  while (sqlite3_step(keys) == SQLITE_ROW) {
+    columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(keys, 0)));
+  }
+  sqlite3_finalize(keys);
+  if (columns.size() == 1 && SqliteCursor::IsAutoNumber(handle, insert.schema.c_str(),
+                                                        insert.table.c_str(), columns[0].c_str())) {
+    identity_ = sqlite3_last_insert_rowid(handle);
   }
 }
 
@@ -337,7 +354,7 @@ std::optional<int64_t> SqliteSession::Execute(const std::string& sql,
   while (step == SQLITE_ROW) step = sqlite3_step(statement);
   const bool changes = !sqlite3_stmt_readonly(statement);
   sqlite3_finalize(statement);
-  TakeIdentity();
+  TakeIdentity(step == SQLITE_DONE);
   if (step != SQLITE_DONE) {
     errors.push_back(ErrorOf(step));
     return std::nullopt;

@@ -79,11 +79,10 @@ class SqliteSession : public Session {
   static void NoteInsert(void* session, int operation, const char* schema, const char* table,
                          long long rowid);
   static void Identity(sqlite3_context* context, int, sqlite3_value**);
-  void TakeIdentity();
+  void TakeIdentity(bool done);
   struct Insert {
     std::string schema;
     std::string table;
-    int64_t rowid = 0;
   };
 
   std::unique_ptr<DatabaseFile> file_;

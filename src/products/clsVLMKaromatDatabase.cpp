@@ -211,9 +211,14 @@ void clsVLMKaromat::TestDumpDB(const std::string& iDBPath) {
     }
   }
   const double now = Information().HostServices().now().ToSerial();
-  Status("Last Change In Base ",
-         serial ? regional.GeneralDate(DateTime::FromSerial(*serial)) : changed,
-         serial && *serial > now - kBaseDays);
+  std::string shown = changed;
+  if (serial) {
+    // A day without its time is shown as a day, as the general date format shows midnight.
+    const DateTime moment = DateTime::FromSerial(*serial);
+    const bool midnight = moment.hour == 0 && moment.minute == 0 && moment.second == 0;
+    shown = midnight ? regional.ShortDate(moment) : regional.GeneralDate(moment);
+  }
+  Status("Last Change In Base ", shown, serial && *serial > now - kBaseDays);
   Comment("Prev. Mastering: " +
           lookup("DBProperties", "ValueOfProperty", "NameOfProperty = 'lastdblevel'"));
 }

@@ -95,12 +95,19 @@ TEST_F(RightsMaintenanceTest, TheKeyIsGrantedAndPassedOn) {
   EXPECT_EQ(ui_.CurrentCursor(), Ui::Cursor::Default);
 }
 
-// A key below the maker's with a descriptor of its own inherits nothing: it is granted too,
-// keeping its own entries; a line of a key that is gone stays as it was.
+// A key below the maker's with a descriptor of its own does not inherit: the grant is passed on
+// to it, keeping its own entries. A list protected from inheritance, a key beside the maker's
+// and the line of a key that is gone stay as they were.
 TEST_F(RightsMaintenanceTest, KeysWithTheirOwnDescriptorAreGrantedToo) {
   const auto own = *SecurityDescriptor::FromSddl("O:BAG:BAD:(A;;KR;;;BU)(A;;KA;;;BA)");
+  const auto protectedList = *SecurityDescriptor::FromSddl("O:BAG:BAD:P(A;;KR;;;BU)(A;;KA;;;BA)");
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Geschuetzt", "x", "1");
+  machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora2", "x", "1");
   ASSERT_TRUE(machine_.Store().Set(hkey::LocalMachine, clsVLMSortiva::kKey, own));
   ASSERT_TRUE(machine_.Store().Set(hkey::LocalMachine, "SOFTWARE\\Velmora\\Weg", own));
+  ASSERT_TRUE(
+      machine_.Store().Set(hkey::LocalMachine, "SOFTWARE\\Velmora\\Geschuetzt", protectedList));
+  ASSERT_TRUE(machine_.Store().Set(hkey::LocalMachine, "SOFTWARE\\Velmora2", own));
   ASSERT_NE(Rights(clsVLMSortiva::kKey) & kKeyAllAccess, kKeyAllAccess);
   rights_.RegistryRights("T");
   EXPECT_EQ(Rights(clsVLMSortiva::kKey) & kKeyAllAccess, kKeyAllAccess);
@@ -108,8 +115,16 @@ TEST_F(RightsMaintenanceTest, KeysWithTheirOwnDescriptorAreGrantedToo) {
                 machine_.Store().Get(hkey::LocalMachine, clsVLMSortiva::kKey), sids::Users()) &
                 kKeyAllAccess,
             AccessCheck::EffectiveRights(own, sids::Users()) & kKeyAllAccess);
-  EXPECT_EQ(machine_.Store().Get(hkey::LocalMachine, "SOFTWARE\\Velmora\\Weg").ToSddl(),
-            own.ToSddl());
+  for (const auto& [key, before] : {std::pair{"SOFTWARE\\Velmora\\Weg", own},
+                                    std::pair{"SOFTWARE\\Velmora\\Geschuetzt", protectedList},
+                                    std::pair{"SOFTWARE\\Velmora2", own}}) {
+    EXPECT_EQ(machine_.Store().Get(hkey::LocalMachine, key).ToSddl(), before.ToSddl()) << key;
+  }
+  // Granting again adds nothing twice.
+  const std::string granted =
+      machine_.Store().Get(hkey::LocalMachine, clsVLMSortiva::kKey).ToSddl();
+  rights_.RegistryRights("T");
+  EXPECT_EQ(machine_.Store().Get(hkey::LocalMachine, clsVLMSortiva::kKey).ToSddl(), granted);
 }
 
 // The hive file keeps its mode; when others may write it already, nothing needs saying.

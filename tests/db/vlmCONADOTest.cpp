@@ -258,6 +258,8 @@ TEST_P(vlmCONADOJetTest, TheIdentityOfANewRecord) {
   connection = Open();
   ASSERT_TRUE(connection->RecInsert("Name", "'w'", "Items", id, false));
   ASSERT_FALSE(connection->SQLExecute("INSERT INTO Plain (Name) VALUES ('v')", changed));
+  ASSERT_FALSE(connection->SQLExecute("CREATE TABLE Keyed (Code TEXT PRIMARY KEY)", changed));
+  ASSERT_FALSE(connection->SQLExecute("INSERT INTO Keyed (Code) VALUES ('K1')", changed));
   int32_t error = 0;
   EXPECT_EQ(connection->FieldValueSQL("SELECT @@IDENTITY", error), id);
 }

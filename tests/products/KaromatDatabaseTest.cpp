@@ -275,9 +275,9 @@ TEST_F(KaromatDatabaseTest, TheDumpOfKeyValues) {
   machine_.Text(hkey::CurrentUser, international, "sShortDate", "dd.MM.yyyy")
       .Text(hkey::CurrentUser, international, "sTimeFormat", "HH:mm:ss");
   for (const auto& [stored, line] :
-       {std::pair{"'2026-12-01'", "ok-Last Change In Base  : 01.12.2026 00:00:00"},
+       {std::pair{"'2026-12-01'", "ok-Last Change In Base  : 01.12.2026"},
         std::pair{"'02.12.2026 14:30:00'", "ok-Last Change In Base  : 02.12.2026 14:30:00"},
-        std::pair{"'03.12.2026'", "ok-Last Change In Base  : 03.12.2026 00:00:00"},
+        std::pair{"'03.12.2026'", "ok-Last Change In Base  : 03.12.2026"},
         std::pair{"'31.02.2026'", ">>-Last Change In Base  : 31.02.2026"},
         std::pair{"'12/01/2026'", ">>-Last Change In Base  : 12/01/2026"},
         std::pair{"'gestern'", ">>-Last Change In Base  : gestern"}}) {

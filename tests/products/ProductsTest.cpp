@@ -465,7 +465,7 @@ TEST_F(ProbeTest, KaromatDatabaseFolderChecks) {
             Head("Karomat DB-Dump"),
             {"  -Computers      : KDNR = ", "  -Private        : M-CID = KR-0815",
              "  -Private        : M-CompName = KASSE-2", "  -Private        : LogIn-COUNT = 3",
-             "ok-Last Change In Base  : 12/3/2026 12:00:00 AM", "  -Prev. Mastering: 1412.3"},
+             "ok-Last Change In Base  : 12/3/2026", "  -Prev. Mastering: 1412.3"},
             Head("Karomat DB-Path-UNC"),
             {"  -lokal", "  -" + db, "  -C:\\KRDATA\\DB", "  -====> OK <===="},
             Head("Karomat DB-File-Access-Time (2)"),

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -119,38 +120,59 @@ std::string RegionalFormat::LongTime(const DateTime& moment) const {
   return Format(moment, settings_.timeFormat);
 }
 
-std::optional<DateTime> RegionalFormat::ReadDate(std::string_view text) const {
-  // The order of day, month and year in the short date picture, and what separates them.
+namespace {
+
+// The order of day, month and year in a short date picture and what separates them ('quoted'
+// text is literal); nothing for a picture that is no such order of numbers.
+std::optional<std::pair<std::string, std::string>> DateOrder(const std::string& picture) {
   std::string order;
   std::string separator;
-  for (const char c : settings_.shortDate) {
-    const bool field = c == 'd' || c == 'M' || c == 'y';
+  bool quoted = false;
+  for (const char c : picture) {
+    if (c == '\'') {
+      quoted = !quoted;
+      continue;
+    }
+    const bool field = !quoted && (c == 'd' || c == 'M' || c == 'y');
     if (field && order.find(c) == std::string::npos) order += c;
     if (!field && order.size() == 1) separator += c;
   }
   if (order.size() != 3 || separator.empty()) return std::nullopt;
-  // A marker of the half day ends the text.
+  return std::pair{order, separator};
+}
+
+}  // namespace
+
+std::optional<DateTime> RegionalFormat::ReadDate(std::string_view text) const {
+  const auto picture = DateOrder(settings_.shortDate);
+  if (!picture) return std::nullopt;
+  const auto& [order, separator] = *picture;
+  // A marker of the half day ends the text, after a time.
   std::string_view body = text;
   while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
+  while (!body.empty() && body.front() == ' ') body.remove_prefix(1);
   const std::string_view marker = body.size() >= 2 ? body.substr(body.size() - 2) : "";
   const bool afternoon = marker == "PM" || marker == "pm";
   const bool morning = marker == "AM" || marker == "am";
   if (afternoon || morning) body.remove_suffix(2);
-  // The numbers, separated by anything but letters.
+  while (!body.empty() && body.back() == ' ') body.remove_suffix(1);
+  // The numbers, and between them: the date's separator, blanks before the time, ":" in it.
   std::vector<int> numbers;
   std::vector<size_t> widths;
   size_t gap = 0;  // where the text between two numbers starts
   for (size_t i = 0; i < body.size();) {
-    const char c = body[i];
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return std::nullopt;
-    if (c < '0' || c > '9') {
+    if (body[i] < '0' || body[i] > '9') {
       ++i;
       continue;
     }
-    // The date's fields are separated as the short date separates them.
-    if ((numbers.size() == 1 || numbers.size() == 2) && body.substr(gap, i - gap) != separator) {
-      return std::nullopt;
-    }
+    const std::string_view between = body.substr(gap, i - gap);
+    const size_t index = numbers.size();
+    const bool fits =
+        index == 0   ? between.empty()
+        : index < 3  ? between == separator
+        : index == 3 ? !between.empty() && between.find_first_not_of(' ') == std::string_view::npos
+                     : between == ":";
+    if (!fits || index == 6) return std::nullopt;
     const size_t start = i;
     int value = 0;
     for (; i < body.size() && body[i] >= '0' && body[i] <= '9'; ++i) {
@@ -161,7 +183,10 @@ std::optional<DateTime> RegionalFormat::ReadDate(std::string_view text) const {
     widths.push_back(i - start);
     gap = i;
   }
-  if (numbers.size() != 3 && numbers.size() != 5 && numbers.size() != 6) return std::nullopt;
+  const bool timed = numbers.size() == 5 || numbers.size() == 6;
+  if (gap != body.size() || (numbers.size() != 3 && !timed) || ((afternoon || morning) && !timed)) {
+    return std::nullopt;
+  }
   DateTime moment;
   for (size_t i = 0; i < 3; ++i) {
     const int value = numbers[i];
@@ -173,23 +198,25 @@ std::optional<DateTime> RegionalFormat::ReadDate(std::string_view text) const {
         moment.month = value;
         break;
       default:
-        moment.year = widths[i] <= 2 ? (value < 50 ? 2000 + value : 1900 + value) : value;
+        // A two-digit year as Windows reads it: 1930 to 2029.
+        moment.year = widths[i] <= 2 ? (value < 30 ? 2000 + value : 1900 + value) : value;
     }
   }
-  if (numbers.size() > 3) {
+  if (timed) {
+    const int hours = afternoon || morning ? 12 : 23;
+    if (numbers[3] > hours || numbers[4] > 59 || (numbers.size() == 6 && numbers[5] > 59)) {
+      return std::nullopt;
+    }
     moment.hour = numbers[3] % (afternoon || morning ? 12 : 24) + (afternoon ? 12 : 0);
     moment.minute = numbers[4];
     moment.second = numbers.size() == 6 ? numbers[5] : 0;
-    if (numbers[3] > (afternoon || morning ? 12 : 23) || moment.minute > 59 || moment.second > 59) {
-      return std::nullopt;
-    }
   }
-  // A date that does not exist (31.02.) comes back as another day.
-  const DateTime back = DateTime::FromSerial(moment.ToSerial());
-  if (moment.month < 1 || moment.month > 12 || moment.day < 1 || back.day != moment.day ||
-      back.month != moment.month) {
+  if (moment.month < 1 || moment.month > 12 || moment.day < 1 || moment.day > 31) {
     return std::nullopt;
   }
+  // A day the month lacks (31.02.) comes back as another day.
+  const DateTime back = DateTime::FromSerial(moment.ToSerial());
+  if (back.day != moment.day || back.month != moment.month) return std::nullopt;
   return moment;
 }
 

@@ -89,12 +89,26 @@ bool privAdmin::SetRegAccess(const std::string& UserName, int32_t MainKey,
       break;
   }
   for (const std::string& below : store_.OwnKeysBelow(MainKey, KeyPath)) {
-    // A line of a key that is gone grants nothing to anybody; a key that denies everything
-    // keeps its list, as the key itself would.
+    // A line of a key that is gone grants nothing to anybody.
     if (registry_.OpenKey(MainKey, below) != 0) continue;
-    if (Grant(MainKey, below, *sid, Mask) == Granted::NotWritten) return fail(kNotWritten);
+    if (!PassOn(MainKey, below, *sid, Mask)) return fail(kNotWritten);
   }
   return true;
+}
+
+// What the key above passes on reaches a key below with a list of its own as inherited entries
+// after its own ones, which stay, denials too; a list protected from inheritance takes none.
+bool privAdmin::PassOn(int32_t root, const std::string& path, const Sid& sid, uint32_t mask) {
+  SecurityDescriptor descriptor = store_.Get(root, path);
+  if ((descriptor.control & SecurityDescriptor::kDaclProtected) || !descriptor.dacl) return true;
+  std::vector<Ace>& list = *descriptor.dacl;
+  std::erase_if(list,
+                [&](const Ace& ace) { return ace.sid == sid && (ace.flags & Ace::kInherited); });
+  list.push_back(
+      {Ace::kAllow, static_cast<uint8_t>(Ace::kInherited | kInheritOnlyForObjects), mask, sid});
+  list.push_back(
+      {Ace::kAllow, static_cast<uint8_t>(Ace::kInherited | Ace::kContainerInherit), mask, sid});
+  return store_.Set(root, path, descriptor);
 }
 
 privAdmin::Granted privAdmin::Grant(int32_t root, const std::string& path, const Sid& sid,

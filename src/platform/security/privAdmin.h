@@ -63,6 +63,7 @@ class privAdmin {
   // The grant added to one key's own list.
   enum class Granted { Yes, No, NotWritten };
   Granted Grant(int32_t root, const std::string& path, const Sid& sid, uint32_t mask);
+  bool PassOn(int32_t root, const std::string& path, const Sid& sid, uint32_t mask);
   static std::string ShareError(int32_t Code, const std::string& ServerName);
   // The older family's 42-byte share record, with the given addresses of remark and path.
   static Bytes ShareInfo50(const std::string& ShareName, const std::string& Password,
