@@ -21,6 +21,7 @@
 #include "maintenance/clsWindowSpy.h"
 #include "platform/host/Twips.h"
 #include "support/ChildProcess.h"
+#include "support/LoopbackListener.h"
 #include "support/RealHost.h"
 #include "support/TempFolder.h"
 #include "support/XDesktop.h"
@@ -193,6 +194,39 @@ TEST_F(DesktopTest, TestThenSendShowsTheAnswer) {
   EXPECT_EQ(program_->Wait(10s), 0);
 }
 
+// Senden to a server that is gone: the box says why and offers to save; Escape closes it, and the
+// report stays in the temporary folder.
+TEST_F(DesktopTest, AFailedSendSaysWhyAndKeepsTheReport) {
+  Setting("ServiceServer",
+          "http://127.0.0.1:" + std::to_string(testing::LoopbackListener::FreePort()));
+  Start();
+  desktop_.Keys(main_, "alt+t");
+  const auto report = ReportWindow(20s);
+  ASSERT_TRUE(report);
+  WaitForTheRunToEnd(*report);
+  desktop_.Keys(*report, "alt+e");
+  const auto box = desktop_.FindWindow(kBoxTitle, 20s);
+  ASSERT_TRUE(box);
+  std::this_thread::sleep_for(500ms);
+  ExpectPainted(*box);
+  desktop_.Keys(*box, "ctrl+c");
+  const std::string copied = desktop_.Run("xclip -o -selection clipboard");
+  EXPECT_NE(copied.find("Das Protokoll konnte nicht an den Velmora-Server gesendet werden: "
+                        "keine Verbindung zum Server"),
+            std::string::npos)
+      << copied;
+  std::smatch kept;
+  ASSERT_TRUE(std::regex_search(copied, kept, std::regex(R"(Es liegt in (C:\\[^\r\n]*\.log)\.)")))
+      << copied;
+  desktop_.Keys(*box, "Escape");
+  EXPECT_TRUE(desktop_.Gone(*box, 10s));
+  const auto host = machine_.Paths().ToHost(kept[1].str());
+  ASSERT_TRUE(host);
+  EXPECT_NE(testing::ReadFile(*host).find("Test Report"), std::string::npos);
+  desktop_.Keys(main_, "alt+b");
+  EXPECT_EQ(program_->Wait(10s), 0);
+}
+
 // Closing the report window during a run, by key and by the title bar: the program lives on
 // and the main window answers; "Beenden" during a run ends the program.
 TEST_F(DesktopTest, ClosingTheReportWindowDuringARun) {
@@ -287,6 +321,23 @@ TEST_F(DesktopTest, ThePrintSettingsDialog) {
   EXPECT_EQ(Stored(key, "UseRTFPrinting"), "1");
   EXPECT_EQ(Stored(key, "Win98PrintFix"), "1");
   EXPECT_EQ(Stored(key, "LegacyTemplatePreview"), "");
+  EXPECT_EQ(Stored(key + "\\qdxCellEdH", "PrintAlternativeDC"), "3");
+}
+
+// Enter in the print settings is "&OK": the settings are written as shown, none emptied.
+TEST_F(DesktopTest, EnterInThePrintSettingsIsOk) {
+  testing::ProductFixture(machine_).Sortiva();
+  const std::string key = "SOFTWARE\\Velmora\\Sortiva";
+  machine_.Text(hkey::LocalMachine, key, "Win98PrintFix", "1");
+  machine_.Text(hkey::LocalMachine, key + "\\qdxCellEdH", "PrintAlternativeDC", "3");
+  Start();
+  desktop_.Keys(main_, "alt+k");
+  const auto dialog = desktop_.FindWindow("^Print Parameters$", 20s);
+  ASSERT_TRUE(dialog) << testing::ReadFile(Log());
+  std::this_thread::sleep_for(500ms);
+  desktop_.Keys(*dialog, "Return");
+  EXPECT_TRUE(desktop_.Gone(*dialog, 10s));
+  EXPECT_EQ(Stored(key, "Win98PrintFix"), "1");
   EXPECT_EQ(Stored(key + "\\qdxCellEdH", "PrintAlternativeDC"), "3");
 }
 
