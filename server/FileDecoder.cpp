@@ -100,6 +100,9 @@ bool FileDecoder::Inflate(std::string_view data) {
     stream_->next_out = reinterpret_cast<Bytef*>(out);
     stream_->avail_out = sizeof out;
     const int result = inflate(stream_.get(), Z_NO_FLUSH);
+    // The last call filled the buffer exactly and nothing more was ready: zlib says it could
+    // make no progress, which waits for the next piece, not damage.
+    if (result == Z_BUF_ERROR && stream_->avail_in == 0) break;
     if (result != Z_OK && result != Z_STREAM_END) {
       refused_ = Outcome::Damaged;
       return false;

@@ -90,6 +90,31 @@ TEST(FileDecoder, RefusesWhatDoesNotFit) {
   EXPECT_EQ(Decode("", true, false, 100).outcome, Outcome::Decoded);
 }
 
+// Files whose inflated bytes fill the decoder's output exactly when a piece of input runs out
+// (repeated bytes compress so well that this happens at many sizes): still whole files.
+TEST(FileDecoder, DecodesFilesThatEndAtAnOutputBoundary) {
+  constexpr size_t kKiB = 1024;
+  constexpr size_t kMiB = 1024 * kKiB;
+  const struct {
+    size_t size;
+    char byte;
+  } files[] = {{64 * kKiB, 'x'},    {64 * kKiB - 1, 'x'}, {64 * kKiB + 1, 'x'}, {128 * kKiB, '\0'},
+               {1 * kMiB, 'x'},     {2 * kMiB, 'x'},      {3 * kMiB, 'A'},      {3 * kMiB, '&'},
+               {3 * kMiB - 1, 'A'}, {3 * kMiB + 1, 'A'},  {4 * kMiB, '\0'},     {8 * kMiB, 'x'},
+               {16 * kMiB, 'x'}};
+  for (const auto& f : files) {
+    const Bytes file(f.size, f.byte);
+    Bytes packed = file;
+    vlmCompZlib().CompressBA(packed, 0);
+    const std::string text = vlmCodeBase64().EnCodeB2S(packed);
+    for (const size_t piece : {1u, 3u, 4096u, 256u << 10}) {
+      const auto decoded = Decode(text, true, true, 64 * kMiB, piece);
+      EXPECT_EQ(decoded.outcome, Outcome::Decoded) << f.size << " of " << f.byte << " in " << piece;
+      EXPECT_TRUE(decoded.file == file) << f.size << " of " << f.byte << " in " << piece;
+    }
+  }
+}
+
 // A bomb is refused before anything is inflated; a file past its limit stops at the limit.
 TEST(FileDecoder, NothingPastTheLimitIsHandedOn) {
   Bytes zeros(8u << 20, '\0');
