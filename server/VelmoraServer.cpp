@@ -7,14 +7,17 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,11 +25,13 @@
 #include "HotlineSessions.h"
 #include "HotlineSite.h"
 #include "IndexMigration.h"
+#include "NumberFlag.h"
 #include "ServerApp.h"
 #include "base/Trim.h"
 #include "base/modErrorService.h"
 #include "codec/DownloadSignature.h"
 #include "codec/Ed25519.h"
+#include "codec/vlmCompZlib.h"
 #include "platform/linux/HostFiles.h"
 #include "platform/linux/LinuxProcess.h"
 
@@ -177,6 +182,69 @@ int AddUser(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+// A server told to stop is gone this soon, whatever its requests still wait for.
+constexpr int kStopSeconds = 5;
+
+// Ends the process after `seconds` unless it ended by then: answers still in work are given
+// up, and what they wrote unfinished a start clears.
+void EndWithin(int seconds) {
+  std::thread([seconds] {
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    static constexpr char kLine[] = "VelmoraServer: requests in work were given up at the stop\n";
+    [[maybe_unused]] const auto written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    _exit(1);
+  }).detach();
+}
+
+// The numeric flags, each with its range: a value outside it starts no server.
+struct NumberSetting {
+  velmora::server::NumberFlag flag;
+  std::function<void(velmora::server::ServerApp::Options&, uint64_t)> set;
+};
+
+constexpr uint64_t kKiB = 1024;
+constexpr uint64_t kMiB = kKiB << 10;
+constexpr uint64_t kGiB = kMiB << 10;
+constexpr uint64_t kMostBytes = 1ull << 60;
+
+const std::vector<NumberSetting>& NumberSettings() {
+  using Options = velmora::server::ServerApp::Options;
+  const auto limit = [](unsigned velmora::server::HttpDaemon::Limits::*field) {
+    return [field](Options& options, uint64_t value) {
+      options.limits.*field = static_cast<unsigned>(value);
+    };
+  };
+  const auto bytes = [](uint64_t Options::*field) {
+    return [field](Options& options, uint64_t value) { options.*field = value; };
+  };
+  static const std::vector<NumberSetting> settings = {
+      {{"--speedtest-bytes", 0, kGiB, true}, bytes(&Options::speedTestBytes)},
+      {{"--max-file-bytes", 1, velmora::vlmCompZlib::kMaxUncompressedLength, true},
+       bytes(&Options::maxFileBytes)},
+      {{"--max-store-bytes", kMiB, kMostBytes, true}, bytes(&Options::maxStoreBytes)},
+      {{"--memory-bytes", kMiB, 64 * kGiB, true}, bytes(&Options::memoryBytes)},
+      {{"--spool-bytes", 0, kMostBytes, true}, bytes(&Options::spoolBytes)},
+      {{"--address-bytes-per-hour", kKiB, kMostBytes, true}, bytes(&Options::addressBytesPerHour)},
+      {{"--connections", 1, 100000}, limit(&velmora::server::HttpDaemon::Limits::connections)},
+      {{"--connections-per-address", 1, 100000},
+       limit(&velmora::server::HttpDaemon::Limits::connectionsPerAddress)},
+      {{"--idle-seconds", 1, 3600}, limit(&velmora::server::HttpDaemon::Limits::idleSeconds)},
+      {{"--threads", 1, 64}, limit(&velmora::server::HttpDaemon::Limits::threads)},
+      {{"--workers", 1, 1024}, limit(&velmora::server::HttpDaemon::Limits::workers)},
+      {{"--head-seconds", 1, 300}, limit(&velmora::server::HttpDaemon::Limits::headSeconds)},
+      {{"--heads-per-address", 1, 1000},
+       limit(&velmora::server::HttpDaemon::Limits::headsPerAddress)},
+  };
+  return settings;
+}
+
+const NumberSetting* FindNumber(const std::string& flag) {
+  for (const NumberSetting& setting : NumberSettings()) {
+    if (flag == setting.flag.name) return &setting;
+  }
+  return nullptr;
+}
+
 // "HOST:PORT" as its two parts; nothing without a colon or with a port that is no number of
 // 0 to 65535.
 std::optional<std::pair<std::string, int>> Address(const std::string& text) {
@@ -269,32 +337,13 @@ int main(int argc, char** argv) {
       options.signatureKey = value;
     } else if (flag == "--status-file") {
       options.statusFile = value;
-    } else if (flag == "--speedtest-bytes") {
-      options.speedTestBytes = std::strtoull(value.c_str(), nullptr, 10);
-    } else if (flag == "--max-file-bytes") {
-      options.maxFileBytes = std::strtoull(value.c_str(), nullptr, 10);
-    } else if (flag == "--max-store-bytes") {
-      options.maxStoreBytes = std::strtoull(value.c_str(), nullptr, 10);
-    } else if (flag == "--connections") {
-      options.limits.connections = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (flag == "--connections-per-address") {
-      options.limits.connectionsPerAddress =
-          static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (flag == "--workers") {
-      options.limits.workers = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (flag == "--threads") {
-      options.limits.threads = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (flag == "--idle-seconds") {
-      options.limits.idleSeconds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (flag == "--head-seconds") {
-      options.limits.headSeconds = static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (flag == "--heads-per-address") {
-      options.limits.headsPerAddress =
-          static_cast<unsigned>(std::strtoul(value.c_str(), nullptr, 10));
-    } else if (flag == "--memory-bytes") {
-      options.memoryBytes = std::strtoull(value.c_str(), nullptr, 10);
-    } else if (flag == "--address-bytes-per-hour") {
-      options.addressBytesPerHour = std::strtoull(value.c_str(), nullptr, 10);
+    } else if (const NumberSetting* number = FindNumber(flag)) {
+      const auto parsed = number->flag.Parse(value);
+      if (!parsed) {
+        std::cerr << "VelmoraServer: " << number->flag.Problem(value) << "\n";
+        return 1;
+      }
+      number->set(options, *parsed);
     } else if (flag == "--instance" && velmora::server::Submissions::ValidInstance(value)) {
       options.instance = value;
     } else if (flag == "--db") {
@@ -305,8 +354,6 @@ int main(int argc, char** argv) {
       hotline.certificateFile = value;
     } else if (flag == "--tls-key") {
       hotline.keyFile = value;
-    } else if (flag == "--spool-bytes") {
-      options.spoolBytes = std::strtoull(value.c_str(), nullptr, 10);
     } else {
       std::cerr << kUsage;
       return 1;
@@ -345,6 +392,7 @@ int main(int argc, char** argv) {
                           : StartHotline(hotline, options.dataFolder, options.database);
     int received = 0;
     sigwait(&signals, &received);
+    EndWithin(kStopSeconds);
     if (site) site->Stop();
     app.Stop();
     std::cerr << "VelmoraServer stopped\n";

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -115,6 +116,61 @@ TEST(ServerProgram, ServesUntilSigtermAndThenEndsCleanly) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A numeric flag that is no whole number in its range starts no server and names the flag.
+TEST(ServerProgram, RefusesNumbersOutOfForm) {
+  testing::TempFolder folder;
+  const struct {
+    const char* flag;
+    const char* value;
+  } cases[] = {{"--connections", "abc"},     {"--workers", "0"},        {"--workers", "abc"},
+               {"--max-file-bytes", "64MB"}, {"--threads", "-1"},       {"--idle-seconds", ""},
+               {"--memory-bytes", "1e9"},    {"--spool-bytes", "4 GiB"}};
+  for (const auto& c : cases) {
+    const std::string output = folder.Path() + "/output";
+    testing::ChildProcess::Options options;
+    options.output = output;
+    testing::ChildProcess server(
+        {VELMORA_SERVER, "--listen", "127.0.0.1:0", "--data", folder.Path(), c.flag, c.value},
+        options);
+    EXPECT_EQ(server.Wait(std::chrono::seconds(10)), 1) << c.flag << " " << c.value;
+    std::ifstream text(output);
+    const std::string said((std::istreambuf_iterator<char>(text)), {});
+    EXPECT_NE(said.find(c.flag), std::string::npos) << said;
+    EXPECT_EQ(said.find("listening"), std::string::npos) << said;
+  }
+}
+
+// Told to stop while clients are half-way through their posts, the server is gone within
+// five seconds.
+TEST(ServerProgram, StopsSoonWhilePostsAreUnderWay) {
+  testing::TempFolder folder;
+  testing::ChildProcess::Options options;
+  const int port = testing::LoopbackListener::FreePort();
+  testing::ChildProcess server({VELMORA_SERVER, "--listen", "127.0.0.1:" + std::to_string(port),
+                                "--data", folder.Path() + "/data", "--workers", "1"},
+                               options);
+  for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(port); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  std::vector<int> posting;
+  for (int i = 0; i < 20; ++i) {
+    const int fd = ConnectFrom("127.0.0.1", port);
+    ASSERT_GE(fd, 0);
+    const std::string head =
+        "POST /kr32/testresults.asp HTTP/1.1\r\nHost: x\r\nContent-Type: "
+        "application/x-www-form-urlencoded\r\nContent-Length: 1000000\r\n\r\ntestresult=" +
+        std::string(100000, 'a');
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    posting.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = std::chrono::steady_clock::now();
+  ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
+  EXPECT_TRUE(server.Wait(std::chrono::seconds(8)).has_value());
+  EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(5500));
+  for (const int fd : posting) close(fd);
 }
 
 // Slow clients from one address take their share of connections and no more; a client from
