@@ -1,5 +1,6 @@
 #include "IndexMigration.h"
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "HotlineAccounts.h"
 #include "HotlineSessions.h"
 #include "Index.h"
+#include "StoreLock.h"
 #include "Submissions.h"
 
 namespace velmora::server {
@@ -51,17 +53,41 @@ int64_t Copy(Index& from, Index& to, const Table& table) {
   return copied;
 }
 
+// Numbers already given are never given again, even those whose row is gone.
+void CarryCounter(Index& to) {
+  to.Execute(
+      "UPDATE counters SET n = GREATEST(n, (SELECT COALESCE(MAX(id), 0) FROM submissions)) "
+      "WHERE name = 'submissions'");
+}
+
+std::vector<std::string> MissingFiles(Index& index, const std::string& dataFolder) {
+  std::vector<std::string> missing;
+  Index::Statement rows(index, "SELECT id, stored_file FROM submissions ORDER BY id");
+  std::error_code error;
+  while (rows.Step()) {
+    const std::string file = rows.Text(1);
+    if (file.empty() || !std::filesystem::is_regular_file(dataFolder + "/" + file, error)) {
+      missing.push_back("submission " + std::to_string(rows.Number(0)) + ": " + file);
+    }
+  }
+  return missing;
+}
+
 }  // namespace
 
-int64_t IndexMigration::Run(const std::string& dataFolder, const std::string& database) {
-  // Opened as its sole server opens it: its tables and counters are those of today.
-  { Submissions store{Index::Where(dataFolder)}; }
+IndexMigration::Moved IndexMigration::Run(const std::string& dataFolder,
+                                          const std::string& database) {
+  const StoreLock owner(dataFolder, "", "VelmoraServer migrate");
+  // Its tables and counters are brought to those of today, as its sole server would.
+  Submissions::Upgrade(dataFolder);
   { HotlineAccounts accounts{Index::Where(dataFolder)}; }
   const Index::Where target(dataFolder, database);
   { HotlineAccounts accounts(target); }
   { HotlineSessions sessions(target); }
   const auto from = Index::Open(Index::Where(dataFolder), "", "");
   const auto to = Index::Open(target, "", Submissions::Schema(Index::Dialect::PostgreSQL));
+  // One snapshot of the index for everything moved.
+  from->Execute("BEGIN");
   to->Begin();
   try {
     Index::Statement held(*to, "SELECT COUNT(*) FROM submissions");
@@ -69,15 +95,19 @@ int64_t IndexMigration::Run(const std::string& dataFolder, const std::string& da
       throw std::runtime_error("the database holds submissions already");
     }
     to->Execute("DELETE FROM counters");
-    int64_t moved = 0;
+    Moved moved;
     for (const Table& table : kTables) {
       const int64_t copied = Copy(*from, *to, table);
-      if (std::string(table.name) == "submissions") moved = copied;
+      if (std::string(table.name) == "submissions") moved.submissions = copied;
     }
+    CarryCounter(*to);
+    moved.missingFiles = MissingFiles(*from, dataFolder);
     to->Commit();
+    from->Rollback();
     return moved;
   } catch (...) {
     to->Rollback();
+    from->Rollback();
     throw;
   }
 }

@@ -85,6 +85,8 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
   if (!where.database.empty() && !shared_) {
     throw std::runtime_error("a store on a database server is shared: name the instance");
   }
+  // Nobody else may write or clear this store's files while it is opened and cleared.
+  lock_ = std::make_unique<StoreLock>(folder_, instance, "VelmoraServer");
   std::filesystem::create_directories(unfinished_);
   index_ = Index::Open(where, Schema(Index::Dialect::SQLite), Schema(Index::Dialect::PostgreSQL));
   index_->Begin();
@@ -98,6 +100,24 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
     throw;
   }
   writer_ = std::thread([this] { WriteRows(); });
+}
+
+Submissions::Submissions(const Index::Where& where, Upgrading)
+    : folder_(where.dataFolder), shared_(false), maxStoreBytes_(kDefaultMaxStoreBytes) {
+  index_ = Index::Open(where, Schema(Index::Dialect::SQLite), Schema(Index::Dialect::PostgreSQL));
+  index_->Begin();
+  try {
+    Migrate();
+    Count(false);
+    index_->Commit();
+  } catch (...) {
+    index_->Rollback();
+    throw;
+  }
+}
+
+void Submissions::Upgrade(const std::string& dataFolder) {
+  Submissions upgraded(Index::Where(dataFolder), Upgrading{});
 }
 
 // The counters every instance on the index shares: the last submission's number (numbers go

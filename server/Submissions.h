@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "Index.h"
+#include "StoreLock.h"
 
 namespace velmora::server {
 
@@ -51,7 +52,8 @@ class Submissions {
   };
 
   // Opens or creates the index (with the files in its data folder; on a database server only
-  // for a named instance); throws std::runtime_error when it cannot.
+  // for a named instance); throws std::runtime_error when it cannot, StoreLock::Refused when
+  // another process owns the store (or this instance's name).
   // `maxStoreBytes` limits the reports and files kept, together. `instance` names this one
   // among several on the store (letters, digits, "-", "_"); empty for the sole one.
   explicit Submissions(const Index::Where& where, uint64_t maxStoreBytes = kDefaultMaxStoreBytes,
@@ -59,6 +61,9 @@ class Submissions {
   static constexpr uint64_t kDefaultMaxStoreBytes = 16ull << 30;
   ~Submissions();
   Submissions(const Submissions&) = delete;
+  // Brings the index of an older sole store up to today's tables and counters, removing
+  // nothing: for `migrate`, which owns the store meanwhile.
+  static void Upgrade(const std::string& dataFolder);
   Submissions& operator=(const Submissions&) = delete;
 
   // Stores the submission and returns its number; throws Full when there is no room. Every
@@ -104,6 +109,8 @@ class Submissions {
     std::promise<int64_t> done;
   };
 
+  struct Upgrading {};
+  Submissions(const Index::Where& where, Upgrading);
   void Migrate();
   void Recover(const Log& log);
   void Count(bool keep);
@@ -116,6 +123,7 @@ class Submissions {
 
   std::string folder_;
   std::string unfinished_;
+  std::unique_ptr<StoreLock> lock_;
   bool shared_;
   uint64_t maxStoreBytes_;
   mutable std::mutex mutex_;  // the index and what is held back, for the server's threads

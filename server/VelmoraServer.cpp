@@ -134,8 +134,13 @@ std::optional<std::string> ReadPassword() {
 
 int Migrate(const std::string& dataFolder, const std::string& database) {
   try {
-    const int64_t moved = velmora::server::IndexMigration::Run(dataFolder, database);
-    std::cerr << moved << " submissions moved into the database\n";
+    const auto moved = velmora::server::IndexMigration::Run(dataFolder, database);
+    std::cerr << moved.submissions << " submissions moved into the database\n";
+    if (!moved.missingFiles.empty()) {
+      std::cerr << moved.missingFiles.size() << " of them have no file in " << dataFolder
+                << " (moved as they are):\n";
+      for (const std::string& line : moved.missingFiles) std::cerr << "  " << line << "\n";
+    }
     return 0;
   } catch (const std::exception& error) {
     std::cerr << "VelmoraServer: nothing moved: " << error.what() << "\n";

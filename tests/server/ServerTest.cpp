@@ -254,7 +254,7 @@ TEST_F(ServerTest, LargeFilePostsWaitOnTheDisk) {
   for (const auto& entry : fs::recursive_directory_iterator(folder_.Path() + "/data")) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(entry.is_directory() || name.starts_with("submissions.db") ||
-                entry.path() == StoredFile(1))
+                name.ends_with(".lock") || entry.path() == StoredFile(1))
         << name;
   }
 }

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -225,6 +227,145 @@ TEST_P(SharedStore, TwoServersAndOneKilled) {
   for (auto& server : servers) server.process->Stop();
   EXPECT_GT(acknowledged.size(), 1500u) << testing::ReadFile(folder_.Path() + "/a.log");
   ExpectWholeAndGapFree(store, acknowledged);
+}
+
+// A sole server and the posts its clients send; the answered numbers.
+class PostingServer {
+ public:
+  PostingServer(const std::string& data, const std::string& log) {
+    testing::ChildProcess::Options options;
+    options.output = log;
+    process_ = std::make_unique<testing::ChildProcess>(
+        std::vector<std::string>{VELMORA_SERVER, "--listen", "127.0.0.1:" + std::to_string(port_),
+                                 "--data", data, "--speedtest-bytes", "10"},
+        options);
+    for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(port_); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    for (int t = 0; t < 4; ++t) posters_.emplace_back([this] { Post(); });
+  }
+  // Stops the posters, then the server.
+  std::set<int64_t> Stop() {
+    stop_ = true;
+    for (auto& poster : posters_) poster.join();
+    process_->Stop();
+    return answered_;
+  }
+  pid_t Pid() const { return process_->Pid(); }
+  size_t Answered() {
+    const std::lock_guard lock(mutex_);
+    return answered_.size();
+  }
+
+ private:
+  void Post() {
+    httplib::Client client("127.0.0.1", port_);
+    client.set_url_encode(false);
+    for (int i = 0; !stop_; ++i) {
+      const std::string text = "Bericht " + std::to_string(i);
+      const std::string body = "testresult=" + vlmCodeURL().EnCodeB2S(text) +
+                               "&signatur=" + ServerApp::Signature(text, "VlmST-01") + "\r\n";
+      const auto answer =
+          client.Post("/kr32/testresults.asp", body, "application/x-www-form-urlencoded");
+      if (answer && answer->status == 200 && answer->body.starts_with("OK ")) {
+        const std::lock_guard lock(mutex_);
+        answered_.insert(std::stoll(answer->body.substr(3)));
+      }
+    }
+  }
+
+  int port_ = testing::LoopbackListener::FreePort();
+  std::unique_ptr<testing::ChildProcess> process_;
+  std::atomic<bool> stop_ = false;
+  std::mutex mutex_;
+  std::set<int64_t> answered_;
+  std::vector<std::thread> posters_;
+};
+
+// Runs a program to its end; its exit code and what it said.
+std::pair<std::optional<int>, std::string> RunToEnd(const std::vector<std::string>& command,
+                                                    const std::string& log) {
+  testing::ChildProcess::Options options;
+  options.output = log;
+  testing::ChildProcess program(command, options);
+  const auto code = program.Wait(std::chrono::seconds(30));
+  return {code, testing::ReadFile(log)};
+}
+
+// While a server posts, a second start on its data folder (sole or as an instance) is refused
+// with the process that holds the store, and removes nothing: every answered post keeps its row
+// and file.
+TEST(StoreOwner, ASecondServerIsRefusedAndRemovesNothing) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  PostingServer server(data, folder.Path() + "/server.log");
+  for (int i = 0; i < 200 && server.Answered() < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const char* instance : {"", "", "", "x"}) {
+    std::vector<std::string> command = {VELMORA_SERVER, "--listen", "127.0.0.1:0", "--data", data};
+    if (*instance) command.insert(command.end(), {"--instance", instance});
+    const auto [code, said] = RunToEnd(command, folder.Path() + "/second.log");
+    EXPECT_EQ(code, 1) << said;
+    EXPECT_NE(said.find("in use by process " + std::to_string(server.Pid())), std::string::npos)
+        << said;
+    EXPECT_EQ(said.find("removed"), std::string::npos) << said;
+  }
+  const auto answered = server.Stop();
+  EXPECT_GT(answered.size(), 50u);
+  ExpectWholeAndGapFree(Index::Where(data), answered);
+}
+
+// migrate refuses while a server owns the store and moves nothing. Once the server has
+// stopped it moves every row, a row without its file too (named, nothing removed), and the
+// numbers go on after the highest ever given, never again one already answered.
+TEST(MigrateToPostgres, OwnsTheStoreAndRemovesNothing) {
+  std::string why;
+  if (!testing::PostgresCluster::Available(why)) GTEST_SKIP() << why;
+  testing::TempFolder folder;
+  testing::PostgresCluster cluster(folder.Path());
+  const std::string data = folder.Path() + "/data";
+  const std::vector<std::string> migrate = {VELMORA_SERVER, "migrate", "--data",
+                                            data,           "--db",    cluster.Address()};
+  PostingServer server(data, folder.Path() + "/server.log");
+  for (int i = 0; i < 200 && server.Answered() < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  const auto [refused, refusal] = RunToEnd(migrate, folder.Path() + "/migrate.log");
+  EXPECT_EQ(refused, 1) << refusal;
+  EXPECT_NE(refusal.find("in use by process " + std::to_string(server.Pid())), std::string::npos)
+      << refusal;
+  const auto answered = server.Stop();
+  const Index::Where moved(data, cluster.Address());
+  const auto nothingMoved = [&moved] {
+    try {
+      return Rows(moved).empty();
+    } catch (const std::runtime_error&) {
+      return true;  // not even the tables
+    }
+  };
+  EXPECT_TRUE(nothingMoved());
+
+  const auto rows = Rows(Index::Where(data));
+  ASSERT_GE(rows.size(), 3u);
+  const auto [gone, goneFile] = *std::next(rows.begin());
+  fs::remove(data + "/" + goneFile);
+  {
+    // Numbers given to posts whose rows were lost before the move are not given again.
+    const auto index = Index::Open(Index::Where(data), "", "");
+    index->Execute("UPDATE counters SET n = n + 7 WHERE name = 'submissions'");
+  }
+  const size_t files = std::distance(fs::directory_iterator(data), fs::directory_iterator());
+  const auto [code, said] = RunToEnd(migrate, folder.Path() + "/migrate.log");
+  ASSERT_EQ(code, 0) << said;
+  EXPECT_NE(said.find("submission " + std::to_string(gone) + ": " + goneFile), std::string::npos)
+      << said;
+  EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()),
+            static_cast<std::ptrdiff_t>(files));
+  EXPECT_EQ(Rows(moved), rows);
+  for (const int64_t number : answered) EXPECT_TRUE(rows.contains(number)) << number;
+  Submissions store(moved, Submissions::kDefaultMaxStoreBytes, {}, "a");
+  EXPECT_EQ(store.Store(Report("danach")), rows.rbegin()->first + 8);
 }
 
 // A database server that restarts drops the connections: the store connects anew, and the

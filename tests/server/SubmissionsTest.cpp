@@ -23,7 +23,9 @@ std::vector<std::string> Files(const std::string& folder) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file() && !name.starts_with("submissions.db")) {
+    // The index and the lock of the store's owner are no stored files.
+    if (entry.is_regular_file() && !name.starts_with("submissions.db") &&
+        !name.ends_with(".lock")) {
       files.push_back(entry.path().string());
     }
   }

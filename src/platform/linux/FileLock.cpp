@@ -2,25 +2,43 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/linux/FileDescriptor.h"
 
 namespace velmora {
+namespace {
+
+// A holder's text is one short line.
+constexpr size_t kMostTold = 512;
+
+int Operation(FileLock::Mode mode) {
+  switch (mode) {
+    case FileLock::Mode::TryExclusive:
+      return LOCK_EX | LOCK_NB;
+    case FileLock::Mode::TryShared:
+      return LOCK_SH | LOCK_NB;
+    default:
+      return LOCK_EX;
+  }
+}
+
+}  // namespace
 
 struct FileLock::Handle {
   FileDescriptor fd;
   int error = 0;
 };
 
-FileLock::FileLock(const std::string& path) : handle_(std::make_unique<Handle>()) {
+FileLock::FileLock(const std::string& path, Mode mode) : handle_(std::make_unique<Handle>()) {
   handle_->fd.Reset(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
   if (!handle_->fd.Valid()) {
     handle_->error = errno;
     return;
   }
-  while (flock(handle_->fd.Get(), LOCK_EX) != 0) {
+  while (flock(handle_->fd.Get(), Operation(mode)) != 0) {
     if (errno != EINTR) {
       handle_->error = errno;
       handle_->fd.Reset();
@@ -38,6 +56,21 @@ bool FileLock::Held() const {
 
 int FileLock::Error() const {
   return handle_->error;
+}
+
+bool FileLock::Tell(const std::string& holder) {
+  if (!Held() || holder.size() > kMostTold) return false;
+  const int fd = handle_->fd.Get();
+  return ftruncate(fd, 0) == 0 &&
+         pwrite(fd, holder.data(), holder.size(), 0) == static_cast<ssize_t>(holder.size());
+}
+
+std::string FileLock::Told(const std::string& path) {
+  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.Valid()) return {};
+  char text[kMostTold];
+  const ssize_t got = pread(fd.Get(), text, sizeof text, 0);
+  return got > 0 ? std::string(text, static_cast<size_t>(got)) : std::string();
 }
 
 }  // namespace velmora
