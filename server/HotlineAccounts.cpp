@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "HotlineSessions.h"
 #include "base/TextCompare.h"
@@ -21,10 +23,6 @@ constexpr const char* kSchema =
     "address TEXT NOT NULL, at BIGINT NOT NULL, attempt TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS hotline_login_failures_by_account ON hotline_login_failures "
     "(account, address);";
-// Accounts of stores that kept them in the table of the product's workgroup format.
-constexpr const char* kEarlierAccounts =
-    "INSERT OR IGNORE INTO hotline_accounts SELECT lower(Name), Name, hex(Salt), hex(Hash), "
-    "CostLog2 FROM Accounts";
 constexpr size_t kMaxNameLength = 64;
 
 using Statement = Index::Statement;
@@ -43,10 +41,47 @@ Blob Unhex(const std::string& text) {
 
 HotlineAccounts::HotlineAccounts(const Index::Where& where)
     : index_(Index::Open(where, kSchema, kSchema)) {
-  if (index_->Kind() != Index::Dialect::SQLite) return;
+  if (index_->Kind() == Index::Dialect::SQLite) TakeEarlierAccounts();
+  Refold();
+}
+
+// Accounts of stores that kept them in the table of the product's workgroup format.
+void HotlineAccounts::TakeEarlierAccounts() {
   Statement earlier(
       *index_, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Accounts'");
-  if (earlier.Step() && earlier.Number(0) > 0) index_->Execute(kEarlierAccounts);
+  if (!earlier.Step() || earlier.Number(0) == 0) return;
+  Statement accounts(*index_, "SELECT Name, hex(Salt), hex(Hash), CostLog2 FROM Accounts");
+  while (accounts.Step()) {
+    Statement take(*index_,
+                   "INSERT INTO hotline_accounts VALUES (?1, ?2, ?3, ?4, ?5) ON CONFLICT "
+                   "(folded) DO NOTHING");
+    take.Bind(1, FoldCase(accounts.Text(0)))
+        .Bind(2, accounts.Text(0))
+        .Bind(3, accounts.Text(1))
+        .Bind(4, accounts.Text(2))
+        .Bind(5, accounts.Number(3))
+        .Step();
+  }
+}
+
+// Accounts taken over by a database's own lower() have keys that logins never look for (it
+// folds other letters than ours): they get the key of their name.
+void HotlineAccounts::Refold() {
+  std::vector<std::pair<std::string, std::string>> wrong;
+  {
+    Statement accounts(*index_, "SELECT folded, name FROM hotline_accounts");
+    while (accounts.Step()) {
+      if (accounts.Text(0) != FoldCase(accounts.Text(1))) {
+        wrong.emplace_back(accounts.Text(0), FoldCase(accounts.Text(1)));
+      }
+    }
+  }
+  for (const auto& [key, folded] : wrong) {
+    Statement refold(*index_,
+                     "UPDATE hotline_accounts SET folded = ?2 WHERE folded = ?1 AND NOT EXISTS "
+                     "(SELECT 1 FROM hotline_accounts WHERE folded = ?2)");
+    refold.Bind(1, key).Bind(2, folded).Step();
+  }
 }
 
 bool HotlineAccounts::Add(const std::string& name, const std::string& password,
@@ -149,6 +184,32 @@ HotlineAccounts::Login HotlineAccounts::Check(const std::string& name, const std
   } catch (const std::runtime_error&) {
     return Login::Damaged;
   }
+}
+
+std::vector<std::string> HotlineAccounts::Names() {
+  std::vector<std::string> names;
+  Statement accounts(*index_, "SELECT name FROM hotline_accounts ORDER BY folded");
+  while (accounts.Step()) names.push_back(accounts.Text(0));
+  return names;
+}
+
+bool HotlineAccounts::Known(const std::string& name) {
+  Statement find(*index_, "SELECT COUNT(*) FROM hotline_accounts WHERE folded = ?1");
+  return find.Bind(1, FoldCase(name)).Step() && find.Number(0) > 0;
+}
+
+bool HotlineAccounts::Unlock(const std::string& name) {
+  if (!Known(name)) return false;
+  Statement forget(*index_, "DELETE FROM hotline_login_failures WHERE account = ?1");
+  forget.Bind(1, FoldCase(name)).Step();
+  return true;
+}
+
+bool HotlineAccounts::Remove(const std::string& name) {
+  if (!Unlock(name)) return false;
+  Statement remove(*index_, "DELETE FROM hotline_accounts WHERE folded = ?1");
+  remove.Bind(1, FoldCase(name)).Step();
+  return true;
 }
 
 }  // namespace velmora::server

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Index.h"
 
@@ -35,9 +36,20 @@ class HotlineAccounts {
   Login Check(const std::string& name, const std::string& password, const std::string& address,
               int64_t now);
 
+  // The names of the accounts, in their own case, sorted.
+  std::vector<std::string> Names();
+  // Forgets the account's failed logins from every address: it is no longer locked. False for
+  // an unknown account.
+  bool Unlock(const std::string& name);
+  // Removes the account; false for an unknown one. Its sessions are ended by the caller.
+  bool Remove(const std::string& name);
+
   static constexpr size_t kMinPasswordLength = 10;
 
  private:
+  void TakeEarlierAccounts();
+  void Refold();
+  bool Known(const std::string& name);
   // Counts an attempt; its mark.
   std::string Attempt(const std::string& name, const std::string& address, int64_t now);
   int Attempts(const std::string& name, const std::string& address, int64_t now);

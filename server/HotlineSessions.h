@@ -41,6 +41,7 @@ class HotlineSessions {
   static std::optional<std::string> NewToken();
 
  private:
+  void AddFoldedNames();
   std::unique_ptr<Index> index_;
 };
 

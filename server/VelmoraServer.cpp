@@ -67,7 +67,9 @@ constexpr const char* kUsage =
     "       VelmoraServer sign KEY FILE (writes FILE.sig, signed with the private key KEY)\n"
     "       VelmoraServer user add NAME [--data DIR] [--db URL]   (a hotline account; the password "
     "is\n"
-    "                     asked for on the terminal or read as a line from standard input)\n";
+    "                     asked for on the terminal or read as a line from standard input)\n"
+    "       VelmoraServer user unlock|remove NAME [--data DIR] [--db URL]\n"
+    "       VelmoraServer user list [--data DIR] [--db URL]\n";
 
 int Keygen(const std::string& folder) {
   umask(077);  // the private key is readable by its owner only, from its first byte on
@@ -148,10 +150,36 @@ int Migrate(const std::string& dataFolder, const std::string& database) {
   }
 }
 
-int AddUser(const std::vector<std::string>& arguments) {
+int AddUser(const velmora::server::Index::Where& where, const std::string& name) {
+  const std::optional<std::string> password = ReadPassword();
+  if (!password) {
+    std::cerr << "No password given\n";
+    return 1;
+  }
+  std::filesystem::create_directories(where.dataFolder);
+  velmora::server::HotlineAccounts accounts(where);
+  std::string error;
+  if (!accounts.Add(name, *password, error)) {
+    std::cerr << "The account was not stored: " << error << "\n";
+    return 1;
+  }
+  // Whoever is logged in with the old password is logged out.
+  velmora::server::HotlineSessions(where).EndAll(name);
+  std::cerr << "Account " << name << " stored\n";
+  return 0;
+}
+
+// `user VERB [NAME] [--data DIR] [--db URL]`: the hotline's accounts.
+int UserCommand(const std::string& verb, std::vector<std::string> arguments) {
   velmora::server::Index::Where where(velmora::server::ServerApp::Options().dataFolder);
-  bool understood = arguments.size() % 2 == 1;
-  for (size_t i = 1; understood && i + 1 < arguments.size(); i += 2) {
+  const bool named = verb != "list";
+  std::string name;
+  if (named && !arguments.empty()) {
+    name = arguments.front();
+    arguments.erase(arguments.begin());
+  }
+  bool understood = (!named || !name.empty()) && arguments.size() % 2 == 0;
+  for (size_t i = 0; understood && i + 1 < arguments.size(); i += 2) {
     if (arguments[i] == "--data") {
       where.dataFolder = arguments[i + 1];
     } else if (arguments[i] == "--db") {
@@ -164,27 +192,25 @@ int AddUser(const std::vector<std::string>& arguments) {
     std::cerr << kUsage;
     return 1;
   }
-  const std::optional<std::string> password = ReadPassword();
-  if (!password) {
-    std::cerr << "No password given\n";
-    return 1;
-  }
   try {
-    std::filesystem::create_directories(where.dataFolder);
+    if (verb == "add") return AddUser(where, name);
     velmora::server::HotlineAccounts accounts(where);
-    std::string error;
-    if (!accounts.Add(arguments[0], *password, error)) {
-      std::cerr << "The account was not stored: " << error << "\n";
+    if (verb == "list") {
+      for (const std::string& account : accounts.Names()) std::cout << account << "\n";
+      return 0;
+    }
+    const bool known = verb == "unlock" ? accounts.Unlock(name) : accounts.Remove(name);
+    if (!known) {
+      std::cerr << "There is no account " << name << "\n";
       return 1;
     }
-    // Whoever is logged in with the old password is logged out.
-    velmora::server::HotlineSessions(where).EndAll(arguments[0]);
+    if (verb == "remove") velmora::server::HotlineSessions(where).EndAll(name);
+    std::cerr << "Account " << name << (verb == "unlock" ? " unlocked" : " removed") << "\n";
+    return 0;
   } catch (const std::exception& error) {
     std::cerr << "VelmoraServer: " << error.what() << "\n";
     return 1;
   }
-  std::cerr << "Account " << arguments[0] << " stored\n";
-  return 0;
 }
 
 // A server told to stop is gone this soon, whatever its requests still wait for.
@@ -319,8 +345,11 @@ int main(int argc, char** argv) {
     return Migrate(argv[3], argv[5]);
   }
   if (argc == 4 && std::string(argv[1]) == "sign") return Sign(argv[2], argv[3]);
-  if (argc >= 4 && std::string(argv[1]) == "user" && std::string(argv[2]) == "add") {
-    return AddUser(std::vector<std::string>(argv + 3, argv + argc));
+  if (argc >= 3 && std::string(argv[1]) == "user") {
+    const std::string verb = argv[2];
+    if (verb == "add" || verb == "unlock" || verb == "remove" || verb == "list") {
+      return UserCommand(verb, std::vector<std::string>(argv + 3, argv + argc));
+    }
   }
   ServerApp::Options options;
   std::string listen = "127.0.0.1:8080";

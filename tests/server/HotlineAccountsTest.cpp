@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "Index.h"
+#include "codec/vlmCodeHex.h"
+#include "db/Workgroup.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 
@@ -14,6 +19,7 @@ namespace velmora::server {
 namespace {
 
 using Login = HotlineAccounts::Login;
+using Blob = std::vector<unsigned char>;
 
 constexpr int64_t kNow = 1'800'000'000;
 
@@ -100,6 +106,59 @@ TEST_F(HotlineAccountsTest, AttemptsAtTheSameTimeCountToo) {
             bad == HotlineAccounts::kMaxFailures ? Login::Limited : Login::Valid);
 }
 
+// Names beyond ASCII fold as logins fold them: an account taken over from the workgroup table
+// of older stores, and one whose key a database's lower() made, log in in any case.
+TEST(HotlineAccountsTakeOver, NamesBeyondAsciiKeepTheirLogin) {
+  testing::TempFolder folder;
+  std::string error;
+  {
+    HotlineAccounts accounts(folder.Path());
+    ASSERT_TRUE(accounts.Add("Jörg", "ein-langes-kennwort", error)) << error;
+  }
+  const Blob salt(Workgroup::kSaltBytes, 7);
+  const auto hash = Workgroup::Hash("noch-ein-kennwort", salt, Workgroup::kCostLog2);
+  ASSERT_TRUE(hash);
+  const auto hex = [](const Blob& bytes) {
+    return vlmCodeHex().EnCodeB2S(Bytes(bytes.begin(), bytes.end()));
+  };
+  {
+    const auto index = Index::Open(Index::Where(folder.Path()), "", "");
+    // How older stores keyed "JÖRG" (lower() folds ASCII only), and "ÜBER" kept in the table
+    // of the workgroup format.
+    index->Execute("UPDATE hotline_accounts SET folded = 'jÖrg', name = 'JÖRG'");
+    index->Execute(
+        "CREATE TABLE Accounts (Name TEXT PRIMARY KEY COLLATE NOCASE, Salt BLOB, Hash BLOB, "
+        "CostLog2 INTEGER)");
+    index->Execute("INSERT INTO Accounts VALUES ('ÜBER', x'" + hex(salt) + "', x'" + hex(*hash) +
+                   "', " + std::to_string(Workgroup::kCostLog2) + ")");
+  }
+  HotlineAccounts accounts(folder.Path());
+  EXPECT_EQ(accounts.Check("jörg", "ein-langes-kennwort", "127.0.0.1", kNow), Login::Valid);
+  EXPECT_EQ(accounts.Check("über", "noch-ein-kennwort", "127.0.0.1", kNow), Login::Valid);
+  EXPECT_EQ(accounts.Names(), (std::vector<std::string>{"JÖRG", "ÜBER"}));
+}
+
+// A locked account is unlocked by its admin, for every address; a removed one logs in no more.
+TEST_F(HotlineAccountsTest, UnlockAndRemove) {
+  std::string error;
+  ASSERT_TRUE(accounts_.Add("Jörg", "ein-langes-kennwort", error)) << error;
+  for (const char* address : {"10.0.0.1", "10.0.0.2"}) {
+    for (int i = 0; i < HotlineAccounts::kMaxFailures; ++i) {
+      accounts_.Check("JÖRG", "falsch-falsch", address, kNow);
+    }
+    EXPECT_EQ(accounts_.Check("jörg", "ein-langes-kennwort", address, kNow), Login::Limited);
+  }
+  EXPECT_TRUE(HotlineAccounts(folder_.Path()).Unlock("JÖRG"));
+  for (const char* address : {"10.0.0.1", "10.0.0.2"}) {
+    EXPECT_EQ(accounts_.Check("jörg", "ein-langes-kennwort", address, kNow), Login::Valid);
+  }
+  EXPECT_FALSE(accounts_.Unlock("niemand"));
+  EXPECT_TRUE(accounts_.Remove("jöRG"));
+  EXPECT_EQ(accounts_.Check("Jörg", "ein-langes-kennwort", "10.0.0.1", kNow), Login::BadLogin);
+  EXPECT_TRUE(accounts_.Names().empty());
+  EXPECT_FALSE(accounts_.Remove("Jörg"));
+}
+
 // "VelmoraServer user add" reads the password from standard input, never from its arguments.
 TEST(HotlineAccountsProgram, UserAddReadsThePasswordFromStandardInput) {
   testing::TempFolder folder;
@@ -118,6 +177,25 @@ TEST(HotlineAccountsProgram, UserAddReadsThePasswordFromStandardInput) {
   ASSERT_EQ(add("geheim-2026\n"), 0) << testing::ReadFile(folder.Path() + "/add.log");
   HotlineAccounts accounts(data);
   EXPECT_EQ(accounts.Check("hotline", "geheim-2026", "127.0.0.1", kNow), Login::Valid);
+
+  // The other verbs of the admin: list, unlock and remove by name.
+  int calls = 0;
+  const auto user = [&](const std::vector<std::string>& words) {
+    const std::string log = folder.Path() + "/user" + std::to_string(++calls) + ".log";
+    std::vector<std::string> command = {VELMORA_SERVER, "user"};
+    command.insert(command.end(), words.begin(), words.end());
+    command.insert(command.end(), {"--data", data});
+    testing::ChildProcess::Options options;
+    options.output = log;
+    const auto code = testing::ChildProcess(command, options).Wait(std::chrono::seconds(20));
+    return std::pair{code, testing::ReadFile(log)};
+  };
+  EXPECT_EQ(user({"list"}), std::pair(std::optional<int>(0), std::string("hotline\n")));
+  EXPECT_EQ(user({"unlock", "HOTLINE"}).first, 0);
+  EXPECT_EQ(user({"unlock", "niemand"}).first, 1);
+  EXPECT_EQ(user({"remove", "hotline"}).first, 0);
+  EXPECT_EQ(user({"list"}).second, "");
+  EXPECT_EQ(user({"remove"}).first, 1);
 }
 
 }  // namespace

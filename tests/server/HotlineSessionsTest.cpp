@@ -44,6 +44,10 @@ TEST_F(HotlineSessionsTest, ATokenLastsUntilExpiryOrLogout) {
   EXPECT_FALSE(sessions_.Find(*first, kNow + 60));
   EXPECT_FALSE(sessions_.Find(*second, kNow + 60));
   EXPECT_TRUE(sessions_.Find(*other, kNow + 60));
+  // Beyond ASCII too, as the accounts fold names.
+  const auto upper = sessions_.Begin("JÖRG", kNow);
+  sessions_.EndAll("Jörg");
+  EXPECT_FALSE(sessions_.Find(*upper, kNow + 60));
 }
 
 // Each login gets a session of its own; a token that was never given, a changed one and an
