@@ -99,7 +99,10 @@ int64_t HotlineSite::Now() const {
 
 std::string HotlineSite::ClientAddress(const HttpRequest& request) const {
   const std::string forwarded = request.Header("X-Forwarded-For");
-  if (!options_.trustForwardedFor || forwarded.empty()) return request.remoteAddress;
+  const auto& proxies = options_.trustedProxies;
+  const bool proxy =
+      std::find(proxies.begin(), proxies.end(), request.remoteAddress) != proxies.end();
+  if (!proxy || forwarded.empty()) return request.remoteAddress;
   const size_t comma = forwarded.rfind(',');
   std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
   last.erase(0, last.find_first_not_of(' '));

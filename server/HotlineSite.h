@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "AddressQuota.h"
 #include "FormRules.h"
@@ -28,9 +29,10 @@ class HotlineSite {
     HttpDaemon::Limits limits = DefaultLimits();
     // Seconds since the epoch; tests set the clock.
     std::function<int64_t()> now;
-    // Behind a TLS proxy on this host every client comes from loopback: the client's address
-    // is then the last one of X-Forwarded-For, which the proxy adds.
-    bool trustForwardedFor = false;
+    // Behind a TLS proxy every client comes from the proxy's address: for requests from these
+    // addresses (and only these) the client's address is the last one of X-Forwarded-For,
+    // which the proxy adds. Anyone else could write any address there.
+    std::vector<std::string> trustedProxies;
     // Login attempts one client address may make per hour, before any reaches the index.
     uint64_t loginsPerHour = 300;
   };

@@ -2,6 +2,7 @@
 // status file, speed test, signed downloads).
 #include <sys/stat.h>
 
+#include <arpa/inet.h>
 #include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
@@ -60,7 +61,8 @@ constexpr const char* kUsage =
     "                     [--memory-bytes N (64 MiB)] [--spool-bytes N (4 GiB)]\n"
     "                     [--address-bytes-per-hour N (2 GiB)] [--instance NAME]\n"
     "                     [--db postgresql://HOST/DB (with --instance; password in ~/.pgpass)]\n"
-    "                     [--hotline-listen HOST:PORT [--tls-cert FILE --tls-key FILE]]\n"
+    "                     [--hotline-listen HOST:PORT [--tls-cert FILE --tls-key FILE]\n"
+    "                      [--trusted-proxy ADDRESS ...]]\n"
     "       VelmoraServer migrate --data DIR --db URL   (moves the SQLite index into\n"
     "                     PostgreSQL; every server of the store stopped)\n"
     "       VelmoraServer keygen DIR   (writes server.key and public.key)\n"
@@ -290,9 +292,15 @@ std::optional<std::pair<std::string, int>> Address(const std::string& text) {
   return std::pair{text.substr(0, colon), number};
 }
 
+bool IsIpv4(const std::string& text) {
+  in_addr address{};
+  return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
 // Where the hotline's pages are served, and how.
 struct Hotline {
   std::string listen;
+  std::vector<std::string> trustedProxies;
   std::string certificateFile;
   std::string keyFile;
 };
@@ -323,7 +331,7 @@ std::unique_ptr<velmora::server::HotlineSite> StartHotline(const Hotline& hotlin
   velmora::server::HotlineSite::Options options;
   options.dataFolder = dataFolder;
   options.database = database;
-  options.trustForwardedFor = !tls;
+  options.trustedProxies = hotline.trustedProxies;
   auto site = std::make_unique<velmora::server::HotlineSite>(options);
   const int port = site->Listen(address->first, address->second, tls ? &files : nullptr);
   if (port == 0) throw std::runtime_error("the hotline cannot listen on " + hotline.listen);
@@ -388,6 +396,8 @@ int main(int argc, char** argv) {
       hotline.certificateFile = value;
     } else if (flag == "--tls-key") {
       hotline.keyFile = value;
+    } else if (flag == "--trusted-proxy" && IsIpv4(value)) {
+      hotline.trustedProxies.push_back(value);
     } else {
       std::cerr << kUsage;
       return 1;
@@ -400,7 +410,9 @@ int main(int argc, char** argv) {
                  "(--instance NAME)\n";
     return 1;
   }
-  if (!address || tlsHalf || (hotline.listen.empty() && !hotline.certificateFile.empty())) {
+  if (!address || tlsHalf ||
+      (hotline.listen.empty() &&
+       (!hotline.certificateFile.empty() || !hotline.trustedProxies.empty()))) {
     std::cerr << kUsage;
     return 1;
   }

@@ -18,7 +18,8 @@ using server::HotlineSite;
 using server::ServerApp;
 
 HotlineRig::HotlineRig(const std::string& dataFolder, std::function<int64_t()> now,
-                       const server::HttpDaemon::Tls* tls) {
+                       const server::HttpDaemon::Tls* tls,
+                       std::vector<std::string> trustedProxies) {
   ServerApp::Options options;
   options.dataFolder = dataFolder;
   options.speedTestBytes = 1000;
@@ -31,7 +32,7 @@ HotlineRig::HotlineRig(const std::string& dataFolder, std::function<int64_t()> n
   HotlineSite::Options site;
   site.dataFolder = dataFolder;
   site.now = std::move(now);
-  site.trustForwardedFor = true;
+  site.trustedProxies = std::move(trustedProxies);
   site.loginsPerHour = kLoginsPerHour;
   site_ = std::make_unique<HotlineSite>(site);
   sitePort_ = site_->Listen("127.0.0.1", 0, tls);

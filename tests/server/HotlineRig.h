@@ -22,8 +22,11 @@ class HotlineRig {
   static constexpr int kLoginsPerHour = 12;
 
   // Throws std::runtime_error when a server does not start.
+  // The hotline trusts X-Forwarded-For from `trustedProxies` (the test's own address: it
+  // poses as the proxy).
   HotlineRig(const std::string& dataFolder, std::function<int64_t()> now,
-             const server::HttpDaemon::Tls* tls = nullptr);
+             const server::HttpDaemon::Tls* tls = nullptr,
+             std::vector<std::string> trustedProxies = {"127.0.0.1"});
   ~HotlineRig();
 
   int SitePort() const { return sitePort_; }

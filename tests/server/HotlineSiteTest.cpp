@@ -29,9 +29,12 @@ constexpr const char* kPassword = testing::HotlineRig::kPassword;
 class HotlineSiteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    rig_ = std::make_unique<testing::HotlineRig>(folder_.Path() + "/data", [this] { return now_; });
+    rig_ = std::make_unique<testing::HotlineRig>(
+        folder_.Path() + "/data", [this] { return now_; }, nullptr, TrustedProxies());
     port_ = rig_->SitePort();
   }
+
+  virtual std::vector<std::string> TrustedProxies() const { return {"127.0.0.1"}; }
 
   int64_t Report(const std::string& utf8, const std::string& karomat = "4711",
                  const std::string& computer = "BUERO-PC") {
@@ -184,6 +187,21 @@ TEST_F(HotlineSiteTest, LoginsAreRefused) {
     EXPECT_EQ(Login("anna", "falsches-kennwort", "198.51.100.9")->status, 403);
   }
   EXPECT_EQ(Login("anna", kPassword, "198.51.100.9")->status, 429);
+}
+
+// A hotline that trusts no proxy counts each client by its own address, whatever it writes
+// into X-Forwarded-For.
+class HotlineWithoutProxyTest : public HotlineSiteTest {
+ protected:
+  std::vector<std::string> TrustedProxies() const override { return {}; }
+};
+
+TEST_F(HotlineWithoutProxyTest, ForwardedForIsIgnored) {
+  for (int i = 0; i < HotlineAccounts::kMaxFailures; ++i) {
+    const std::string posing = "198.51.100." + std::to_string(i + 1);
+    EXPECT_EQ(Login("anna", "falsches-kennwort", posing)->status, 403);
+  }
+  EXPECT_EQ(Login("anna", kPassword, "198.51.100.99")->status, 429);
 }
 
 // One address may try only so many logins, whichever names it tries; others are not held up.
