@@ -189,14 +189,47 @@ HttpResponse ServerApp::Dispatch(const HttpRequest& request) {
   return HttpResponse::Text(404, "Not Found", kPlain);
 }
 
+// A customer number or data path as the tool sends it: Windows-1252 text of at most `most`
+// characters, no control characters and none of the bytes the code page leaves unassigned.
+bool DataPathText(const std::string& ansi, size_t most) {
+  return ansi.size() <= most && std::none_of(ansi.begin(), ansi.end(), [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return byte < 0x20 || byte == 0x7F || byte == 0x81 || byte == 0x8D || byte == 0x8F ||
+                  byte == 0x90 || byte == 0x9D;
+         });
+}
+
+// A lookup's answer goes into the customer's data path as it is, so it is the stored path or
+// nothing, never an error text. Storing one is refused beyond the limits, and what is stored
+// counts against the store's size and the address's quota.
 HttpResponse ServerApp::DataPath(const HttpRequest& request) {
   const FormData query = FormData::Parse(request.query).value_or(FormData());
-  const std::string customer = CodePage::AnsiToUtf8(query.Value("CustomerID").value_or(""));
-  const std::string path = CodePage::AnsiToUtf8(query.Value("SVData").value_or(""));
-  if (customer.empty()) return HttpResponse::Text(400, "ERROR : CustomerID is missing", kPlain);
-  if (query.Value("SetThis") == "1") submissions_.SetDefaultPath(customer, path);
-  return HttpResponse::Text(
-      200, CodePage::Utf8ToAnsi(submissions_.DefaultPath(customer).value_or("")), kPlain);
+  const std::string customerAnsi = query.Value("CustomerID").value_or("");
+  const bool customerValid = !customerAnsi.empty() && DataPathText(customerAnsi, kMaxCustomerBytes);
+  const std::string customer = CodePage::AnsiToUtf8(customerAnsi);
+  if (query.Value("SetThis") == "1") {
+    const std::string pathAnsi = query.Value("SVData").value_or("");
+    if (!customerValid) {
+      return HttpResponse::Text(400, "ERROR : CustomerID is missing, too long or no text", kPlain);
+    }
+    if (!DataPathText(pathAnsi, kMaxDataPathBytes)) {
+      return HttpResponse::Text(400, "ERROR : SVData is too long or no path", kPlain);
+    }
+    const std::string path = CodePage::AnsiToUtf8(pathAnsi);
+    const uint64_t bytes = customer.size() + path.size();
+    if (!quota_.Take(request.remoteAddress, bytes)) {
+      return HttpResponse::Text(
+          429, "ERROR : too much data from this address, please try again later", kPlain);
+    }
+    try {
+      submissions_.SetDefaultPath(customer, path);
+    } catch (const Submissions::Full&) {
+      quota_.Give(request.remoteAddress, bytes);
+      return HttpResponse::Text(507, "ERROR : the store is full", kPlain);
+    }
+  }
+  const auto stored = customerValid ? submissions_.DefaultPath(customer) : std::nullopt;
+  return HttpResponse::Text(200, CodePage::Utf8ToAnsi(stored.value_or("")), kPlain);
 }
 
 // Programs and their ".sig" files, signed offline: this process holds no private key.

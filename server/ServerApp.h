@@ -40,6 +40,8 @@ class ServerApp {
   // The longest a field of a post may be: customer numbers, computer and file name.
   static constexpr uint64_t kMaxCustomerBytes = 64;
   static constexpr uint64_t kMaxNameBytes = 255;
+  // The longest data path a customer may store: a Windows path.
+  static constexpr uint64_t kMaxDataPathBytes = 260;
   // The most a file post's text can take for a file of `fileBytes`: compressed, Base64 with
   // its line breaks (%-escapes are decoded by then).
   static uint64_t EncodedFileBytes(uint64_t fileBytes);

@@ -58,13 +58,21 @@ constexpr const char* kPostgresSchema =
     "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);"
     "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n BIGINT NOT NULL);";
 
+// The bytes of a text column in UTF-8.
+std::string TextBytes(Index::Dialect dialect, const char* column) {
+  const std::string text = std::string("COALESCE(") + column + ", '')";
+  return dialect == Index::Dialect::SQLite ? "LENGTH(CAST(" + text + " AS BLOB))"
+                                           : "octet_length(" + text + ")";
+}
+
+// What a customer's data path keeps.
+std::string PathBytes(Index::Dialect dialect) {
+  return TextBytes(dialect, "customer") + " + " + TextBytes(dialect, "path");
+}
+
 // What a row keeps: its file, its preview and its texts.
 std::string RowBytes(Index::Dialect dialect) {
-  const auto bytes = [dialect](const char* column) {
-    const std::string text = std::string("COALESCE(") + column + ", '')";
-    return dialect == Index::Dialect::SQLite ? "LENGTH(CAST(" + text + " AS BLOB))"
-                                             : "octet_length(" + text + ")";
-  };
+  const auto bytes = [dialect](const char* column) { return TextBytes(dialect, column); };
   return "COALESCE(report_size, 0) + COALESCE(file_size, 0) + COALESCE(preview_size, 0) + " +
          bytes("computer") + " + " + bytes("kdnrkr") + " + " + bytes("kdnrsv") + " + " +
          bytes("signature") + " + " + bytes("file_name");
@@ -131,8 +139,9 @@ void Submissions::Count(bool keep) {
                             "'submissions'), 0))"
                           : "COALESCE((SELECT MAX(id) FROM submissions), 0)") +
                   " WHERE true ON CONFLICT (name) DO NOTHING");
-  index_->Execute("INSERT INTO counters SELECT 'stored_bytes', COALESCE(SUM(" +
-                  RowBytes(index_->Kind()) + "), 0) FROM submissions WHERE true ON CONFLICT " +
+  index_->Execute("INSERT INTO counters SELECT 'stored_bytes', (SELECT COALESCE(SUM(" +
+                  RowBytes(index_->Kind()) + "), 0) FROM submissions) + (SELECT COALESCE(SUM(" +
+                  PathBytes(index_->Kind()) + "), 0) FROM svdata) WHERE true ON CONFLICT " +
                   "(name) DO " + (keep ? "NOTHING" : "UPDATE SET n = excluded.n"));
 }
 
@@ -448,13 +457,39 @@ int64_t Submissions::Count() const {
   return query.Step() ? query.Number(0) : 0;
 }
 
+// The path counts against the store's limit like a submission: what it adds beyond the path
+// it replaces.
 void Submissions::SetDefaultPath(const std::string& customer, const std::string& path) {
   const std::lock_guard lock(mutex_);
-  Statement upsert(*index_,
-                   "INSERT INTO svdata (customer, path) VALUES (?1, ?2) ON CONFLICT(customer) DO "
-                   "UPDATE SET path = excluded.path");
-  upsert.Bind(1, customer).Bind(2, path);
-  upsert.Step();
+  index_->Begin();
+  try {
+    int64_t before = 0;
+    {
+      Statement old(*index_, "SELECT path FROM svdata WHERE customer = ?1");
+      if (old.Bind(1, customer).Step()) {
+        before = static_cast<int64_t>(customer.size() + old.Text(0).size());
+      }
+    }
+    const int64_t added = static_cast<int64_t>(customer.size() + path.size()) - before;
+    {
+      Statement room(*index_,
+                     "UPDATE counters SET n = n + ?1 WHERE name = 'stored_bytes' AND "
+                     "(?1 <= 0 OR n + ?1 <= ?2) RETURNING n");
+      const uint64_t most = maxStoreBytes_ - std::min(maxStoreBytes_, reserved_);
+      if (!room.Bind(1, added).Bind(2, static_cast<int64_t>(most)).Step()) throw Full();
+    }
+    {
+      Statement upsert(*index_,
+                       "INSERT INTO svdata (customer, path) VALUES (?1, ?2) ON "
+                       "CONFLICT(customer) DO UPDATE SET path = excluded.path");
+      upsert.Bind(1, customer).Bind(2, path);
+      upsert.Step();
+    }
+    index_->Commit();
+  } catch (...) {
+    index_->Rollback();
+    throw;
+  }
 }
 
 std::optional<std::string> Submissions::DefaultPath(const std::string& customer) const {

@@ -84,6 +84,7 @@ class Submissions {
   bool KnownReportSignature(const std::string& computer, const std::string& signature) const;
   int64_t Count() const;
 
+  // Throws Full when the path does not fit into the store.
   void SetDefaultPath(const std::string& customer, const std::string& path);
   std::optional<std::string> DefaultPath(const std::string& customer) const;
 

@@ -162,7 +162,71 @@ TEST_F(ServerTest, DefaultDataPathsPerCustomer) {
   EXPECT_EQ(client.Get("/kr32/svdata.asp?SVData=x&CustomerID=4711")->body,
             CodePage::Utf8ToAnsi("\\\\SERVER\\Daten Ä"));
   EXPECT_EQ(client.Get("/kr32/svdata.asp?SVData=x&CustomerID=9999")->body, "");
-  EXPECT_EQ(client.Get("/kr32/svdata.asp?SVData=x")->status, 400);
+}
+
+// A stored path is a Windows path of a customer number: a store beyond the limits or of text
+// that is no Windows-1252 text is refused. A lookup answers the stored path or nothing, never
+// an error text, since the tool writes its answer into the customer's data path.
+TEST_F(ServerTest, DataPathsAreBoundedText) {
+  auto client = Client();
+  const std::string customer64(64, '7');
+  const std::string path260 = "C:\\" + std::string(257, 'a');
+  const struct {
+    std::string query;
+    int status;
+  } stores[] = {
+      {"CustomerID=" + customer64 + "&SVData=" + path260, 200},
+      {"CustomerID=" + customer64 + "8&SVData=C:\\x", 400},
+      {"CustomerID=4711&SVData=" + path260 + "a", 400},
+      {"CustomerID=4711&SVData=C:%00x", 400},
+      {"CustomerID=4711&SVData=C:%09x", 400},
+      {"CustomerID=4711&SVData=C:%7Fx", 400},
+      {"CustomerID=4711&SVData=C:%81x", 400},
+      {"CustomerID=4711&SVData=C:%9Dx", 400},
+      {"CustomerID=47%0011&SVData=C:x", 400},
+      {"CustomerID=&SVData=C:x", 400},
+      {"SVData=C:x", 400},
+      {"CustomerID=4711&SVData=C:%80%FF", 200},
+  };
+  for (const auto& store : stores) {
+    const auto answer = client.Get(("/kr32/svdata.asp?SetThis=1&" + store.query).c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, store.status) << store.query;
+  }
+  EXPECT_EQ(client.Get(("/kr32/svdata.asp?CustomerID=" + customer64).c_str())->body, path260);
+  EXPECT_EQ(client.Get("/kr32/svdata.asp?CustomerID=4711")->body, "C:\x80\xFF");
+  for (const std::string& lookup : std::vector<std::string>{
+           "CustomerID=" + customer64 + "8", "SVData=C:x", "CustomerID=47%0011", ""}) {
+    const auto answer = client.Get(("/kr32/svdata.asp?" + lookup).c_str());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200) << lookup;
+    EXPECT_EQ(answer->body, "") << lookup;
+  }
+}
+
+// Stored paths count against the store's size and the address's quota.
+TEST_F(ServerTest, DataPathsCountAgainstTheLimits) {
+  options_.maxStoreBytes = 1000;
+  options_.addressBytesPerHour = 600;
+  Restart();
+  // A client each time: a restart takes another port.
+  const auto store = [&](int customer, size_t length) {
+    const auto answer =
+        Client().Get(("/kr32/svdata.asp?SetThis=1&CustomerID=" + std::to_string(customer) +
+                      "&SVData=" + std::string(length, 'p'))
+                         .c_str());
+    return answer ? answer->status : 0;
+  };
+  EXPECT_EQ(store(1, 250), 200);
+  EXPECT_EQ(store(2, 250), 200);
+  EXPECT_EQ(store(3, 250), 429);  // past the address's 600 bytes
+  options_.addressBytesPerHour = 1u << 20;
+  Restart();
+  EXPECT_EQ(store(3, 250), 200);
+  EXPECT_EQ(store(4, 250), 507);  // past the store's 1000 bytes
+  // A path replaced by a shorter one gives its room back.
+  EXPECT_EQ(store(1, 10), 200);
+  EXPECT_EQ(store(4, 200), 200);
 }
 
 // Programs and their signatures are plain files of the downloads folder; nothing outside it.

@@ -462,7 +462,8 @@ TEST(MigrateToPostgres, TheStoreMovesWhole) {
     EXPECT_EQ(store.StoredFile(2), file);
     EXPECT_EQ(store.DefaultPath("4711"), "C:\\Neu\\SVDATA");
     EXPECT_EQ(store.Store(Report("drei")), 3);
-    EXPECT_EQ(store.StoredBytes(), 4u + 4u + 4u);
+    // Three reports and the data path with its customer number.
+    EXPECT_EQ(store.StoredBytes(), 4u + 4u + 4u + 4u + 13u);
   }
   EXPECT_EQ(HotlineAccounts(moved).Check("Anna", "ein-langes-kennwort", "127.0.0.1", 1'800'000'000),
             HotlineAccounts::Login::Valid);
