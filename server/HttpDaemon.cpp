@@ -2,6 +2,8 @@
 
 #include "FormDecoder.h"
 #include "HeadDeadlines.h"
+#include "Index.h"
+#include "NoRoom.h"
 #include "WorkQueue.h"
 
 #include <arpa/inet.h>
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,12 +24,25 @@
 namespace velmora::server {
 namespace {
 
+constexpr const char* kTlsPriorities =
+    "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-RSA:-CIPHER-ALL:+AES-128-GCM:+AES-256-GCM:"
+    "+CHACHA20-POLY1305:-MAC-ALL:+AEAD";
+
+std::string Stamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+  return stamp;
+}
+
 // One exchange, from the first line of the request to the end of the answer.
 struct Exchange {
   HttpRequest request;
   std::unique_ptr<FormDecoder> form;
   uint64_t bodyBytes = 0;
-  std::string failure;  // the body could not be kept
+  std::exception_ptr failure;  // the body could not be kept
   bool started = false;
   bool chunked = false;
   bool answered = false;  // an answer was queued before the body was read
@@ -139,18 +155,18 @@ struct HttpDaemonCallbacks {
 
   // False once the body is refused.
   static bool Keep(Exchange& exchange, std::string_view piece) {
-    if (!exchange.failure.empty()) return false;
+    if (exchange.failure) return false;
     try {
       return exchange.form->Add(piece);
-    } catch (const std::exception& failure) {
-      exchange.failure = failure.what();
+    } catch (const std::exception&) {
+      exchange.failure = std::current_exception();
       return false;
     }
   }
 
   static HttpResponse Respond(HttpDaemon& daemon, Exchange& exchange) {
     try {
-      if (!exchange.failure.empty()) throw std::runtime_error(exchange.failure);
+      if (exchange.failure) std::rethrow_exception(exchange.failure);
       if (exchange.form) {
         exchange.request.form = exchange.form->Finish();
         if (const auto& problem = exchange.form->Problem()) {
@@ -158,8 +174,16 @@ struct HttpDaemonCallbacks {
         }
       }
       return daemon.handler_(exchange.request);
+    } catch (const NoRoom& full) {
+      HttpDaemon::LogFailure(exchange.request, full.what());
+      return HttpResponse::Text(507, "ERROR : the store is full", "text/plain");
+    } catch (const Index::Failure& failure) {
+      HttpDaemon::LogFailure(exchange.request, failure.what());
+      return HttpResponse::Text(503, "ERROR : the server cannot answer now, please try again later",
+                                "text/plain");
     } catch (const std::exception& failure) {
-      return HttpResponse::Text(500, std::string("ERROR : ") + failure.what(), "text/plain");
+      HttpDaemon::LogFailure(exchange.request, failure.what());
+      return HttpResponse::Text(500, "ERROR : the server failed", "text/plain");
     }
   }
 
@@ -181,6 +205,12 @@ struct HttpDaemonCallbacks {
       exchange.form = std::make_unique<FormDecoder>(
           FormDecoder::Options{daemon.forms_.spoolFolder, daemon.forms_.memoryBytes,
                                &daemon.memory_, &daemon.disk_, rules});
+    }
+    // Two lengths would let this server and a proxy in front see different requests.
+    if (exchange.request.Conflicting("Content-Length")) {
+      exchange.answered = true;
+      return Answer(daemon, connection, exchange,
+                    HttpResponse::Text(400, "ERROR : conflicting Content-Length", "text/plain"));
     }
     const std::string length = exchange.request.Header("Content-Length");
     exchange.chunked = !exchange.request.Header("Transfer-Encoding").empty();
@@ -243,19 +273,22 @@ struct HttpDaemonCallbacks {
     std::unique_ptr<Exchange> exchange(static_cast<Exchange*>(*state));
     *state = nullptr;
     if (!exchange || exchange->status == 0) return;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
     char line[2048];
-    std::snprintf(line, sizeof line, "%s %s %s %s %d %llu\n", stamp,
+    std::snprintf(line, sizeof line, "%s %s %s %s %d %llu\n", Stamp().c_str(),
                   exchange->request.remoteAddress.c_str(), exchange->request.method.c_str(),
                   exchange->request.path.substr(0, 1024).c_str(), exchange->status,
                   static_cast<unsigned long long>(exchange->size));
     std::fputs(line, stderr);
   }
 };
+
+void HttpDaemon::LogFailure(const HttpRequest& request, const std::string& detail) {
+  char line[2048];
+  std::snprintf(line, sizeof line, "%s %s %s %s failed: %s\n", Stamp().c_str(),
+                request.remoteAddress.c_str(), request.method.c_str(),
+                request.path.substr(0, 512).c_str(), detail.substr(0, 1024).c_str());
+  std::fputs(line, stderr);
+}
 
 HttpDaemon::HttpDaemon(Limits limits, Handler handler, FormBodies forms, Deferred deferred)
     : limits_(limits),
@@ -290,9 +323,8 @@ int HttpDaemon::Listen(const std::string& host, int port, const Tls* tls) {
     flags |= MHD_USE_TLS;
     tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, tls_.certificate.data()});
     tlsOptions.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, tls_.key.data()});
-    // TLS 1.2 and 1.3 only.
-    tlsOptions.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0,
-                          const_cast<char*>("NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2")});
+    // TLS 1.2 and 1.3 only, with forward secrecy and AEAD ciphers: no RSA key exchange, no CBC.
+    tlsOptions.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
   }
   tlsOptions.push_back({MHD_OPTION_END, 0, nullptr});
   daemon_ = MHD_start_daemon(

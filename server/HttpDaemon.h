@@ -79,6 +79,9 @@ class HttpDaemon {
   // listened on, 0 on failure (a certificate or key that does not load among them).
   int Listen(const std::string& host, int port, const Tls* tls = nullptr);
   void Stop();
+  // One line on standard error: what failed while a request was answered, which its client
+  // is not told (paths, the database's texts).
+  static void LogFailure(const HttpRequest& request, const std::string& detail);
   // Request data held in memory and waiting on the disk now, in bytes.
   uint64_t MemoryInUse() const { return memory_.Used(); }
   uint64_t SpoolInUse() const { return disk_.Used(); }

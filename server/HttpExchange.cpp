@@ -11,6 +11,14 @@ std::string HttpRequest::Header(const std::string& name) const {
   return {};
 }
 
+bool HttpRequest::Conflicting(const std::string& name) const {
+  const std::string first = Header(name);
+  for (const auto& [key, value] : headers) {
+    if (CompareText(key, name, TextCompareMode) == 0 && value != first) return true;
+  }
+  return false;
+}
+
 HttpResponse HttpResponse::Text(int status, std::string text, std::string contentType) {
   HttpResponse response;
   response.status = status;

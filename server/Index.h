@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace velmora::server {
@@ -13,6 +14,12 @@ namespace velmora::server {
 class Index {
  public:
   enum class Dialect { SQLite, PostgreSQL };
+
+  // A statement or the connection failed (the database server gone, a lock held too long):
+  // worth trying again later. The text is for the server's log.
+  struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
 
   // Where the index is: the data folder, and a PostgreSQL address ("postgresql://host/db",
   // its password from libpq's password file) or nothing for SQLite in the data folder.

@@ -48,7 +48,7 @@ class PostgresQuery : public Index::Query {
                                nullptr, values.data(), nullptr, nullptr, 0));
     const ExecStatusType status = PQresultStatus(result_.get());
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-      throw std::runtime_error(PQerrorMessage(index_.connection_));
+      throw Index::Failure(PQerrorMessage(index_.connection_));
     }
   }
 
@@ -82,7 +82,7 @@ PostgresIndex::PostgresIndex(const std::string& address) {
   if (!connection_ || PQstatus(connection_) != CONNECTION_OK) {
     const std::string reason = connection_ ? PQerrorMessage(connection_) : "out of memory";
     PQfinish(connection_);
-    throw std::runtime_error("cannot reach the database: " + reason);
+    throw Failure("cannot reach the database: " + reason);
   }
   // The server's notices ("already exists, skipping") are no failures.
   PQsetNoticeProcessor(
@@ -129,7 +129,7 @@ void PostgresIndex::Execute(const std::string& sql) {
   const Result result(PQexec(connection_, sql.c_str()), &PQclear);
   const ExecStatusType status = PQresultStatus(result.get());
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    throw std::runtime_error(PQerrorMessage(connection_));
+    throw Failure(PQerrorMessage(connection_));
   }
 }
 

@@ -163,10 +163,8 @@ void ServerApp::AddRoute(const std::string& method, const std::string& path, Rou
 
 // The speed-test file is made once, so that every download of it is sent from the disk.
 void ServerApp::PrepareSpeedTestFile() {
-  speedTestFile_ = (std::filesystem::temp_directory_path() /
-                    ("velmora-speedtest-" + std::to_string(getpid()) + "-" +
-                     std::to_string(reinterpret_cast<uintptr_t>(this))))
-                       .string();
+  // Among this server's unfinished files: a start after a crash clears it.
+  speedTestFile_ = submissions_.UnfinishedFolder() + "/speedtest";
   // Written piece by piece: the server never holds the whole file.
   std::ofstream file(speedTestFile_, std::ios::binary | std::ios::trunc);
   std::string piece(26 * 4096, 'x');
@@ -264,7 +262,8 @@ HttpResponse ServerApp::Post(const HttpRequest& request) {
   try {
     return fileName ? StoreFile(request, std::move(submission), CodePage::AnsiToUtf8(*fileName))
                     : StoreReport(request, std::move(submission));
-  } catch (const Submissions::Full&) {
+  } catch (const NoRoom& full) {
+    HttpDaemon::LogFailure(request, full.what());
     return HttpResponse::Text(507, "ERROR : the store is full", kPlain);
   }
 }

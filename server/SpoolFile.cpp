@@ -1,5 +1,7 @@
 #include "SpoolFile.h"
 
+#include "NoRoom.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,7 +15,9 @@ namespace velmora::server {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
+  const std::string text = what + ": " + std::strerror(errno);
+  if (errno == ENOSPC || errno == EDQUOT) throw NoRoom(text);
+  throw std::runtime_error(text);
 }
 
 // A file system without unnamed files gets a named one that is unlinked at once; a crash in

@@ -1,11 +1,19 @@
 #include "SqliteIndex.h"
 
+#include "NoRoom.h"
+
 #include <sqlite3.h>
 
 #include <stdexcept>
 
 namespace velmora::server {
 namespace {
+
+// A full disk is no room in the store; anything else a failure of the index.
+[[noreturn]] void Fail(sqlite3* db, const std::string& message) {
+  if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL) throw NoRoom(message);
+  throw Index::Failure(message);
+}
 
 class SqliteQuery : public Index::Query {
  public:
@@ -28,7 +36,7 @@ class SqliteQuery : public Index::Query {
   bool Step() override {
     const int result = sqlite3_step(statement_);
     if (result != SQLITE_ROW && result != SQLITE_DONE) {
-      throw std::runtime_error(sqlite3_errmsg(sqlite3_db_handle(statement_)));
+      Fail(sqlite3_db_handle(statement_), sqlite3_errmsg(sqlite3_db_handle(statement_)));
     }
     return result == SQLITE_ROW;
   }
@@ -74,7 +82,7 @@ void SqliteIndex::Execute(const std::string& sql) {
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
     const std::string message = error ? error : "SQL failed";
     sqlite3_free(error);
-    throw std::runtime_error(message);
+    Fail(db_, message);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,11 +44,17 @@ std::string Counted(int64_t count, const char* one, const char* more) {
   return std::to_string(count) + " " + (count == 1 ? one : more);
 }
 
-// "2026-12-14T10:00:00Z" as "2026-12-14 10:00:00 UTC".
-std::string Received(std::string stamp) {
-  std::replace(stamp.begin(), stamp.end(), 'T', ' ');
-  if (stamp.ends_with('Z')) stamp.replace(stamp.size() - 1, 1, " UTC");
-  return stamp;
+// "2026-12-14T10:00:00Z" in the server's local time with its zone: "2026-12-14 11:00:00 CET".
+// A stamp that does not read is shown as it is.
+std::string Received(const std::string& stamp) {
+  std::tm utc{};
+  const char* end = strptime(stamp.c_str(), "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (!end || *end != '\0') return stamp;
+  const std::time_t moment = timegm(&utc);
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char text[64];
+  return std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S %Z", &local) ? text : stamp;
 }
 
 std::string Kind(const Entry& entry) {

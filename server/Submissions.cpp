@@ -214,7 +214,11 @@ void Submissions::Recover(const Log& log) {
     if (name.starts_with("submissions.db") || named.contains(name) || !entry.is_regular_file()) {
       continue;
     }
-    if (shared_ && entry.last_write_time(error) > oldest) continue;
+    if (shared_ && entry.last_write_time(error) > oldest) {
+      // Another instance may still give it a row; until then it takes room all the same.
+      reserved_ += entry.file_size(error);
+      continue;
+    }
     std::filesystem::remove(entry.path(), error);
     tell((name.find(".velmora-") != std::string::npos ? "removed the unfinished file "
                                                       : "removed the file without a row ") +

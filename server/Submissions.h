@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "Index.h"
+#include "NoRoom.h"
 #include "StoreLock.h"
 
 namespace velmora::server {
@@ -30,8 +31,8 @@ namespace velmora::server {
 class Submissions {
  public:
   // Thrown by Store when the submission would take the store past its size limit.
-  struct Full : std::runtime_error {
-    Full() : std::runtime_error("the store is full") {}
+  struct Full : NoRoom {
+    Full() : NoRoom("the store is full") {}
   };
   // Told what opening the store removed, one line each.
   using Log = std::function<void(const std::string& line)>;
@@ -90,6 +91,8 @@ class Submissions {
 
   // A name made safe for the data folder: letters, digits, ".", "-" and "_" only.
   static std::string SafeName(const std::string& name);
+  // This instance's folder of unfinished files, which its start clears.
+  const std::string& UnfinishedFolder() const { return unfinished_; }
   // The file beside a stored bitmap that holds its PNG preview.
   static std::string PreviewName(const std::string& storedFile);
 

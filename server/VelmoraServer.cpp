@@ -1,5 +1,6 @@
 // VelmoraServer: the maker's web server for the tool (reports, files, online test, data paths,
 // status file, speed test, signed downloads).
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <arpa/inet.h>
@@ -215,6 +216,17 @@ int UserCommand(const std::string& verb, std::vector<std::string> arguments) {
   }
 }
 
+// The tool asks for the status file at every start; without it that answer is 404.
+void WarnOfStatusFile(const std::string& file) {
+  std::error_code error;
+  if (file.empty()) {
+    std::cerr << "VelmoraServer: no --status-file: /downloads/SVData.txt answers 404\n";
+  } else if (!std::filesystem::is_regular_file(file, error)) {
+    std::cerr << "VelmoraServer: the status file " << file
+              << " is no file (yet): /downloads/SVData.txt answers 404 until it is\n";
+  }
+}
+
 // A server told to stop is gone this soon, whatever its requests still wait for.
 constexpr int kStopSeconds = 5;
 
@@ -345,6 +357,10 @@ std::unique_ptr<velmora::server::HotlineSite> StartHotline(const Hotline& hotlin
 int main(int argc, char** argv) {
   using velmora::server::ServerApp;
   velmora::LinuxProcess::InstallForThisProgram();
+  // A login's scrypt takes 16 MiB at once. With the C library's sliding threshold, blocks that
+  // large soon come from each thread's own arena, which keeps them: every worker that ever ran
+  // a login would hold 16 MiB for good. Fixed, they are mapped and given back each time.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   // The server's failures go to its own log, standard error, never to files beside it.
   velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(std::cerr));
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);
@@ -433,6 +449,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::cerr << "VelmoraServer listening on " << address->first << ":" << port << "\n";
+    WarnOfStatusFile(options.statusFile);
     const auto site = hotline.listen.empty()
                           ? nullptr
                           : StartHotline(hotline, options.dataFolder, options.database);

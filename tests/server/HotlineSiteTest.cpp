@@ -5,6 +5,14 @@
 
 #include <QImage>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -294,6 +302,28 @@ TEST_F(HotlineSiteTest, TheListFiltersAndPages) {
   EXPECT_NE(paged->body.find("kdnrkr=8&amp;kdnrsv=&amp;computer=&amp;page=2"), std::string::npos);
 }
 
+// When a post arrived is shown in the server's local time with its zone.
+TEST_F(HotlineSiteTest, TimesAreTheServersLocalTime) {
+  const char* before = std::getenv("TZ");
+  const std::string kept = before ? before : "";
+  setenv("TZ", "XYZ-3", 1);  // three hours east of UTC, named XYZ
+  tzset();
+  const std::time_t now = std::time(nullptr);
+  const int64_t number = Report("Bericht");
+  const auto page = Get("/hotline/submission?id=" + std::to_string(number), Session());
+  before ? setenv("TZ", kept.c_str(), 1) : unsetenv("TZ");
+  tzset();
+  ASSERT_EQ(page->status, 200);
+  std::tm shifted{};
+  const std::time_t east = now + 3 * 3600;
+  gmtime_r(&east, &shifted);
+  char hour[16];
+  std::strftime(hour, sizeof hour, " %H:", &shifted);
+  EXPECT_NE(page->body.find(hour), std::string::npos) << hour;
+  EXPECT_NE(page->body.find(" XYZ<"), std::string::npos);
+  EXPECT_EQ(page->body.find(" UTC<"), std::string::npos);
+}
+
 // A report as sent (from Windows-1252), escaped, its failed findings marked and its sections
 // in a jump list; the download carries it as an attachment.
 TEST_F(HotlineSiteTest, AReportPageShowsTheTextEscaped) {
@@ -395,6 +425,48 @@ TEST(HotlineSiteTls, PagesComeOverTlsOnly) {
   HotlineSite broken(options);
   const HttpDaemon::Tls wrong{pair.certificate, "-----BEGIN PRIVATE KEY-----\nAAAA\n"};
   EXPECT_EQ(broken.Listen("127.0.0.1", 0, &wrong), 0);
+}
+
+// Whether a TLS 1.2 handshake offering only these cipher suites succeeds.
+bool Handshakes(int port, const char* ciphers) {
+  SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+  SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+  SSL_CTX_set_max_proto_version(context, TLS1_2_VERSION);
+  SSL_CTX_set_cipher_list(context, ciphers);
+  SSL* ssl = SSL_new(context);
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval wait{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  const bool done = connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                    SSL_set_fd(ssl, fd) == 1 && SSL_connect(ssl) == 1;
+  SSL_free(ssl);
+  SSL_CTX_free(context);
+  close(fd);
+  return done;
+}
+
+// TLS 1.2 offers forward-secret AEAD suites only: no CBC (the test key is an EC key, so RSA key
+// exchange cannot be offered to it anyway).
+TEST(HotlineSiteTls, OnlyForwardSecretAeadSuites) {
+  const auto pair = velmora::testing::TestCertificate::Make();
+  testing::TempFolder folder;
+  HotlineSite::Options options;
+  options.dataFolder = folder.Path();
+  HotlineSite site(options);
+  const HttpDaemon::Tls tls{pair.certificate, pair.key};
+  const int port = site.Listen("127.0.0.1", 0, &tls);
+  ASSERT_GT(port, 0);
+  const struct {
+    const char* ciphers;
+    bool taken;
+  } cases[] = {{"ECDHE-ECDSA-AES128-SHA", false},       {"ECDHE-ECDSA-AES256-SHA", false},
+               {"ECDHE-ECDSA-AES128-SHA256", false},    {"ECDHE-ECDSA-AES128-GCM-SHA256", true},
+               {"ECDHE-ECDSA-AES256-GCM-SHA384", true}, {"ECDHE-ECDSA-CHACHA20-POLY1305", true}};
+  for (const auto& c : cases) EXPECT_EQ(Handshakes(port, c.ciphers), c.taken) << c.ciphers;
 }
 
 // The program serves the hotline in the clear only on a loopback address (for a TLS proxy in

@@ -10,12 +10,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <thread>
 #include <vector>
 
+#include "ServerApp.h"
 #include "base/Trim.h"
 #include "codec/DownloadSignature.h"
 #include "codec/Ed25519.h"
@@ -74,17 +77,21 @@ class RunningServer {
     waitpid(child_, nullptr, 0);
   }
   int Port() const { return port_; }
+  pid_t Pid() const { return child_; }
+  // The memory the server holds now, in bytes.
+  uint64_t Memory() const { return StatusBytes("VmRSS:"); }
   // The most memory the server has held so far, in bytes.
-  uint64_t PeakMemory() const {
+  uint64_t PeakMemory() const { return StatusBytes("VmHWM:"); }
+
+ private:
+  uint64_t StatusBytes(const std::string& field) const {
     std::ifstream status("/proc/" + std::to_string(child_) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-      if (line.starts_with("VmHWM:")) return std::stoull(line.substr(6)) * 1024;
+      if (line.starts_with(field)) return std::stoull(line.substr(field.size())) * 1024;
     }
     return 0;
   }
-
- private:
   int port_;
   pid_t child_ = -1;
 };
@@ -171,6 +178,103 @@ TEST(ServerProgram, StopsSoonWhilePostsAreUnderWay) {
   EXPECT_TRUE(server.Wait(std::chrono::seconds(8)).has_value());
   EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(5500));
   for (const int fd : posting) close(fd);
+}
+
+// A full disk answers 507 with a short text; the path and the system's words go to the log.
+// The data folder is a small file system of the server's own mount namespace.
+TEST(ServerProgram, AFullDiskAnswersStoreFull) {
+  if (std::system("unshare -m --propagation private true >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no mount namespace for a small file system";
+  }
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  std::filesystem::create_directories(data);
+  const int port = testing::LoopbackListener::FreePort();
+  testing::ChildProcess::Options options;
+  options.output = folder.Path() + "/server.log";
+  testing::ChildProcess server(
+      {"unshare", "-m", "--propagation", "private", "sh", "-c",
+       "mount -t tmpfs -o size=1m tmpfs \"$0\" && exec \"$@\"", data, VELMORA_SERVER, "--listen",
+       "127.0.0.1:" + std::to_string(port), "--data", data, "--speedtest-bytes", "10"},
+      options);
+  for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(port); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  httplib::Client client("127.0.0.1", port);
+  client.set_url_encode(false);
+  client.set_read_timeout(20);
+  for (const size_t size : {std::size_t{200000}, std::size_t{3000000}}) {
+    std::string text(size, 'x');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('a' + (i * 7919) % 26);
+    const std::string body = "testresult=" + text +
+                             "&signatur=" + server::ServerApp::Signature(text, "VlmST-01") + "\r\n";
+    // Posts that still fit are stored until the disk is full.
+    auto answer = client.Post("/kr32/testresults.asp", body, "application/x-www-form-urlencoded");
+    for (int i = 0; i < 10 && answer && answer->status == 200; ++i) {
+      answer = client.Post("/kr32/testresults.asp", body, "application/x-www-form-urlencoded");
+    }
+    ASSERT_TRUE(answer) << size;
+    EXPECT_EQ(answer->status, 507) << size << ": " << answer->body;
+    EXPECT_EQ(answer->body, "ERROR : the store is full") << size;
+  }
+  const std::string log = testing::ReadFile(folder.Path() + "/server.log");
+  EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+}
+
+// The speed-test file is one of the server's unfinished files, never left in /tmp: a start
+// after a kill clears what the killed one left.
+TEST(ServerProgram, TheSpeedTestFileStaysInTheDataFolder) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  for (int start = 0; start < 2; ++start) {
+    RunningServer server(data);
+    httplib::Client client("127.0.0.1", server.Port());
+    const auto file = client.Get("/DownloadSpeedTest.txt");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->body.size(), 8u << 20);
+    EXPECT_TRUE(std::filesystem::exists(data + "/.unfinished/sole/speedtest"));
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("velmora-speedtest-" +
+                                                                std::to_string(server.Pid())));
+    }
+  }  // each server is killed with SIGKILL
+}
+
+// Logins hash with scrypt (16 MiB each); 50 of them, 8 at a time, leave the server's memory
+// at most 40 MiB larger than before.
+TEST(ServerProgram, LoginsLeaveNoMemoryBehind) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  const int hotline = testing::LoopbackListener::FreePort();
+  RunningServer server(data, {"--hotline-listen", "127.0.0.1:" + std::to_string(hotline)});
+  for (int i = 0; i < 400 && !testing::LoopbackListener::Accepts(hotline); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  const auto login = [hotline](int n) {
+    httplib::Client client("127.0.0.1", hotline);
+    client.set_read_timeout(30);
+    const auto form = client.Get("/hotline/login");
+    if (!form) return;
+    const std::string cookie = form->get_header_value("Set-Cookie");
+    std::smatch token;
+    std::regex_search(form->body, token,
+                      std::regex(R"re(name="form_token" value="([0-9A-F]+)")re"));
+    // Unknown names are hashed as known ones are, and each counts against its own limit.
+    client.Post("/hotline/login", {{"Cookie", cookie.substr(0, cookie.find(';'))}},
+                "form_token=" + token[1].str() + "&name=niemand" + std::to_string(n) +
+                    "&password=falsches-kennwort",
+                "application/x-www-form-urlencoded");
+  };
+  login(0);
+  const uint64_t before = server.Memory();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int n = t; n < 50; n += 8) login(n + 1);
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_LE(server.Memory(), before + (40ull << 20)) << before;
 }
 
 // Slow clients from one address take their share of connections and no more; a client from

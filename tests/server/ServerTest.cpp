@@ -318,7 +318,7 @@ TEST_F(ServerTest, LargeFilePostsWaitOnTheDisk) {
   for (const auto& entry : fs::recursive_directory_iterator(folder_.Path() + "/data")) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(entry.is_directory() || name.starts_with("submissions.db") ||
-                name.ends_with(".lock") || entry.path() == StoredFile(1))
+                name.ends_with(".lock") || name == "speedtest" || entry.path() == StoredFile(1))
         << name;
   }
 }
@@ -369,6 +369,15 @@ TEST_F(ServerTest, AddressesWithoutABodyRefuseOne) {
   const auto cut = Raw(chunked, &closed);
   EXPECT_TRUE(cut.starts_with("HTTP/1.1 413")) << cut.substr(0, 200);
   EXPECT_TRUE(closed);
+  // Two lengths that differ are refused; the same one twice is one length.
+  const std::string post =
+      "POST /kr32/testresults.asp HTTP/1.1\r\nHost: x\r\nContent-Type: "
+      "application/x-www-form-urlencoded\r\n";
+  const auto twice = Raw(post + "Content-Length: 5\r\nContent-Length: 50\r\n\r\nsignatur=x");
+  EXPECT_TRUE(twice.starts_with("HTTP/1.1 400")) << twice.substr(0, 200);
+  const auto same = Raw(post + "Content-Length: 5\r\ncontent-length: 5\r\n\r\nab=cd");
+  EXPECT_TRUE(same.starts_with("HTTP/1.1 400")) << same.substr(0, 200);
+  EXPECT_EQ(same.find("conflicting"), std::string::npos) << same.substr(0, 300);
 }
 
 // A post carries the fields of a report or file post, each once and within its limit; the
@@ -470,6 +479,26 @@ TEST_F(ServerTest, APostThatFindsNoWorkerIsToldToComeAgain) {
   EXPECT_EQ(Client().Get("/kr32/post.asp?onlinetest=onlinetest")->body,
             "<condition>ok</condition>");
   EXPECT_EQ(StoredCount(), 0);
+}
+
+// An index that another process keeps locked past the wait answers 503 with a short text; what
+// the index said goes to the server's log only.
+TEST_F(ServerTest, AnIndexThatCannotBeWrittenAnswersBusy) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_.Path() + "/data/submissions.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const std::string text = "Bericht";
+  auto client = Client();
+  client.set_read_timeout(30);
+  const auto answer = client.Post(
+      "/kr32/testresults.asp",
+      Form({{"testresult", text}, {"signatur", ServerApp::Signature(text, "VlmST-01")}}),
+      "application/x-www-form-urlencoded");
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 503);
+  EXPECT_EQ(answer->body, "ERROR : the server cannot answer now, please try again later");
 }
 
 }  // namespace
