@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "BitmapHeader.h"
 #include "FileDecoder.h"
 #include "FormData.h"
 #include "codec/CodePage.h"
@@ -24,6 +25,8 @@ namespace velmora::server {
 namespace {
 
 constexpr const char* kPostPath = "/kr32/testresults.asp";
+// The file and information headers of a bitmap, at their longest.
+constexpr size_t kBitmapHead = 14 + 124;
 constexpr const char* kPlain = "text/plain; charset=windows-1252";
 constexpr const char* kStartPage =
     "<html><head><title>Velmora</title></head><body>Velmora service</body></html>";
@@ -79,6 +82,7 @@ ServerApp::ServerApp(Options options, const Submissions::Log& log)
       submissions_({options_.dataFolder, options_.database}, options_.maxStoreBytes, log,
                    options_.instance),
       quota_(options_.addressBytesPerHour),
+      previews_(submissions_, options_.previews, options_.previewProgram),
       postRules_(PostRules(options_.maxFileBytes)),
       daemon_(
           options_.limits, [this](const HttpRequest& request) { return Dispatch(request); },
@@ -313,15 +317,23 @@ HttpResponse ServerApp::StoreFile(const HttpRequest& request, Submissions::Submi
   submission.fileName = tags.name;
   submission.maxContentBytes = *most;
   auto outcome = FileDecoder::Outcome::Decoded;
+  std::string head;  // the first bytes, which say how large a bitmap's picture is
   submission.content = [&](const Submissions::Writer& write) {
     const uint64_t size = form.Size("testresult").value_or(0);
-    FileDecoder decoder(tags.base64, tags.zlib, options_.maxFileBytes, write,
+    const auto keep = [&](std::string_view piece) {
+      head.append(piece.substr(0, std::min(piece.size(), kBitmapHead - head.size())));
+      write(piece);
+    };
+    FileDecoder decoder(tags.base64, tags.zlib, options_.maxFileBytes, keep,
                         tags.base64 ? size / 4 * 3 + 3 : size);
     form.Pieces("testresult", [&decoder](std::string_view piece) { return decoder.Add(piece); });
     outcome = decoder.Finish();
     // The store removes what it wrote of a file that did not decode.
     if (outcome != FileDecoder::Outcome::Decoded) throw NotDecoded();
   };
+  if (BitmapHeader::IsBitmapName(tags.name)) {
+    submission.previewState = [&] { return PreviewState(request.remoteAddress, head); };
+  }
   try {
     return Keep(request.remoteAddress, submission);
   } catch (const NotDecoded&) {
@@ -329,6 +341,15 @@ HttpResponse ServerApp::StoreFile(const HttpRequest& request, Submissions::Submi
                ? HttpResponse::Text(413, "ERROR : the file is too large", kPlain)
                : HttpResponse::Text(400, "ERROR : the file does not decode", kPlain);
   }
+}
+
+// A bitmap's preview waits for the queue; its decoded pixels count against what the address
+// may store, so that small posts of huge pictures cannot keep the queue busy.
+std::string ServerApp::PreviewState(const std::string& address, const std::string& head) {
+  const BitmapHeader header = BitmapHeader::Peek(head);
+  if (header.verdict != BitmapHeader::Verdict::Whole) return "waiting";  // the queue says why
+  const uint64_t decoded = std::min(header.DecodedBytes(), options_.previews.decodedBytes);
+  return quota_.Take(address, decoded) ? "waiting" : "refused";
 }
 
 // Stores within what the client's address may store this hour; bytes that were not stored
@@ -343,7 +364,9 @@ HttpResponse ServerApp::Keep(const std::string& address,
         429, "ERROR : too much data from this address, please try again later", kPlain);
   }
   try {
-    return HttpResponse::Text(200, "OK " + std::to_string(submissions_.Store(submission)), kPlain);
+    const int64_t number = submissions_.Store(submission);
+    if (submission.previewState) previews_.Add(number);
+    return HttpResponse::Text(200, "OK " + std::to_string(number), kPlain);
   } catch (...) {
     quota_.Give(address, bytes);
     throw;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "AddressQuota.h"
+#include "PreviewHelper.h"
+#include "PreviewQueue.h"
 #include "Submissions.h"
 
 #include "HttpDaemon.h"
@@ -33,6 +35,9 @@ class ServerApp {
     uint64_t spoolBytes = 4ull << 30;  // request data waiting in temporary files together
     uint64_t addressBytesPerHour = 2ull << 30;  // what one client address may store
     HttpDaemon::Limits limits;
+    // The program that makes bitmaps' previews, and its limits.
+    std::string previewProgram = PreviewHelper::BesideThisProgram();
+    PreviewHelper::Limits previews;
   };
 
   // The longest report text a post may carry (decoded bytes).
@@ -59,6 +64,9 @@ class ServerApp {
   using Route = std::function<HttpResponse(const HttpRequest&)>;
   void AddRoute(const std::string& method, const std::string& path, Route route);
 
+  // Returns once every preview that waited is made; for tests.
+  void DrainPreviews() { previews_.Drain(); }
+
   // The answer to one request.
   HttpResponse Dispatch(const HttpRequest& request);
 
@@ -69,6 +77,7 @@ class ServerApp {
   Options options_;
   Submissions submissions_;
   AddressQuota quota_;
+  PreviewQueue previews_;
   HttpResponse Download(const std::string& name);
   HttpResponse Post(const HttpRequest& request);
   HttpResponse DataPath(const HttpRequest& request);
@@ -77,6 +86,7 @@ class ServerApp {
   HttpResponse StoreFile(const HttpRequest& request, Submissions::Submission submission,
                          const std::string& fileName);
   HttpResponse Keep(const std::string& address, const Submissions::Submission& submission);
+  std::string PreviewState(const std::string& address, const std::string& head);
   static FormRules PostRules(uint64_t maxFileBytes);
   std::optional<uint64_t> MostFileBytes(const FormData& form, bool base64, bool zlib) const;
 

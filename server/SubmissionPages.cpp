@@ -195,6 +195,13 @@ std::string SubmissionPages::Content(const Entry& entry) {
     return "<p><img class=\"preview\" src=\"/hotline/preview?id=" + std::to_string(entry.number) +
            "\" alt=\"Bild der Einsendung " + std::to_string(entry.number) + "\"></p>\n";
   }
+  if (entry.preview == "waiting") {
+    return "<p>Vorschau folgt: das Bild wird gerade umgewandelt.</p>\n";
+  }
+  if (entry.preview == "refused") {
+    return "<p class=\"error\">Keine Vorschau: von dieser Adresse kamen in dieser Stunde zu viele "
+           "Bilder; es kann nur heruntergeladen werden.</p>\n";
+  }
   if (entry.preview == "broken") {
     return "<p class=\"error\">Das Bild ist beschädigt und wird nicht angezeigt.</p>\n";
   }

@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "BitmapPreview.h"
 #include "Index.h"
 #include "PublishedFile.h"
 #include "platform/linux/HostFiles.h"
@@ -54,7 +53,8 @@ constexpr const char* kSqliteSchema =
 constexpr const char* kPostgresSchema =
     "CREATE TABLE IF NOT EXISTS submissions (id BIGINT PRIMARY KEY, received TEXT, "
     "computer TEXT, kdnrkr TEXT, kdnrsv TEXT, kind TEXT, signature TEXT, report_size BIGINT, "
-    "file_name TEXT, file_size BIGINT, stored_file TEXT, preview TEXT, preview_size BIGINT);"
+    "file_name TEXT, file_size BIGINT, stored_file TEXT, preview TEXT, preview_size BIGINT, "
+    "preview_owner TEXT);"
     "CREATE TABLE IF NOT EXISTS svdata (customer TEXT PRIMARY KEY, path TEXT);"
     "CREATE TABLE IF NOT EXISTS counters (name TEXT PRIMARY KEY, n BIGINT NOT NULL);";
 
@@ -88,6 +88,7 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
                          const std::string& instance)
     : folder_(where.dataFolder),
       unfinished_(folder_ + "/.unfinished/" + (instance.empty() ? "sole" : instance)),
+      owner_(instance.empty() ? "sole" : instance),
       shared_(!instance.empty()),
       maxStoreBytes_(maxStoreBytes) {
   if (!where.database.empty() && !shared_) {
@@ -100,6 +101,7 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
   index_->Begin();
   try {
     if (index_->Kind() == Index::Dialect::SQLite) Migrate();
+    AddPreviewOwner();
     Recover(log);
     Count(shared_);
     index_->Commit();
@@ -116,6 +118,7 @@ Submissions::Submissions(const Index::Where& where, Upgrading)
   index_->Begin();
   try {
     Migrate();
+    AddPreviewOwner();
     Count(false);
     index_->Commit();
   } catch (...) {
@@ -171,6 +174,20 @@ void Submissions::Migrate() {
     Statement update(*index_, "UPDATE submissions SET stored_file = ?1 WHERE id = ?2");
     update.Bind(1, name).Bind(2, id);
     update.Step();
+  }
+}
+
+// Stores from before previews were made by a queue have no owners of waiting previews.
+void Submissions::AddPreviewOwner() {
+  if (index_->Kind() == Index::Dialect::PostgreSQL) {
+    index_->Execute("ALTER TABLE submissions ADD COLUMN IF NOT EXISTS preview_owner TEXT");
+    return;
+  }
+  Statement columns(*index_,
+                    "SELECT COUNT(*) FROM pragma_table_info('submissions') WHERE name = "
+                    "'preview_owner'");
+  if (columns.Step() && columns.Number(0) == 0) {
+    index_->Execute("ALTER TABLE submissions ADD COLUMN preview_owner TEXT");
   }
 }
 
@@ -287,13 +304,10 @@ int64_t Submissions::Store(const Submission& submission) {
     throw;
   }
   Unreserve(reserved - size - texts);
-  Preview preview;
-  if (submission.kind == "file" && BitmapPreview::IsBitmapName(submission.fileName)) {
-    preview = MakePreview(name);
-  }
+  const std::string preview = submission.previewState ? submission.previewState() : "";
   // The row goes in with the rows of other submissions that wait at the same time: one commit,
   // and so one wait for the disk, for all of them. The writer gives back what was held.
-  Pending pending{&submission, name, size, preview, size + texts + preview.size, {}};
+  Pending pending{&submission, name, size, preview, size + texts, {}};
   std::future<int64_t> number = pending.done.get_future();
   {
     const std::lock_guard lock(queueMutex_);
@@ -314,24 +328,60 @@ std::string Submissions::PreviewName(const std::string& storedFile) {
   return storedFile + ".png";
 }
 
-// The preview counts against the store's limit like the file; when it does not fit, the page
+std::vector<int64_t> Submissions::WaitingPreviews() {
+  const std::lock_guard lock(mutex_);
+  Statement waiting(*index_,
+                    "SELECT id FROM submissions WHERE preview = 'waiting' AND (?1 = 0 OR "
+                    "preview_owner IS NULL OR preview_owner = ?2) ORDER BY id");
+  waiting.Bind(1, int64_t{shared_}).Bind(2, owner_);
+  std::vector<int64_t> numbers;
+  while (waiting.Step()) numbers.push_back(waiting.Number(0));
+  return numbers;
+}
+
+std::optional<std::string> Submissions::ClaimPreview(int64_t number) {
+  const std::lock_guard lock(mutex_);
+  Statement claim(*index_,
+                  "UPDATE submissions SET preview_owner = ?2 WHERE id = ?1 AND preview = "
+                  "'waiting' AND (?3 = 0 OR preview_owner IS NULL OR preview_owner = ?2) "
+                  "RETURNING stored_file");
+  claim.Bind(1, number).Bind(2, owner_).Bind(3, int64_t{shared_});
+  if (!claim.Step()) return std::nullopt;
+  return folder_ + "/" + claim.Text(0);
+}
+
+// The PNG counts against the store's limit like the file; when it does not fit, the page
 // offers the bitmap as a download only.
-Submissions::Preview Submissions::MakePreview(const std::string& storedFile) {
-  const std::string path = folder_ + "/" + PreviewName(storedFile);
-  Preview preview;
+void Submissions::FinishPreview(int64_t number, const std::string& state) {
+  const std::string bitmap = StoredFile(number);
+  const std::string png = PreviewName(bitmap);
+  std::error_code error;
+  const uint64_t size = state == "png" ? std::filesystem::file_size(png, error) : 0;
+  const std::lock_guard lock(mutex_);
+  index_->Begin();
   try {
-    const auto outcome = BitmapPreview::Make(folder_ + "/" + storedFile, path, unfinished_);
-    preview.state = BitmapPreview::Name(outcome);
-    if (outcome != BitmapPreview::Outcome::Made) return preview;
-    const uint64_t size = std::filesystem::file_size(path);
-    Reserve(size);
-    preview.size = size;
-  } catch (const std::exception&) {
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    preview.state = "no room";
+    bool room = true;
+    if (size > 0) {
+      Statement take(*index_,
+                     "UPDATE counters SET n = n + ?1 WHERE name = 'stored_bytes' AND n + ?1 <= "
+                     "?2 RETURNING n");
+      const uint64_t most = maxStoreBytes_ - std::min(maxStoreBytes_, reserved_);
+      room = take.Bind(1, static_cast<int64_t>(size)).Bind(2, static_cast<int64_t>(most)).Step();
+    }
+    {
+      Statement finish(*index_,
+                       "UPDATE submissions SET preview = ?2, preview_size = ?3 WHERE id = ?1");
+      finish.Bind(1, number)
+          .Bind(2, room ? state : "no room")
+          .Bind(3, static_cast<int64_t>(room ? size : 0))
+          .Step();
+    }
+    index_->Commit();
+    if (!room || state != "png") std::filesystem::remove(png, error);
+  } catch (...) {
+    index_->Rollback();
+    throw;
   }
-  return preview;
 }
 
 // The bytes the rows of every instance keep, and what this one holds back while it writes:
@@ -432,8 +482,8 @@ std::optional<int64_t> Submissions::InsertRow(const Pending& pending) {
       .Bind(9, submission.fileName)
       .Bind(10, static_cast<int64_t>(submission.kind == "report" ? 0 : pending.size))
       .Bind(11, pending.name)
-      .Bind(12, pending.preview.state)
-      .Bind(13, static_cast<int64_t>(pending.preview.size));
+      .Bind(12, pending.preview)
+      .Bind(13, int64_t{0});
   insert.Step();
   return number;
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <string_view>
 
@@ -50,6 +51,9 @@ class Submissions {
     // `maxContentBytes`, which the store holds back while it is written.
     std::function<void(const Writer& write)> content;
     uint64_t maxContentBytes = 0;
+    // Asked once the content is stored: what becomes of a preview ("waiting" for the preview
+    // queue, "refused"); nothing or empty for a file without one.
+    std::function<std::string()> previewState;
   };
 
   // Opens or creates the index (with the files in its data folder; on a database server only
@@ -93,23 +97,26 @@ class Submissions {
   static std::string SafeName(const std::string& name);
   // This instance's folder of unfinished files, which its start clears.
   const std::string& UnfinishedFolder() const { return unfinished_; }
+  // The previews that wait and that this store may make: all of a sole store, those of this
+  // instance or of none among several. Oldest first.
+  std::vector<int64_t> WaitingPreviews();
+  // Takes a waiting preview for this instance; the stored bitmap's path, nothing when another
+  // instance took it or it waits no more.
+  std::optional<std::string> ClaimPreview(int64_t number);
+  // What became of a preview ("png" with its file beside the bitmap, "broken", "too large",
+  // "failed"). A PNG counts against the store's limit; without room it goes ("no room").
+  void FinishPreview(int64_t number, const std::string& state);
   // The file beside a stored bitmap that holds its PNG preview.
   static std::string PreviewName(const std::string& storedFile);
 
  private:
-  // What became of a bitmap's preview: nothing for other files, else "png" (with its size),
-  // "broken", "too large" or "no room".
-  struct Preview {
-    std::string state;
-    uint64_t size = 0;
-  };
   // A row waiting for the writer thread, with the number it gets.
   struct Pending {
     const Submission* submission;
     std::string name;
-    uint64_t size;  // of the stored file
-    Preview preview;
-    uint64_t bytes;  // all the row keeps
+    uint64_t size;        // of the stored file
+    std::string preview;  // its state, empty for no preview
+    uint64_t bytes;       // all the row keeps
     std::promise<int64_t> done;
   };
 
@@ -123,10 +130,11 @@ class Submissions {
   void Unreserve(uint64_t bytes);
   uint64_t SharedBytes() const;
   std::optional<int64_t> InsertRow(const Pending& pending);
-  Preview MakePreview(const std::string& storedFile);
+  void AddPreviewOwner();
 
   std::string folder_;
   std::string unfinished_;
+  std::string owner_;  // this instance's name in the index ("sole" alone)
   std::unique_ptr<StoreLock> lock_;
   bool shared_;
   uint64_t maxStoreBytes_;

@@ -35,6 +35,8 @@ class HotlineRig {
   int64_t Report(const std::string& utf8, const std::string& karomat = "4711",
                  const std::string& computer = "BUERO-PC");
   int64_t File(const std::string& name, const std::string& bytes);
+  // Returns once the previews of the bitmaps posted so far are made.
+  void DrainPreviews() { app_->DrainPreviews(); }
 
   // A bitmap of the given size, as a screenshot post carries it.
   static std::string Bitmap(int width, int height);

@@ -21,6 +21,7 @@
 
 #include "HotlineAccounts.h"
 #include "HotlineRig.h"
+#include "Index.h"
 #include "TestCertificate.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
@@ -358,8 +359,9 @@ TEST_F(HotlineSiteTest, AReportPageShowsTheTextEscaped) {
   EXPECT_EQ(Get("/hotline/submission?id=1%20OR%201", session)->status, 404);
 }
 
-// A posted bitmap is shown as the PNG made when it was stored; a broken one says so; a text
-// file is shown as text; anything else, an HTML page among them, only downloads.
+// A posted bitmap is shown as the PNG made after it was stored ("Vorschau folgt" until then); a
+// broken one says so; a text file is shown as text; anything else, an HTML page among them,
+// only downloads.
 TEST_F(HotlineSiteTest, PostedFilesAreShownSafely) {
   const int64_t screen = File("vlmScreen.bmp", testing::HotlineRig::Bitmap(64, 48));
   const int64_t broken = File("kaputt.BMP", "BM" + std::string(60, '\x01'));
@@ -369,6 +371,15 @@ TEST_F(HotlineSiteTest, PostedFilesAreShownSafely) {
   const auto page = [&](int64_t number) {
     return Get("/hotline/submission?id=" + std::to_string(number), session)->body;
   };
+  rig_->DrainPreviews();
+  const int64_t waiting = File("warten.bmp", testing::HotlineRig::Bitmap(8, 8));
+  rig_->DrainPreviews();
+  {
+    const auto index = Index::Open(Index::Where(folder_.Path() + "/data"), "", "");
+    index->Execute("UPDATE submissions SET preview = 'waiting' WHERE id = " +
+                   std::to_string(waiting));
+  }
+  EXPECT_NE(page(waiting).find("Vorschau folgt"), std::string::npos);
 
   EXPECT_NE(page(screen).find("<img class=\"preview\" src=\"/hotline/preview?id=" +
                               std::to_string(screen) + "\""),
