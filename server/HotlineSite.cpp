@@ -44,10 +44,16 @@ HttpResponse Redirect(const std::string& to) {
 
 }  // namespace
 
+// Sized so that staff reach their pages while many addresses hold slow heads: a table that
+// heads from 160 addresses cannot fill, a head deadline (from the connection's start, the TLS
+// handshake included) that a browser meets easily, and as many heads from one address as a
+// browser opens connections at once.
 HttpDaemon::Limits HotlineSite::DefaultLimits() {
   HttpDaemon::Limits limits;
-  limits.connections = 200;
-  limits.connectionsPerAddress = 32;
+  limits.connections = 1000;
+  limits.connectionsPerAddress = 16;
+  limits.headSeconds = 5;
+  limits.headsPerAddress = 6;
   limits.threads = 2;
   limits.workers = 8;
   limits.queued = 256;

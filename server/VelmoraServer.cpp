@@ -1,6 +1,7 @@
 // VelmoraServer: the maker's web server for the tool (reports, files, online test, data paths,
 // status file, speed test, signed downloads).
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <arpa/inet.h>
@@ -8,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <csignal>
@@ -227,6 +229,15 @@ void WarnOfStatusFile(const std::string& file) {
   }
 }
 
+// Both ports together may hold 2000 connections, each a file descriptor: the soft limit (often
+// 1024) goes up to what the system allows.
+void OpenEnoughFiles() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
+  setrlimit(RLIMIT_NOFILE, &files);
+}
+
 // A server told to stop is gone this soon, whatever its requests still wait for.
 constexpr int kStopSeconds = 5;
 
@@ -361,6 +372,7 @@ int main(int argc, char** argv) {
   // large soon come from each thread's own arena, which keeps them: every worker that ever ran
   // a login would hold 16 MiB for good. Fixed, they are mapped and given back each time.
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  OpenEnoughFiles();
   // The server's failures go to its own log, standard error, never to files beside it.
   velmora::modErrorService::SetWriter(velmora::modErrorService::LinesTo(std::cerr));
   if (argc == 3 && std::string(argv[1]) == "keygen") return Keygen(argv[2]);

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -436,6 +437,76 @@ TEST(HotlineSiteTls, PagesComeOverTlsOnly) {
   HotlineSite broken(options);
   const HttpDaemon::Tls wrong{pair.certificate, "-----BEGIN PRIVATE KEY-----\nAAAA\n"};
   EXPECT_EQ(broken.Listen("127.0.0.1", 0, &wrong), 0);
+}
+
+// A browser opens several connections at once: six from one address all get their pages.
+TEST(HotlineSiteTls, ABrowsersConnectionsAtOnceAllArrive) {
+  testing::TempFolder folder;
+  const auto pair = velmora::testing::TestCertificate::Make();
+  std::ofstream(folder.Path() + "/ca.pem") << pair.certificate;
+  HotlineSite::Options options;
+  options.dataFolder = folder.Path();
+  HotlineSite site(options);
+  const HttpDaemon::Tls tls{pair.certificate, pair.key};
+  const int port = site.Listen("127.0.0.1", 0, &tls);
+  ASSERT_GT(port, 0);
+  std::atomic<int> arrived = 0;
+  std::vector<std::thread> tabs;
+  for (int i = 0; i < 6; ++i) {
+    tabs.emplace_back([&] {
+      httplib::SSLClient client("127.0.0.1", port);
+      client.set_ca_cert_path((folder.Path() + "/ca.pem").c_str());
+      client.enable_server_certificate_verification(true);
+      const auto page = client.Get("/hotline/login");
+      if (page && page->status == 200) ++arrived;
+    });
+  }
+  for (auto& tab : tabs) tab.join();
+  EXPECT_EQ(arrived, 6);
+}
+
+// A socket connected to `port` on 127.0.0.1 from `local`; -1 when it cannot be.
+int ConnectFrom(const std::string& local, int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  inet_pton(AF_INET, local.c_str(), &from.sin_addr);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Forty addresses holding as many heads as each may cannot fill the hotline's table: a page
+// from elsewhere arrives before any of them runs out of time.
+TEST(HotlineSiteLimits, StaffGetThroughSlowHeads) {
+  testing::TempFolder folder;
+  HotlineSite::Options options;
+  options.dataFolder = folder.Path();
+  HotlineSite site(options);
+  const int port = site.Listen("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  std::vector<int> held;
+  for (int address = 1; address <= 40; ++address) {
+    for (int i = 0; i < 8; ++i) {
+      const int fd = ConnectFrom("127.0.3." + std::to_string(address), port);
+      if (fd >= 0) held.push_back(fd);
+    }
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(3);
+  client.set_read_timeout(3);
+  const auto page = client.Get("/hotline/login");
+  for (const int fd : held) close(fd);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
 }
 
 // Whether a TLS 1.2 handshake offering only these cipher suites succeeds.
