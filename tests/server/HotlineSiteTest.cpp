@@ -411,53 +411,55 @@ TEST_F(HotlineSiteTest, PostedFilesAreShownSafely) {
 
 // Over TLS the pages come with the certificate given, and nothing comes in the clear; a key that
 // does not load leaves the site without a port.
-TEST(HotlineSiteTls, PagesComeOverTlsOnly) {
-  testing::TempFolder folder;
-  const auto pair = velmora::testing::TestCertificate::Make();
-  std::ofstream(folder.Path() + "/ca.pem") << pair.certificate;
-  HotlineSite::Options options;
-  options.dataFolder = folder.Path();
-  HotlineSite site(options);
-  const HttpDaemon::Tls tls{pair.certificate, pair.key};
-  const int port = site.Listen("127.0.0.1", 0, &tls);
-  ASSERT_GT(port, 0);
-  httplib::SSLClient secure("127.0.0.1", port);
-  secure.set_ca_cert_path((folder.Path() + "/ca.pem").c_str());
-  secure.enable_server_certificate_verification(true);
-  const auto page = secure.Get("/hotline/login");
+// The hotline's pages over TLS with a test certificate, on a free port.
+class HotlineSiteTls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(folder_.Path() + "/ca.pem") << pair_.certificate;
+    options_.dataFolder = folder_.Path();
+    site_ = std::make_unique<HotlineSite>(options_);
+    port_ = site_->Listen("127.0.0.1", 0, &tls_);
+    ASSERT_GT(port_, 0);
+  }
+  // A client that trusts the test certificate only.
+  std::unique_ptr<httplib::SSLClient> Secure() const {
+    auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", port_);
+    client->set_ca_cert_path((folder_.Path() + "/ca.pem").c_str());
+    client->enable_server_certificate_verification(true);
+    return client;
+  }
+
+  testing::TempFolder folder_;
+  const velmora::testing::TestCertificate pair_ = velmora::testing::TestCertificate::Make();
+  const HttpDaemon::Tls tls_{pair_.certificate, pair_.key};
+  HotlineSite::Options options_;
+  std::unique_ptr<HotlineSite> site_;
+  int port_ = 0;
+};
+
+TEST_F(HotlineSiteTls, PagesComeOverTlsOnly) {
+  const auto page = Secure()->Get("/hotline/login");
   ASSERT_TRUE(page) << httplib::to_string(page.error());
   EXPECT_EQ(page->status, 200);
   EXPECT_NE(page->body.find("Anmeldung"), std::string::npos);
   EXPECT_EQ(page->get_header_value("Strict-Transport-Security"), "max-age=31536000");
-  httplib::Client plain("127.0.0.1", port);
+  httplib::Client plain("127.0.0.1", port_);
   plain.set_read_timeout(5);
   const auto clear = plain.Get("/hotline/login");
   EXPECT_TRUE(!clear || clear->status != 200);
 
-  HotlineSite broken(options);
-  const HttpDaemon::Tls wrong{pair.certificate, "-----BEGIN PRIVATE KEY-----\nAAAA\n"};
+  HotlineSite broken(options_);
+  const HttpDaemon::Tls wrong{pair_.certificate, "-----BEGIN PRIVATE KEY-----\nAAAA\n"};
   EXPECT_EQ(broken.Listen("127.0.0.1", 0, &wrong), 0);
 }
 
 // A browser opens several connections at once: six from one address all get their pages.
-TEST(HotlineSiteTls, ABrowsersConnectionsAtOnceAllArrive) {
-  testing::TempFolder folder;
-  const auto pair = velmora::testing::TestCertificate::Make();
-  std::ofstream(folder.Path() + "/ca.pem") << pair.certificate;
-  HotlineSite::Options options;
-  options.dataFolder = folder.Path();
-  HotlineSite site(options);
-  const HttpDaemon::Tls tls{pair.certificate, pair.key};
-  const int port = site.Listen("127.0.0.1", 0, &tls);
-  ASSERT_GT(port, 0);
+TEST_F(HotlineSiteTls, ABrowsersConnectionsAtOnceAllArrive) {
   std::atomic<int> arrived = 0;
   std::vector<std::thread> tabs;
   for (int i = 0; i < 6; ++i) {
     tabs.emplace_back([&] {
-      httplib::SSLClient client("127.0.0.1", port);
-      client.set_ca_cert_path((folder.Path() + "/ca.pem").c_str());
-      client.enable_server_certificate_verification(true);
-      const auto page = client.Get("/hotline/login");
+      const auto page = Secure()->Get("/hotline/login");
       if (page && page->status == 200) ++arrived;
     });
   }
@@ -533,22 +535,14 @@ bool Handshakes(int port, const char* ciphers) {
 
 // TLS 1.2 offers forward-secret AEAD suites only: no CBC (the test key is an EC key, so RSA key
 // exchange cannot be offered to it anyway).
-TEST(HotlineSiteTls, OnlyForwardSecretAeadSuites) {
-  const auto pair = velmora::testing::TestCertificate::Make();
-  testing::TempFolder folder;
-  HotlineSite::Options options;
-  options.dataFolder = folder.Path();
-  HotlineSite site(options);
-  const HttpDaemon::Tls tls{pair.certificate, pair.key};
-  const int port = site.Listen("127.0.0.1", 0, &tls);
-  ASSERT_GT(port, 0);
+TEST_F(HotlineSiteTls, OnlyForwardSecretAeadSuites) {
   const struct {
     const char* ciphers;
     bool taken;
   } cases[] = {{"ECDHE-ECDSA-AES128-SHA", false},       {"ECDHE-ECDSA-AES256-SHA", false},
                {"ECDHE-ECDSA-AES128-SHA256", false},    {"ECDHE-ECDSA-AES128-GCM-SHA256", true},
                {"ECDHE-ECDSA-AES256-GCM-SHA384", true}, {"ECDHE-ECDSA-CHACHA20-POLY1305", true}};
-  for (const auto& c : cases) EXPECT_EQ(Handshakes(port, c.ciphers), c.taken) << c.ciphers;
+  for (const auto& c : cases) EXPECT_EQ(Handshakes(port_, c.ciphers), c.taken) << c.ciphers;
 }
 
 // The program serves the hotline in the clear only on a loopback address (for a TLS proxy in
