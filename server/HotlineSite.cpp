@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "HotlinePage.h"
+#include "base/TextCompare.h"
 
 namespace velmora::server {
 namespace {
@@ -104,7 +105,12 @@ int64_t HotlineSite::Now() const {
 }
 
 std::string HotlineSite::ClientAddress(const HttpRequest& request) const {
-  const std::string forwarded = request.Header("X-Forwarded-For");
+  // A proxy may add a line of its own instead of extending the client's: the last address of
+  // all lines is the one the proxy saw.
+  std::string forwarded;
+  for (const auto& [name, value] : request.headers) {
+    if (CompareText(name, "X-Forwarded-For", TextCompareMode) == 0) forwarded += "," + value;
+  }
   const auto& proxies = options_.trustedProxies;
   const bool proxy =
       std::find(proxies.begin(), proxies.end(), request.remoteAddress) != proxies.end();

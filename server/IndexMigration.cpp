@@ -8,6 +8,7 @@
 #include "HotlineAccounts.h"
 #include "HotlineSessions.h"
 #include "Index.h"
+#include "StoreIdentity.h"
 #include "StoreLock.h"
 #include "Submissions.h"
 
@@ -77,6 +78,10 @@ std::vector<std::string> MissingFiles(Index& index, const std::string& dataFolde
 
 IndexMigration::Moved IndexMigration::Run(const std::string& dataFolder,
                                           const std::string& database) {
+  // A mistyped folder would otherwise become an empty store that moves nothing.
+  if (!std::filesystem::is_regular_file(dataFolder + "/submissions.db")) {
+    throw std::runtime_error(dataFolder + " holds no store index (submissions.db)");
+  }
   const StoreLock owner(dataFolder, "", "VelmoraServer migrate");
   // Its tables and counters are brought to those of today, as its sole server would.
   Submissions::Upgrade(dataFolder);
@@ -104,6 +109,9 @@ IndexMigration::Moved IndexMigration::Run(const std::string& dataFolder,
     moved.missingFiles = MissingFiles(*from, dataFolder);
     to->Commit();
     from->Rollback();
+    // The rows live in the database now: a sole server on the old index would take files
+    // stored through the database for files without a row.
+    StoreIdentity::MarkMoved(*from);
     return moved;
   } catch (...) {
     to->Rollback();

@@ -210,7 +210,9 @@ HttpResponse ServerApp::DataPath(const HttpRequest& request) {
   const bool customerValid = !customerAnsi.empty() && DataPathText(customerAnsi, kMaxCustomerBytes);
   const std::string customer = CodePage::AnsiToUtf8(customerAnsi);
   if (query.Value("SetThis") == "1") {
-    const std::string pathAnsi = query.Value("SVData").value_or("");
+    const auto given = query.Value("SVData");
+    if (!given) return HttpResponse::Text(400, "ERROR : SVData is missing", kPlain);
+    const std::string pathAnsi = *given;
     if (!customerValid) {
       return HttpResponse::Text(400, "ERROR : CustomerID is missing, too long or no text", kPlain);
     }
@@ -230,7 +232,12 @@ HttpResponse ServerApp::DataPath(const HttpRequest& request) {
       return HttpResponse::Text(507, "ERROR : the store is full", kPlain);
     }
   }
-  const auto stored = customerValid ? submissions_.DefaultPath(customer) : std::nullopt;
+  std::optional<std::string> stored;
+  try {
+    if (customerValid) stored = submissions_.DefaultPath(customer);
+  } catch (const std::exception& failure) {
+    HttpDaemon::LogFailure(request, failure.what());  // the answer stays a path or nothing
+  }
   return HttpResponse::Text(200, CodePage::Utf8ToAnsi(stored.value_or("")), kPlain);
 }
 

@@ -2,6 +2,9 @@
 
 #include "NoRoom.h"
 
+#include <chrono>
+#include <thread>
+
 #include <sqlite3.h>
 
 #include <stdexcept>
@@ -59,9 +62,14 @@ SqliteIndex::SqliteIndex(const std::string& dataFolder) {
   if (opened == SQLITE_OK) {
     sqlite3_busy_timeout(db_, 5000);
     // Each commit is on the disk when it returns; the log lets commits cost one sync each.
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                     nullptr) == SQLITE_OK) {
-      return;
+    // A new index turns to the log under a lock that the busy wait does not cover: another
+    // process opening it at the same moment is waited for here.
+    for (int tries = 0; tries < 100; ++tries) {
+      const int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;",
+                                      nullptr, nullptr, nullptr);
+      if (result == SQLITE_OK) return;
+      if (result != SQLITE_BUSY) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
   }
   const std::string reason = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -48,6 +48,9 @@ StoreLock::StoreLock(const std::string& dataFolder, const std::string& instance,
                      const std::string& role)
     : folder_(dataFolder) {
   std::filesystem::create_directories(UnfinishedFolder(folder_));
+  if (std::filesystem::is_symlink(UnfinishedFolder(folder_))) {
+    throw std::runtime_error(UnfinishedFolder(folder_) + " is a symbolic link, not a folder");
+  }
   const bool alone = instance.empty();
   const std::string ownFile =
       alone ? StoreFile(folder_) : UnfinishedFolder(folder_) + "/" + instance + ".lock";
@@ -66,7 +69,10 @@ StoreLock::StoreLock(const std::string& dataFolder, const std::string& instance,
     throw Refused("the store " + folder_ + " is in use" +
                   (holders.empty() ? std::string(" by another process") : " by " + holders));
   }
-  (alone ? store_ : own_)->Tell(Holder(alone ? role : role + " instance " + instance));
+  if (!(alone ? store_ : own_)->Tell(Holder(alone ? role : role + " instance " + instance))) {
+    throw std::runtime_error("the lock file of " + folder_ +
+                             " is no plain file of its own (a link?): remove it");
+  }
 }
 
 // A holder that ends cleanly leaves no line behind that could be taken for it.

@@ -14,6 +14,7 @@
 
 #include "Index.h"
 #include "PublishedFile.h"
+#include "StoreIdentity.h"
 #include "platform/linux/HostFiles.h"
 
 namespace velmora::server {
@@ -102,6 +103,7 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
   try {
     if (index_->Kind() == Index::Dialect::SQLite) Migrate();
     AddPreviewOwner();
+    StoreIdentity::Check(*index_, folder_, !shared_);
     Recover(log);
     Count(shared_);
     index_->Commit();
@@ -119,6 +121,7 @@ Submissions::Submissions(const Index::Where& where, Upgrading)
   try {
     Migrate();
     AddPreviewOwner();
+    StoreIdentity::Check(*index_, folder_, true);
     Count(false);
     index_->Commit();
   } catch (...) {
@@ -200,6 +203,10 @@ void Submissions::Recover(const Log& log) {
     if (log) log(line);
   };
   std::error_code error;
+  // A link there would make the clear-up below empty another folder.
+  if (std::filesystem::is_symlink(unfinished_, error)) {
+    throw std::runtime_error(unfinished_ + " is a symbolic link, not a folder of the store");
+  }
   for (const auto& entry : std::filesystem::directory_iterator(unfinished_, error)) {
     std::filesystem::remove(entry.path(), error);
     tell("removed the unfinished file " + entry.path().filename().string());
@@ -228,7 +235,9 @@ void Submissions::Recover(const Log& log) {
   const auto oldest = std::filesystem::file_time_type::clock::now() - kOrphanAge;
   for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
     const std::string name = entry.path().filename().string();
-    if (name.starts_with("submissions.db") || named.contains(name) || !entry.is_regular_file()) {
+    // Stored files never start with a dot; the store's own files do.
+    if (name.starts_with("submissions.db") || name.starts_with(".") || named.contains(name) ||
+        !entry.is_regular_file()) {
       continue;
     }
     if (shared_ && entry.last_write_time(error) > oldest) {

@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -127,6 +129,8 @@ std::optional<std::string> ReadPassword() {
     if (terminal) std::cerr << prompt << std::flush;
     std::string text;
     if (!std::getline(std::cin, text)) return std::nullopt;
+    // A line from a file written on Windows ends in CR, which is no part of the password.
+    if (text.ends_with('\r')) text.pop_back();
     if (terminal) std::cerr << "\n";
     return text;
   };
@@ -236,6 +240,25 @@ void OpenEnoughFiles() {
   if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
   files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
   setrlimit(RLIMIT_NOFILE, &files);
+}
+
+// Set once the server serves: a stop before that has nothing to finish.
+std::atomic<bool> serving = false;
+
+// Takes SIGTERM and SIGINT on a thread of its own. During the start (opening the index may wait
+// for a database) the process ends at once; once it serves, `asked` tells the main thread.
+void WatchStopSignals(const sigset_t& signals, std::promise<void>& asked) {
+  std::thread([signals, &asked] {
+    int received = 0;
+    while (sigwait(&signals, &received) != 0) {
+    }
+    if (!serving) {
+      static constexpr char kLine[] = "VelmoraServer: stopped before it served\n";
+      [[maybe_unused]] const auto written = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+      _exit(1);
+    }
+    asked.set_value();
+  }).detach();
 }
 
 // A server told to stop is gone this soon, whatever its requests still wait for.
@@ -451,8 +474,10 @@ int main(int argc, char** argv) {
   }
   try {
     const sigset_t signals = StopSignals();
-    // Blocked before the server's threads start, so that only sigwait below takes them.
+    // Blocked before the server's threads start, so that only the watcher takes them.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::promise<void> stopAsked;
+    WatchStopSignals(signals, stopAsked);
     ServerApp app(options, [](const std::string& line) { std::cerr << line << "\n"; });
     // Port 0 takes a free port; the line below names the one taken.
     const int port = app.Listen(address->first, address->second);
@@ -465,8 +490,8 @@ int main(int argc, char** argv) {
     const auto site = hotline.listen.empty()
                           ? nullptr
                           : StartHotline(hotline, options.dataFolder, options.database);
-    int received = 0;
-    sigwait(&signals, &received);
+    serving = true;
+    stopAsked.get_future().wait();
     EndWithin(kStopSeconds);
     if (site) site->Stop();
     app.Stop();

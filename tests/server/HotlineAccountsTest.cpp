@@ -174,7 +174,8 @@ TEST(HotlineAccountsProgram, UserAddReadsThePasswordFromStandardInput) {
   };
   EXPECT_EQ(add(""), 1);
   EXPECT_EQ(add("kurz\n"), 1);
-  ASSERT_EQ(add("geheim-2026\n"), 0) << testing::ReadFile(folder.Path() + "/add.log");
+  // A line ended as on Windows: the CR is no part of the password.
+  ASSERT_EQ(add("geheim-2026\r\n"), 0) << testing::ReadFile(folder.Path() + "/add.log");
   HotlineAccounts accounts(data);
   EXPECT_EQ(accounts.Check("hotline", "geheim-2026", "127.0.0.1", kNow), Login::Valid);
 

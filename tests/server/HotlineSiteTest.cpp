@@ -214,6 +214,27 @@ TEST_F(HotlineWithoutProxyTest, ForwardedForIsIgnored) {
   EXPECT_EQ(Login("anna", kPassword, "198.51.100.99")->status, 429);
 }
 
+// A proxy may add a line of its own: the last address of all lines counts, never one the
+// client wrote into an earlier line.
+TEST_F(HotlineSiteTest, TheLastForwardedAddressOfAllLinesCounts) {
+  for (int i = 0; i < HotlineAccounts::kMaxFailures; ++i) {
+    auto client = Client();
+    const auto form = client.Get("/hotline/login");
+    const std::string cookie = SetCookie(form, HotlineSite::kLoginCookie).value_or("");
+    const httplib::Headers headers = {
+        {"Cookie", std::string(HotlineSite::kLoginCookie) + "=" + cookie},
+        {"X-Forwarded-For", "203.0.113." + std::to_string(i)},
+        {"X-Forwarded-For", "10.7.7.7"}};
+    const auto answer = client.Post("/hotline/login", headers,
+                                    Encoded({{"form_token", FormToken(form->body)},
+                                             {"name", "anna"},
+                                             {"password", "falsches-kennwort"}}),
+                                    "application/x-www-form-urlencoded");
+    EXPECT_EQ(answer->status, 403);
+  }
+  EXPECT_EQ(Login("anna", kPassword, "10.7.7.7")->status, 429);
+}
+
 // One address may try only so many logins, whichever names it tries; others are not held up.
 TEST_F(HotlineSiteTest, AnAddressHasALoginBudget) {
   const std::string flood = "198.51.100.20";

@@ -277,6 +277,21 @@ TEST(ServerProgram, LoginsLeaveNoMemoryBehind) {
   EXPECT_LE(server.Memory(), before + (40ull << 20)) << before;
 }
 
+// Told to stop while it still waits for its database (one that never answers), the server
+// ends at once.
+TEST(ServerProgram, StopsWhileItStillStarts) {
+  testing::TempFolder folder;
+  testing::LoopbackListener silent;
+  testing::ChildProcess server(
+      {VELMORA_SERVER, "--listen", "127.0.0.1:0", "--data", folder.Path() + "/data", "--instance",
+       "a", "--db", "postgresql://velmora@127.0.0.1:" + std::to_string(silent.Port()) + "/store"},
+      {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(server.Running());
+  ASSERT_EQ(kill(server.Pid(), SIGTERM), 0);
+  EXPECT_EQ(server.Wait(std::chrono::seconds(2)), 1);
+}
+
 // Slow clients from one address take their share of connections and no more; a client from
 // another address is answered at once.
 TEST(ServerProgram, SlowClientsHoldUpNobodyElse) {

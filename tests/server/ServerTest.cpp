@@ -185,6 +185,7 @@ TEST_F(ServerTest, DataPathsAreBoundedText) {
       {"CustomerID=4711&SVData=C:%9Dx", 400},
       {"CustomerID=47%0011&SVData=C:x", 400},
       {"CustomerID=&SVData=C:x", 400},
+      {"CustomerID=4711", 400},
       {"SVData=C:x", 400},
       {"CustomerID=4711&SVData=C:%80%FF", 200},
   };
@@ -202,6 +203,20 @@ TEST_F(ServerTest, DataPathsAreBoundedText) {
     EXPECT_EQ(answer->status, 200) << lookup;
     EXPECT_EQ(answer->body, "") << lookup;
   }
+}
+
+// A lookup that the index cannot answer answers nothing, never an error text.
+TEST_F(ServerTest, ALookupThatFailsAnswersNothing) {
+  auto client = Client();
+  ASSERT_EQ(client.Get("/kr32/svdata.asp?SetThis=1&CustomerID=4711&SVData=C:x")->status, 200);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((folder_.Path() + "/data/submissions.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE svdata", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const auto answer = client.Get("/kr32/svdata.asp?CustomerID=4711");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  EXPECT_EQ(answer->body, "");
 }
 
 // Stored paths count against the store's size and the address's quota.
@@ -318,7 +333,7 @@ TEST_F(ServerTest, LargeFilePostsWaitOnTheDisk) {
   for (const auto& entry : fs::recursive_directory_iterator(folder_.Path() + "/data")) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(entry.is_directory() || name.starts_with("submissions.db") ||
-                name.ends_with(".lock") || name == "speedtest" || entry.path() == StoredFile(1))
+                name.starts_with(".") || name == "speedtest" || entry.path() == StoredFile(1))
         << name;
   }
 }

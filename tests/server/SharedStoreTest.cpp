@@ -229,6 +229,93 @@ TEST_P(SharedStore, TwoServersAndOneKilled) {
   ExpectWholeAndGapFree(store, acknowledged);
 }
 
+// The files of a data folder beside its index.
+size_t FileCount(const std::string& folder) {
+  size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    count += entry.path().filename().string().starts_with("submissions.db") ? 0 : 1;
+  }
+  return count;
+}
+
+// An index that is not the one of the files in the data folder (a database not yet filled by
+// migrate, an index lost or left behind) refuses to start and removes nothing.
+TEST_P(SharedStore, AnIndexOfOtherFilesIsRefused) {
+  const Index::Where store = Store();
+  {
+    Submissions sole(store.dataFolder);
+    ASSERT_EQ(sole.Store(Report("eins")), 1);
+  }
+  if (store.database.empty()) {
+    for (const char* end : {"", "-wal", "-shm"})
+      fs::remove(store.dataFolder + "/submissions.db" + end);
+  }
+  // Old enough that an instance would remove them as strays.
+  for (const auto& entry : fs::directory_iterator(store.dataFolder)) {
+    if (entry.is_regular_file()) {
+      fs::last_write_time(entry.path(), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    }
+  }
+  const size_t files = FileCount(store.dataFolder);
+  try {
+    Submissions instance(store, Submissions::kDefaultMaxStoreBytes, {}, "a");
+    ADD_FAILURE() << "started on an index of other files";
+  } catch (const std::runtime_error& refused) {
+    EXPECT_NE(std::string(refused.what()).find("does not belong"), std::string::npos)
+        << refused.what();
+  }
+  EXPECT_EQ(FileCount(store.dataFolder), files);
+}
+
+// A folder that holds other files and no store is not taken for a new store.
+TEST(StoreIdentity, AFolderOfOtherFilesIsNoNewStore) {
+  testing::TempFolder folder;
+  std::ofstream(folder.Path() + "/remoteaccess.exe") << "MZ";
+  EXPECT_THROW(Submissions store(folder.Path()), std::runtime_error);
+  EXPECT_TRUE(fs::exists(folder.Path() + "/remoteaccess.exe"));
+}
+
+// A sole store's own folders are its own: a link there is refused, and what it points to stays.
+TEST(StoreIdentity, LinksInTheStoresFoldersAreRefused) {
+  testing::TempFolder folder;
+  const std::string data = folder.Path() + "/data";
+  const std::string other = folder.Path() + "/other";
+  fs::create_directories(other);
+  std::ofstream(other + "/keep.txt") << "bleibt";
+  { Submissions store(data); }
+  fs::remove_all(data + "/.unfinished/sole");
+  fs::create_directory_symlink(other, data + "/.unfinished/sole");
+  EXPECT_THROW(Submissions store(data), std::runtime_error);
+  EXPECT_TRUE(fs::exists(other + "/keep.txt"));
+  fs::remove(data + "/.unfinished/sole");
+  fs::remove(data + "/.unfinished/.lock");
+  fs::create_hard_link(other + "/keep.txt", data + "/.unfinished/.lock");
+  EXPECT_THROW(Submissions store(data), std::runtime_error);
+  EXPECT_EQ(testing::ReadFile(other + "/keep.txt"), "bleibt");
+}
+
+// Instances that open a new store at the same moment both start.
+TEST(StoreIdentity, InstancesStartTogetherOnANewStore) {
+  for (int round = 0; round < 10; ++round) {
+    testing::TempFolder folder;
+    const std::string data = folder.Path() + "/data";
+    std::atomic<int> started = 0;
+    const auto start = [&](const char* name) {
+      try {
+        Submissions store(data, Submissions::kDefaultMaxStoreBytes, {}, name);
+        ++started;
+      } catch (const std::exception& failure) {
+        ADD_FAILURE() << failure.what();
+      }
+    };
+    std::thread a(start, "a");
+    std::thread b(start, "b");
+    a.join();
+    b.join();
+    EXPECT_EQ(started, 2);
+  }
+}
+
 // A sole server and the posts its clients send; the answered numbers.
 class PostingServer {
  public:
@@ -468,8 +555,11 @@ TEST(MigrateToPostgres, TheStoreMovesWhole) {
   EXPECT_EQ(HotlineAccounts(moved).Check("Anna", "ein-langes-kennwort", "127.0.0.1", 1'800'000'000),
             HotlineAccounts::Login::Valid);
   EXPECT_EQ(migrate(), 1);
-  EXPECT_NE(testing::ReadFile(folder.Path() + "/migrate.log").find("holds submissions already"),
+  EXPECT_NE(testing::ReadFile(folder.Path() + "/migrate.log").find("was moved to a database"),
             std::string::npos);
+  // A sole server on the index left behind would take the moved store's files for strays.
+  EXPECT_THROW(Submissions again(data), std::runtime_error);
+  EXPECT_TRUE(fs::exists(data + "/" + Rows(moved).at(3)));
   EXPECT_EQ(Rows(moved).size(), 3u);
 }
 

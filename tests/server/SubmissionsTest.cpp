@@ -23,9 +23,8 @@ std::vector<std::string> Files(const std::string& folder) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    // The index and the lock of the store's owner are no stored files.
-    if (entry.is_regular_file() && !name.starts_with("submissions.db") &&
-        !name.ends_with(".lock")) {
+    // The index and the store's own files (its identity, its owner's lock) are no stored files.
+    if (entry.is_regular_file() && !name.starts_with("submissions.db") && !name.starts_with(".")) {
       files.push_back(entry.path().string());
     }
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -61,6 +62,9 @@ int FileLock::Error() const {
 bool FileLock::Tell(const std::string& holder) {
   if (!Held() || holder.size() > kMostTold) return false;
   const int fd = handle_->fd.Get();
+  // A lock file with other names would have another file's contents replaced.
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
   return ftruncate(fd, 0) == 0 &&
          pwrite(fd, holder.data(), holder.size(), 0) == static_cast<ssize_t>(holder.size());
 }

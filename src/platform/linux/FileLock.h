@@ -22,7 +22,8 @@ class FileLock {
   // Why it is not held: the host's error number (EWOULDBLOCK: another holds it).
   int Error() const;
   // Since a lock cannot say who holds it, its holder writes that into the lock file, which
-  // holds nothing else; false when it cannot.
+  // holds nothing else; false when it cannot, or when the lock file is no regular file of one
+  // name (its contents would be another file's).
   bool Tell(const std::string& holder);
   // What the last holder of a lock file told; empty when nothing.
   static std::string Told(const std::string& path);
