@@ -437,7 +437,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       number->set(options, *parsed);
-    } else if (flag == "--instance" && velmora::server::Submissions::ValidInstance(value)) {
+    } else if (flag == "--instance") {
+      if (!velmora::server::Submissions::ValidInstance(value)) {
+        std::cerr << "VelmoraServer: --instance takes 1 to 32 letters, digits, \"-\" or \"_\"\n";
+        return 1;
+      }
       options.instance = value;
     } else if (flag == "--db") {
       options.database = value;
@@ -447,7 +451,12 @@ int main(int argc, char** argv) {
       hotline.certificateFile = value;
     } else if (flag == "--tls-key") {
       hotline.keyFile = value;
-    } else if (flag == "--trusted-proxy" && IsIpv4(value)) {
+    } else if (flag == "--trusted-proxy") {
+      if (!IsIpv4(value)) {
+        std::cerr << "VelmoraServer: --trusted-proxy takes an IPv4 address, not \"" << value
+                  << "\"\n";
+        return 1;
+      }
       hotline.trustedProxies.push_back(value);
     } else {
       std::cerr << kUsage;
