@@ -1,5 +1,6 @@
 #include "HotlineSite.h"
 
+#include <arpa/inet.h>
 #include <openssl/crypto.h>
 
 #include <algorithm>
@@ -119,7 +120,11 @@ std::string HotlineSite::ClientAddress(const HttpRequest& request) const {
   std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
   last.erase(0, last.find_first_not_of(' '));
   last.erase(last.find_last_not_of(' ') + 1);
-  return last.substr(0, 64);
+  // What is no address counts as the proxy's own.
+  in6_addr parsed{};
+  const bool address = inet_pton(AF_INET, last.c_str(), &parsed) == 1 ||
+                       inet_pton(AF_INET6, last.c_str(), &parsed) == 1;
+  return address ? last : request.remoteAddress;
 }
 
 const FormRules* HotlineSite::Rules(const HttpRequest& request) const {

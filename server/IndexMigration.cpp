@@ -107,11 +107,17 @@ IndexMigration::Moved IndexMigration::Run(const std::string& dataFolder,
     }
     CarryCounter(*to);
     moved.missingFiles = MissingFiles(*from, dataFolder);
-    to->Commit();
     from->Rollback();
-    // The rows live in the database now: a sole server on the old index would take files
-    // stored through the database for files without a row.
+    // Once the rows live in the database, a server on the old index would take files stored
+    // through the database for files without a row: the old index is marked first, and the
+    // mark is taken back when the database does not take the rows after all.
     StoreIdentity::MarkMoved(*from);
+    try {
+      to->Commit();
+    } catch (...) {
+      StoreIdentity::UnmarkMoved(*from);
+      throw;
+    }
     return moved;
   } catch (...) {
     to->Rollback();

@@ -1,6 +1,7 @@
 #include "StoreLock.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,14 @@ StoreLock::StoreLock(const std::string& dataFolder, const std::string& instance,
   std::filesystem::create_directories(UnfinishedFolder(folder_));
   if (std::filesystem::is_symlink(UnfinishedFolder(folder_))) {
     throw std::runtime_error(UnfinishedFolder(folder_) + " is a symbolic link, not a folder");
+  }
+  // The shared lock file is written by the sole owner: it must be no other file's name.
+  struct stat info {};
+  if (lstat(StoreFile(folder_).c_str(), &info) == 0 &&
+      (!S_ISREG(info.st_mode) || info.st_nlink != 1)) {
+    throw std::runtime_error(StoreFile(folder_) +
+                             " is no plain file of its own (a link?): "
+                             "remove it");
   }
   const bool alone = instance.empty();
   const std::string ownFile =

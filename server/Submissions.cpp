@@ -99,11 +99,12 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
   lock_ = std::make_unique<StoreLock>(folder_, instance, "VelmoraServer");
   std::filesystem::create_directories(unfinished_);
   index_ = Index::Open(where, Schema(Index::Dialect::SQLite), Schema(Index::Dialect::PostgreSQL));
+  int64_t identity = 0;
   index_->Begin();
   try {
     if (index_->Kind() == Index::Dialect::SQLite) Migrate();
     AddPreviewOwner();
-    StoreIdentity::Check(*index_, folder_, !shared_);
+    identity = StoreIdentity::Check(*index_, folder_);
     Recover(log);
     Count(shared_);
     index_->Commit();
@@ -111,23 +112,26 @@ Submissions::Submissions(const Index::Where& where, uint64_t maxStoreBytes, cons
     index_->Rollback();
     throw;
   }
+  StoreIdentity::Keep(folder_, identity);
   writer_ = std::thread([this] { WriteRows(); });
 }
 
 Submissions::Submissions(const Index::Where& where, Upgrading)
     : folder_(where.dataFolder), shared_(false), maxStoreBytes_(kDefaultMaxStoreBytes) {
   index_ = Index::Open(where, Schema(Index::Dialect::SQLite), Schema(Index::Dialect::PostgreSQL));
+  int64_t identity = 0;
   index_->Begin();
   try {
     Migrate();
     AddPreviewOwner();
-    StoreIdentity::Check(*index_, folder_, true);
+    identity = StoreIdentity::Check(*index_, folder_);
     Count(false);
     index_->Commit();
   } catch (...) {
     index_->Rollback();
     throw;
   }
+  StoreIdentity::Keep(folder_, identity);
 }
 
 void Submissions::Upgrade(const std::string& dataFolder) {

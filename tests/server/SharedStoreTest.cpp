@@ -267,6 +267,36 @@ TEST_P(SharedStore, AnIndexOfOtherFilesIsRefused) {
   EXPECT_EQ(FileCount(store.dataFolder), files);
 }
 
+// An index from before identities is taken up only in a folder that holds its files; a start
+// that ended before the identity reached the folder is taken up again.
+TEST_P(SharedStore, AnIndexWithoutIdentityGoesWithItsOwnFilesOnly) {
+  const Index::Where store = Store();
+  {
+    Submissions first(store, Submissions::kDefaultMaxStoreBytes, {}, "a");
+    ASSERT_EQ(first.Store(Report("eins")), 1);
+  }
+  const std::string other = folder_.Path() + "/other";
+  fs::create_directories(other);
+  std::ofstream(other + "/Rechnung.pdf") << "%PDF";
+  fs::last_write_time(other + "/Rechnung.pdf",
+                      fs::file_time_type::clock::now() - std::chrono::hours(72));
+  {
+    const auto index = Index::Open(store, "", "");
+    index->Execute("DELETE FROM counters WHERE name = 'store_identity'");
+  }
+  if (store.database.empty())
+    fs::copy_file(store.dataFolder + "/submissions.db", other + "/submissions.db");
+  EXPECT_THROW(
+      Submissions wrong({other, store.database}, Submissions::kDefaultMaxStoreBytes, {}, "b"),
+      std::runtime_error);
+  EXPECT_TRUE(fs::exists(other + "/Rechnung.pdf"));
+  // Its own folder (whose .store went astray) takes it up again.
+  fs::remove(store.dataFolder + "/.store");
+  Submissions again(store, Submissions::kDefaultMaxStoreBytes, {}, "b");
+  EXPECT_EQ(again.Count(), 1);
+  EXPECT_TRUE(fs::exists(store.dataFolder + "/.store"));
+}
+
 // A folder that holds other files and no store is not taken for a new store.
 TEST(StoreIdentity, AFolderOfOtherFilesIsNoNewStore) {
   testing::TempFolder folder;
@@ -291,7 +321,12 @@ TEST(StoreIdentity, LinksInTheStoresFoldersAreRefused) {
   fs::remove(data + "/.unfinished/.lock");
   fs::create_hard_link(other + "/keep.txt", data + "/.unfinished/.lock");
   EXPECT_THROW(Submissions store(data), std::runtime_error);
+  EXPECT_THROW(Submissions store(data, Submissions::kDefaultMaxStoreBytes, {}, "a"),
+               std::runtime_error);
   EXPECT_EQ(testing::ReadFile(other + "/keep.txt"), "bleibt");
+  // Once the links are gone, the store starts again.
+  fs::remove(data + "/.unfinished/.lock");
+  EXPECT_NO_THROW(Submissions store(data));
 }
 
 // Instances that open a new store at the same moment both start.
@@ -557,8 +592,10 @@ TEST(MigrateToPostgres, TheStoreMovesWhole) {
   EXPECT_EQ(migrate(), 1);
   EXPECT_NE(testing::ReadFile(folder.Path() + "/migrate.log").find("was moved to a database"),
             std::string::npos);
-  // A sole server on the index left behind would take the moved store's files for strays.
+  // A server on the index left behind would take the moved store's files for strays.
   EXPECT_THROW(Submissions again(data), std::runtime_error);
+  EXPECT_THROW(Submissions again(data, Submissions::kDefaultMaxStoreBytes, {}, "b"),
+               std::runtime_error);
   EXPECT_TRUE(fs::exists(data + "/" + Rows(moved).at(3)));
   EXPECT_EQ(Rows(moved).size(), 3u);
 }
