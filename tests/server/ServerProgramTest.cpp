@@ -149,6 +149,32 @@ TEST(ServerProgram, RefusesNumbersOutOfForm) {
   }
 }
 
+// A server without a status file says so at its start: the tool asks for it at every start.
+TEST(ServerProgram, WarnsOfAMissingStatusFile) {
+  testing::TempFolder folder;
+  for (const bool named : {false, true}) {
+    const int port = testing::LoopbackListener::FreePort();
+    const std::string log = folder.Path() + "/server-" + std::to_string(named) + ".log";
+    std::vector<std::string> command = {VELMORA_SERVER,
+                                        "--listen",
+                                        "127.0.0.1:" + std::to_string(port),
+                                        "--data",
+                                        folder.Path() + "/data",
+                                        "--speedtest-bytes",
+                                        "10"};
+    if (named) command.insert(command.end(), {"--status-file", folder.Path() + "/SVData.txt"});
+    testing::ChildProcess::Options options;
+    options.output = log;
+    testing::ChildProcess server(command, options);
+    for (int i = 0;
+         i < 400 && testing::ReadFile(log).find("/downloads/SVData.txt") == std::string::npos;
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    EXPECT_NE(testing::ReadFile(log).find("answers 404"), std::string::npos) << named;
+  }
+}
+
 // Told to stop while clients are half-way through their posts, the server is gone within
 // five seconds.
 TEST(ServerProgram, StopsSoonWhilePostsAreUnderWay) {

@@ -297,6 +297,18 @@ TEST_P(SharedStore, AnIndexWithoutIdentityGoesWithItsOwnFilesOnly) {
   EXPECT_TRUE(fs::exists(store.dataFolder + "/.store"));
 }
 
+// A file another instance left without a row waits a day before a start removes it; meanwhile
+// it takes room in the store like any other.
+TEST_P(SharedStore, FilesWaitingForTheirRowCount) {
+  const Index::Where store = Store();
+  { Submissions first(store, Submissions::kDefaultMaxStoreBytes, {}, "a"); }
+  std::ofstream(store.dataFolder + "/20261214T000000-0123456789abcdef-report.txt")
+      << std::string(1000, 'x');
+  Submissions second(store, Submissions::kDefaultMaxStoreBytes, {}, "b");
+  EXPECT_EQ(second.StoredBytes(), 1000u);
+  EXPECT_TRUE(fs::exists(store.dataFolder + "/20261214T000000-0123456789abcdef-report.txt"));
+}
+
 // A folder that holds other files and no store is not taken for a new store.
 TEST(StoreIdentity, AFolderOfOtherFilesIsNoNewStore) {
   testing::TempFolder folder;
