@@ -15,6 +15,7 @@
 #include "app/formMain.h"
 #include "base/TextCompare.h"
 #include "codec/CodePage.h"
+#include "platform/files/GermanErrorText.h"
 #include "platform/linux/HostFiles.h"
 #include "platform/linux/LinuxProcess.h"
 #include "report/ReportText.h"
@@ -44,7 +45,7 @@ int Report(velmora::ProgramServices& services, const std::string& file) {
       CodePage::Utf8ToAnsi(report.Joined()));
   if (error != 0) {
     std::cerr << "Der Bericht konnte nicht nach " << file
-              << " geschrieben werden: " << HostFiles::ErrorText(error) << "\n";
+              << " geschrieben werden: " << GermanErrorText::ForHost(error) << "\n";
     return 1;
   }
   return 0;
@@ -60,7 +61,7 @@ int Silent(const velmora::ReportSubmission::Outcome& outcome, const velmora::Pat
     std::cerr << ".\n";
   } else if (outcome.keepError != 0) {
     std::cerr << " und auch nicht als " << outcome.keptAt
-              << " gespeichert werden: " << HostFiles::ErrorText(outcome.keepError) << "\n";
+              << " gespeichert werden: " << GermanErrorText::ForHost(outcome.keepError) << "\n";
   } else {
     std::cerr << "; er liegt in " << outcome.keptAt << " ("
               << paths.ToHost(outcome.keptAt).value_or("") << ").\n";
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     std::cerr << "Die Maschine unter " << services.Root() << " kann nicht verwendet werden: "
               << (services.PrepareError() == ENOENT && Machine::Named(environment)
                       ? "WINEPREFIX nennt einen Ordner, den es nicht gibt"
-                      : HostFiles::ErrorText(services.PrepareError()))
+                      : GermanErrorText::ForHost(services.PrepareError()))
               << ".\n";
     return 1;
   }

@@ -29,6 +29,7 @@ namespace {
 
 // The customer-number caption is as wide as the computer-ID captions, so the values line up.
 constexpr const char* kCustomerNumber = "Kundennummer : ";
+constexpr const char* kNoProduct = "Auf diesem PC wurde kein\nVelmora-Produkt gefunden.";
 
 }  // namespace
 
@@ -185,6 +186,11 @@ void formMain::FillQuickInfo() {
   }
   if (app.KaromatPresent && services_.probes) {
     text += "KR ComputerID: " + clsVLMKaromat(*services_.probes).ComputerID() + "\n";
+  }
+  // An empty line would leave the user guessing why only the general commands are offered.
+  if (!app.KaromatPresent && !app.SortivaPresent && !app.FluveroPresent && !app.TAVPresent &&
+      !app.LayoriaPresent) {
+    text = kNoProduct;
   }
   lblQuickInfo_->setText(QString::fromStdString(text));
 }

@@ -5,6 +5,7 @@
 
 #include "base/Guard.h"
 #include "base/TextCompare.h"
+#include "platform/files/GermanErrorText.h"
 #include "platform/files/HostFileSystem.h"
 #include "platform/host/Ui.h"
 #include "platform/machine/vlmSysInfo.h"
@@ -55,7 +56,7 @@ void InstallerData::SendInstallerData() {
   // What could not be written is not posted as if it had been.
   if (error != 0) {
     Ui::Get().MessageBox("Die Installations-Informationen konnten nicht geschrieben werden: " +
-                             HostFileSystem::ErrorText(error),
+                             GermanErrorText::ForHost(error),
                          "", Ui::Buttons::Ok, Ui::Icon::Critical);
     return;
   }

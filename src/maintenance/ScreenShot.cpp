@@ -8,6 +8,7 @@
 
 #include "base/Guard.h"
 #include "maintenance/vlmScreenCapture.h"
+#include "platform/files/GermanErrorText.h"
 #include "platform/files/HostFileSystem.h"
 #include "platform/host/Ui.h"
 #include "platform/machine/vlmSysInfo.h"
@@ -104,7 +105,7 @@ void ScreenShot::SendScreen(bool newCapture, QWidget& mainWindow) {
   });
   if (error != 0) {
     Ui::Get().MessageBox(
-        "Das Bildschirmfoto konnte nicht gespeichert werden: " + HostFileSystem::ErrorText(error),
+        "Das Bildschirmfoto konnte nicht gespeichert werden: " + GermanErrorText::ForHost(error),
         "", Ui::Buttons::Ok, Ui::Icon::Critical);
     return;
   }

@@ -5,6 +5,7 @@
 #include "base/Guard.h"
 #include "base/TextCompare.h"
 #include "maintenance/PackedGuid.h"
+#include "platform/files/GermanErrorText.h"
 #include "platform/host/Ui.h"
 
 namespace velmora {
@@ -145,7 +146,7 @@ void SetupCleanup::RemoveSetupSV(const std::string& caption) {
         ++count;
         continue;
       }
-      std::string reason = vlmRegistry::SystemMessage(error);
+      std::string reason = GermanErrorText::ForWindows(error);
       if (const std::string denial = app_.MachineRegistry().LastDenialReason(); !denial.empty()) {
         reason += " " + denial;
       }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "codec/CodePage.h"
+#include "platform/files/GermanErrorText.h"
 #include "platform/host/Ui.h"
 #include "report/ReportText.h"
 #include "report/vlmFileSysDialogs.h"
@@ -25,7 +26,7 @@ bool ReportSaving::AskAndSave(const std::string& reportText) const {
   if (error == 0) error = paths_.Files().WriteNamedData(*host, CodePage::Utf8ToAnsi(reportText));
   if (error != 0) {
     Ui::Get().MessageBox(
-        "Das Protokoll konnte nicht gespeichert werden: " + HostFileSystem::ErrorText(error), "",
+        "Das Protokoll konnte nicht gespeichert werden: " + GermanErrorText::ForHost(error), "",
         Ui::Buttons::Ok, Ui::Icon::Critical);
   }
   return error == 0;

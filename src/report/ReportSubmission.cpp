@@ -7,6 +7,7 @@
 #include "codec/vlmCodeBase64.h"
 #include "codec/vlmCompZlib.h"
 #include "platform/app/AppObjects.h"
+#include "platform/files/GermanErrorText.h"
 #include "platform/host/Ui.h"
 #include "platform/machine/ToolSettings.h"
 #include "platform/machine/vlmSysInfo.h"
@@ -134,7 +135,7 @@ void ReportSubmission::TellReportAnswer(const Answer& answer,
     text += "Es liegt in " + outcome_.keptAt + ".\r\n";
   } else if (outcome_.keepError != 0) {
     text += "Es konnte auch nicht in " + outcome_.keptAt +
-            " abgelegt werden: " + HostFileSystem::ErrorText(outcome_.keepError) + ".\r\n";
+            " abgelegt werden: " + GermanErrorText::ForHost(outcome_.keepError) + ".\r\n";
   }
   text += "Möchten Sie es speichern?";
   if (Ui::Get().MessageBox(text, "", Ui::Buttons::SaveClose, Ui::Icon::Exclamation) ==

@@ -184,7 +184,8 @@ TEST_F(DiagnosticRunTest, TheButtonsFollowTheProducts) {
   EXPECT_EQ(Keys(window), (std::vector<std::string>{"test", "testkompakt", "sendscreen",
                                                     "remoteaccess", "proxylocal", "removesvsetup",
                                                     "sendinstallerdata", "terminalserver"}));
-  EXPECT_EQ(window.QuickInfo()->text(), "");
+  // No product at all: the line says so.
+  EXPECT_EQ(window.QuickInfo()->text(), "Auf diesem PC wurde kein\nVelmora-Produkt gefunden.");
   EXPECT_EQ(window.windowTitle(), "Velmora Service Tool");
 
   // Only the print product: its printer reset joins.
@@ -193,6 +194,7 @@ TEST_F(DiagnosticRunTest, TheButtonsFollowTheProducts) {
   print.Load();
   EXPECT_EQ(Keys(print).size(), 9u);
   EXPECT_EQ(Keys(print)[6], "printersettingsreset");
+  EXPECT_EQ(print.QuickInfo()->text(), "");
 
   // The product-management product without a customer number: the line is there, empty.
   machine_.Text(hkey::LocalMachine, "SOFTWARE\\Velmora\\Sortiva", "QDX-PATH", "C:\\Daten");

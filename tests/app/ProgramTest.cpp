@@ -218,7 +218,8 @@ TEST_F(ProgramTest, FailuresAreToldAndFail) {
   };
   machine_.File("kein-ordner", "eine Datei");
   EXPECT_EQ(run({program_, "/report", machine_.Host("kein-ordner") + "/bericht.log"}), 1);
-  EXPECT_NE(testing::ReadFile(said).find("geschrieben werden: Not a directory"), std::string::npos)
+  EXPECT_NE(testing::ReadFile(said).find("geschrieben werden: Ein Teil des Pfades ist kein Ordner"),
+            std::string::npos)
       << testing::ReadFile(said);
 
   server_.Stop();
@@ -237,7 +238,8 @@ TEST_F(ProgramTest, FailuresAreToldAndFail) {
   EXPECT_NE(testing::ReadFile(said).find("und auch nicht als C:\\kein-ordner\\VLMProt "),
             std::string::npos)
       << testing::ReadFile(said);
-  EXPECT_NE(testing::ReadFile(said).find("gespeichert werden: Not a directory"), std::string::npos);
+  EXPECT_NE(testing::ReadFile(said).find("gespeichert werden: Ein Teil des Pfades ist kein Ordner"),
+            std::string::npos);
 
   // A machine that WINEPREFIX names and that is not there is refused, never created.
   const std::string mistyped = folder_.Path() + "/wine-tippfehler";

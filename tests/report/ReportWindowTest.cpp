@@ -138,8 +138,9 @@ TEST_F(ReportWindowTest, AFailedSaveShowsWhy) {
   machine_.File("bericht.log", "kein Ordner");
   ui_.AnswerFile(machine_.Host("bericht.log") + "/neu.log");
   QTest::mouseClick(report_.SaveButton(), Qt::LeftButton);
-  EXPECT_EQ(ui_.Messages(), std::vector<std::string>{"VelmoraST|Das Protokoll konnte nicht "
-                                                     "gespeichert werden: Not a directory"});
+  EXPECT_EQ(ui_.Messages(),
+            std::vector<std::string>{"VelmoraST|Das Protokoll konnte nicht "
+                                     "gespeichert werden: Ein Teil des Pfades ist kein Ordner"});
   EXPECT_EQ(testing::ReadFile(machine_.Host("bericht.log")), "kein Ordner");
 
   // A disk that is full.
@@ -147,8 +148,10 @@ TEST_F(ReportWindowTest, AFailedSaveShowsWhy) {
   ui_.AnswerFile(machine_.Host("bericht.log"));
   QTest::mouseClick(report_.SaveButton(), Qt::LeftButton);
   ASSERT_EQ(ui_.Messages().size(), 2u);
-  EXPECT_EQ(ui_.Messages()[1],
-            "VelmoraST|Das Protokoll konnte nicht gespeichert werden: No space left on device");
+  EXPECT_EQ(
+      ui_.Messages()[1],
+      "VelmoraST|Das Protokoll konnte nicht gespeichert werden: Auf dem Datenträger ist nicht "
+      "genügend Speicherplatz");
   EXPECT_EQ(testing::ReadFile(machine_.Host("bericht.log")), "kein Ordner");
 }
 
