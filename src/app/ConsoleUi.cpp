@@ -60,6 +60,12 @@ std::optional<std::string> ConsoleUi::PickFolder(const std::string& title, const
   return {};
 }
 
+// A terminal cannot show the picture, so it is not sent.
+bool ConsoleUi::ConfirmPicture(const std::string& caption, const std::string&, const std::string&) {
+  Refuse(caption);
+  return false;
+}
+
 Ui::Cursor ConsoleUi::SetCursor(Cursor cursor) {
   const Cursor previous = cursor_;
   cursor_ = cursor;

@@ -17,6 +17,8 @@ class ConsoleUi : public Ui {
   bool AskFile(FileDialog& dialog) override;
   std::optional<std::string> PickFolder(const std::string& title, const std::string& preselected,
                                         const std::string& root) override;
+  bool ConfirmPicture(const std::string& caption, const std::string& text,
+                      const std::string& bitmap) override;
   Cursor SetCursor(Cursor cursor) override;
   void PumpEvents() override {}
   void SetMainCaption(const std::string&) override {}

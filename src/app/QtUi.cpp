@@ -2,10 +2,18 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QVBoxLayout>
 
 #include "net/frmAuthentification.h"
 
@@ -118,6 +126,33 @@ std::optional<std::string> QtUi::PickFolder(const std::string& title,
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first().toStdString();
+}
+
+bool QtUi::ConfirmPicture(const std::string& caption, const std::string& text,
+                          const std::string& bitmap) {
+  QPixmap picture;
+  picture.loadFromData(reinterpret_cast<const uchar*>(bitmap.data()),
+                       static_cast<uint>(bitmap.size()), "BMP");
+  QDialog dialog(mainWindow_);
+  dialog.setWindowTitle(Text(caption));
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(new QLabel(Text(text), &dialog));
+  auto* shown = new QLabel(&dialog);
+  // At most four fifths of the screen, so that the buttons stay in reach.
+  const QSize room = (mainWindow_ && mainWindow_->screen() ? mainWindow_->screen()
+                                                           : QGuiApplication::primaryScreen())
+                         ->availableGeometry()
+                         .size() *
+                     4 / 5;
+  shown->setPixmap(picture.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  layout->addWidget(shown);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton("Senden", QDialogButtonBox::AcceptRole)->setDefault(true);
+  buttons->addButton("Abbrechen", QDialogButtonBox::RejectRole);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  return dialog.exec() == QDialog::Accepted;
 }
 
 Ui::Cursor QtUi::SetCursor(Cursor cursor) {

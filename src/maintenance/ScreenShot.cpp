@@ -20,6 +20,10 @@ using namespace std::chrono_literals;
 
 constexpr const char* kComponent = "formMain";
 constexpr auto kHideLimit = 3s;
+constexpr const char* kConfirmCaption = "Bildschirmfoto senden";
+constexpr const char* kConfirmText =
+    "Dieses Bild wird an den Velmora-Server gesendet. Bitte prüfen Sie, dass es nichts "
+    "Vertrauliches zeigt.";
 // What the windows below need to paint the area the hidden one covered.
 constexpr auto kGrace = 250ms;
 
@@ -96,12 +100,14 @@ void ScreenShot::SendScreen(bool newCapture, QWidget& mainWindow) {
     }
     stored_ = std::move(picture);
   }
+  const Bytes bitmap = BitmapFile(*stored_);
+  // The user sees what leaves the machine: a window with customer data may be on the screen.
+  if (bitmap.empty() || !Ui::Get().ConfirmPicture(kConfirmCaption, kConfirmText, bitmap)) return;
   int error = EIO;
   guard.Do([&] {
-    const Bytes bitmap = BitmapFile(*stored_);
     int32_t length = -1;
     int32_t start = 1;
-    if (!bitmap.empty()) error = app.gFileUtility->FileByteArray(file, length, start, bitmap);
+    error = app.gFileUtility->FileByteArray(file, length, start, bitmap);
   });
   if (error != 0) {
     Ui::Get().MessageBox(
@@ -110,7 +116,10 @@ void ScreenShot::SendScreen(bool newCapture, QWidget& mainWindow) {
     return;
   }
   guard.Do([&] {
-    ReportSubmission(services_.submission).SubmitReport({}, false, file, false, "Screen-Shot");
+    ReportSubmission submission(services_.submission);
+    submission.SubmitReport({}, false, file, false, "Screen-Shot");
+    // Once it arrived the picture is gone from the machine; a failed post names it and keeps it.
+    if (submission.LastOutcome().filePosted) app.gFileUtility->FileDelete(file);
   });
 }
 

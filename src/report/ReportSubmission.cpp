@@ -183,7 +183,9 @@ void ReportSubmission::SubmitReport(const std::vector<std::string>& lines, bool 
     const EncodedFile file = EncodeFile(iIncludeFile);
     fields.push_back("testresult=" + file.content);
     fields.push_back("filename=" + file.name);
+    outcome_.filePosted = false;
     const Answer answer = Post(fields, iSilent);
+    outcome_.filePosted = !answer.failed;
     if (!iSilent) TellFileAnswer(answer, iIncludeFile, iAddFileDescription);
   });
 }

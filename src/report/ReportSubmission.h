@@ -50,6 +50,7 @@ class ReportSubmission {
     bool posted = false;
     std::string keptAt;
     int keepError = 0;
+    bool filePosted = false;  // the file of the last post with one arrived
   };
   const Outcome& LastOutcome() const { return outcome_; }
 

@@ -238,6 +238,9 @@ TEST_F(DemoTest, TheTestsArePosted) {
 TEST_F(DemoTest, TheScreenshotAndTheInstallerDataArePosted) {
   Start();
   Command(kScreenshot);
+  const auto confirm = desktop_.FindWindow("^Bildschirmfoto senden$", 30s);
+  ASSERT_TRUE(confirm) << testing::ReadFile(Log());
+  desktop_.Keys(*confirm, "Return");
   const int64_t picture = Posted(Answer("Return"), "Screen-Shot<< wurde");
   ASSERT_GT(picture, 0);
   EXPECT_EQ(Stored(picture).substr(0, 2), "BM");

@@ -34,6 +34,7 @@ using testing::XDesktop;
 
 constexpr const char* kMainTitle = "^Velmora Service Tool$";
 constexpr const char* kBoxTitle = "^VelmoraST$";
+constexpr const char* kConfirmTitle = "^Bildschirmfoto senden$";
 
 // The tool on a test machine whose maker's server answers on loopback.
 class DesktopTest : public ::testing::Test {
@@ -415,7 +416,20 @@ TEST_F(DesktopTest, TheScreenshotShowsTheScreenWithoutTheTool) {
   Start();
   const XDesktop::Rect covered = desktop_.Geometry(*picture);
   const XDesktop::Rect main = desktop_.Geometry(main_);
+  // The picture is shown before it leaves: "Abbrechen" (Escape) sends nothing and keeps nothing.
   desktop_.Keys(main_, "alt+s");
+  auto confirm = desktop_.FindWindow(kConfirmTitle, 30s);
+  ASSERT_TRUE(confirm) << testing::ReadFile(Log());
+  desktop_.Keys(*confirm, "Escape");
+  ASSERT_TRUE(desktop_.Gone(*confirm, 10s));
+  EXPECT_FALSE(desktop_.FindWindow(kBoxTitle, 1s));
+  EXPECT_TRUE(FoundInMachine("vlmScreen.bmp").empty());
+  EXPECT_FALSE(std::filesystem::exists(testing::LocalServer::StoredFile(folder_.Path(), 1)));
+  // "Senden" (Enter) posts it.
+  desktop_.Keys(main_, "alt+s");
+  confirm = desktop_.FindWindow(kConfirmTitle, 30s);
+  ASSERT_TRUE(confirm) << testing::ReadFile(Log());
+  desktop_.Keys(*confirm, "Return");
   const auto box = desktop_.FindWindow(kBoxTitle, 30s);
   ASSERT_TRUE(box) << testing::ReadFile(Log());
   desktop_.Keys(*box, "ctrl+c");
@@ -430,10 +444,11 @@ TEST_F(DesktopTest, TheScreenshotShowsTheScreenWithoutTheTool) {
   EXPECT_TRUE(stored.ends_with("vlmScreen.bmp")) << stored;
   const std::string bitmap = testing::ReadFile(stored);
   ASSERT_GT(bitmap.size(), 54u);
-  // The server decoded the post into the very file the tool wrote.
-  const std::string written = FoundInMachine("vlmScreen.bmp");
-  ASSERT_FALSE(written.empty());
-  EXPECT_TRUE(testing::ReadFile(written) == bitmap);
+  // Once it arrived (and its box was closed), the picture is gone from the machine.
+  for (int i = 0; i < 200 && !FoundInMachine("vlmScreen.bmp").empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(FoundInMachine("vlmScreen.bmp").empty());
   const auto at = [&](size_t offset, size_t bytes) {
     uint32_t value = 0;
     for (size_t i = 0; i < bytes; ++i) {

@@ -55,6 +55,15 @@ std::optional<std::string> ScriptedUi::PickFolder(const std::string& title,
   return Next(folderAnswers_);
 }
 
+bool ScriptedUi::ConfirmPicture(const std::string& caption, const std::string& text,
+                                const std::string& bitmap) {
+  pictures_.emplace_back(caption + "|" + text, bitmap);
+  if (pictureAnswers_.empty()) return false;
+  const bool send = pictureAnswers_.front();
+  pictureAnswers_.pop_front();
+  return send;
+}
+
 Ui::Cursor ScriptedUi::SetCursor(Cursor cursor) {
   cursors_.push_back(cursor);
   const Cursor previous = cursor_;

@@ -42,6 +42,11 @@ class ScriptedUi : public Ui {
   // Each folder picker as "title|preselected|root".
   const std::vector<std::string>& FolderPickers() const { return folderPickers_; }
 
+  // The next picture shown is answered "Senden" (true) or "Abbrechen" (none left: as if closed).
+  void AnswerPicture(bool send) { pictureAnswers_.push_back(send); }
+  // Each picture shown, as "caption|text" and its bitmap's bytes.
+  const std::vector<std::pair<std::string, std::string>>& Pictures() const { return pictures_; }
+
   Cursor CurrentCursor() const { return cursor_; }
   // Every cursor set, in order.
   const std::vector<Cursor>& Cursors() const { return cursors_; }
@@ -53,6 +58,8 @@ class ScriptedUi : public Ui {
   bool AskFile(FileDialog& dialog) override;
   std::optional<std::string> PickFolder(const std::string& title, const std::string& preselected,
                                         const std::string& root) override;
+  bool ConfirmPicture(const std::string& caption, const std::string& text,
+                      const std::string& bitmap) override;
   Cursor SetCursor(Cursor cursor) override;
   // What the user does while the program lets events through (closes a window, say).
   void OnPump(std::function<void(int pump)> action) { onPump_ = std::move(action); }
@@ -81,6 +88,8 @@ class ScriptedUi : public Ui {
   std::vector<FileDialog> fileDialogs_;
   std::deque<std::optional<std::string>> folderAnswers_;
   std::vector<std::string> folderPickers_;
+  std::deque<bool> pictureAnswers_;
+  std::vector<std::pair<std::string, std::string>> pictures_;
   Cursor cursor_ = Cursor::Default;
   std::vector<Cursor> cursors_;
   int pumps_ = 0;

@@ -14,6 +14,9 @@ class NobodyUi : public Ui {
                                         const std::string&) override {
     return {};
   }
+  bool ConfirmPicture(const std::string&, const std::string&, const std::string&) override {
+    return false;
+  }
   Cursor SetCursor(Cursor) override { return Cursor::Default; }
   void PumpEvents() override {}
   void SetMainCaption(const std::string&) override {}

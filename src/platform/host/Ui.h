@@ -73,6 +73,10 @@ class Ui {
   virtual std::optional<std::string> PickFolder(const std::string& title,
                                                 const std::string& preselected,
                                                 const std::string& root) = 0;
+  // Shows a picture (a bitmap file's bytes, scaled to fit the screen) under `text` with
+  // "Senden" and "Abbrechen", before it leaves the machine; true for "Senden".
+  virtual bool ConfirmPicture(const std::string& caption, const std::string& text,
+                              const std::string& bitmap) = 0;
   // Sets the mouse pointer of the whole program; the one it replaces.
   virtual Cursor SetCursor(Cursor cursor) = 0;
   // Lets waiting window events run (input, repaints) during long work.
