@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "HotlinePage.h"
-#include "base/TextCompare.h"
 
 namespace velmora::server {
 namespace {
@@ -109,9 +108,7 @@ std::string HotlineSite::ClientAddress(const HttpRequest& request) const {
   // A proxy may add a line of its own instead of extending the client's: the last address of
   // all lines is the one the proxy saw.
   std::string forwarded;
-  for (const auto& [name, value] : request.headers) {
-    if (CompareText(name, "X-Forwarded-For", TextCompareMode) == 0) forwarded += "," + value;
-  }
+  for (const std::string& line : request.Values("X-Forwarded-For")) forwarded += "," + line;
   const auto& proxies = options_.trustedProxies;
   const bool proxy =
       std::find(proxies.begin(), proxies.end(), request.remoteAddress) != proxies.end();

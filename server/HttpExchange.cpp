@@ -1,5 +1,7 @@
 #include "HttpExchange.h"
 
+#include <algorithm>
+
 #include "base/TextCompare.h"
 
 namespace velmora::server {
@@ -11,12 +13,18 @@ std::string HttpRequest::Header(const std::string& name) const {
   return {};
 }
 
-bool HttpRequest::Conflicting(const std::string& name) const {
-  const std::string first = Header(name);
+std::vector<std::string> HttpRequest::Values(const std::string& name) const {
+  std::vector<std::string> values;
   for (const auto& [key, value] : headers) {
-    if (CompareText(key, name, TextCompareMode) == 0 && value != first) return true;
+    if (CompareText(key, name, TextCompareMode) == 0) values.push_back(value);
   }
-  return false;
+  return values;
+}
+
+bool HttpRequest::Conflicting(const std::string& name) const {
+  const auto values = Values(name);
+  return std::any_of(values.begin(), values.end(),
+                     [&values](const std::string& value) { return value != values.front(); });
 }
 
 HttpResponse HttpResponse::Text(int status, std::string text, std::string contentType) {

@@ -26,6 +26,8 @@ struct HttpRequest {
 
   // The first header line of that name (any case); empty when there is none.
   std::string Header(const std::string& name) const;
+  // The values of every header line of that name (any case), in order.
+  std::vector<std::string> Values(const std::string& name) const;
   // True when header lines of that name give different values.
   bool Conflicting(const std::string& name) const;
 };

@@ -73,10 +73,10 @@ std::string PathBytes(Index::Dialect dialect) {
 
 // What a row keeps: its file, its preview and its texts.
 std::string RowBytes(Index::Dialect dialect) {
-  const auto bytes = [dialect](const char* column) { return TextBytes(dialect, column); };
   return "COALESCE(report_size, 0) + COALESCE(file_size, 0) + COALESCE(preview_size, 0) + " +
-         bytes("computer") + " + " + bytes("kdnrkr") + " + " + bytes("kdnrsv") + " + " +
-         bytes("signature") + " + " + bytes("file_name");
+         TextBytes(dialect, "computer") + " + " + TextBytes(dialect, "kdnrkr") + " + " +
+         TextBytes(dialect, "kdnrsv") + " + " + TextBytes(dialect, "signature") + " + " +
+         TextBytes(dialect, "file_name");
 }
 
 // A file without a row is this old before an instance among others removes it: by then no other
@@ -373,14 +373,7 @@ void Submissions::FinishPreview(int64_t number, const std::string& state) {
   const std::lock_guard lock(mutex_);
   index_->Begin();
   try {
-    bool room = true;
-    if (size > 0) {
-      Statement take(*index_,
-                     "UPDATE counters SET n = n + ?1 WHERE name = 'stored_bytes' AND n + ?1 <= "
-                     "?2 RETURNING n");
-      const uint64_t most = maxStoreBytes_ - std::min(maxStoreBytes_, reserved_);
-      room = take.Bind(1, static_cast<int64_t>(size)).Bind(2, static_cast<int64_t>(most)).Step();
-    }
+    const bool room = size == 0 || TakeRoom(static_cast<int64_t>(size));
     {
       Statement finish(*index_,
                        "UPDATE submissions SET preview = ?2, preview_size = ?3 WHERE id = ?1");
@@ -395,6 +388,16 @@ void Submissions::FinishPreview(int64_t number, const std::string& state) {
     index_->Rollback();
     throw;
   }
+}
+
+// Adds `bytes` (less than 0 gives room back) to what the store keeps, within its limit beside
+// what this instance holds back; false when there is no room. Inside a transaction.
+bool Submissions::TakeRoom(int64_t bytes) {
+  Statement room(*index_,
+                 "UPDATE counters SET n = n + ?1 WHERE name = 'stored_bytes' AND "
+                 "(?1 <= 0 OR n + ?1 <= ?2) RETURNING n");
+  const uint64_t most = maxStoreBytes_ - std::min(maxStoreBytes_, reserved_);
+  return room.Bind(1, bytes).Bind(2, static_cast<int64_t>(most)).Step();
 }
 
 // The bytes the rows of every instance keep, and what this one holds back while it writes:
@@ -538,13 +541,7 @@ void Submissions::SetDefaultPath(const std::string& customer, const std::string&
       }
     }
     const int64_t added = static_cast<int64_t>(customer.size() + path.size()) - before;
-    {
-      Statement room(*index_,
-                     "UPDATE counters SET n = n + ?1 WHERE name = 'stored_bytes' AND "
-                     "(?1 <= 0 OR n + ?1 <= ?2) RETURNING n");
-      const uint64_t most = maxStoreBytes_ - std::min(maxStoreBytes_, reserved_);
-      if (!room.Bind(1, added).Bind(2, static_cast<int64_t>(most)).Step()) throw Full();
-    }
+    if (!TakeRoom(added)) throw Full();
     {
       Statement upsert(*index_,
                        "INSERT INTO svdata (customer, path) VALUES (?1, ?2) ON "

@@ -131,6 +131,7 @@ class Submissions {
   uint64_t SharedBytes() const;
   std::optional<int64_t> InsertRow(const Pending& pending);
   void AddPreviewOwner();
+  bool TakeRoom(int64_t bytes);
 
   std::string folder_;
   std::string unfinished_;

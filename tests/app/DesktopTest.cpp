@@ -112,6 +112,17 @@ class DesktopTest : public ::testing::Test {
     return {};
   }
 
+  // "Senden" in the report window: the box that answers (painted) and its text, as copied.
+  std::optional<std::pair<std::string, std::string>> Send(const std::string& report) {
+    desktop_.Keys(report, "alt+e");
+    const auto box = desktop_.FindWindow(kBoxTitle, 20s);
+    if (!box) return std::nullopt;
+    std::this_thread::sleep_for(500ms);
+    ExpectPainted(*box);
+    desktop_.Keys(*box, "ctrl+c");
+    return std::pair{*box, desktop_.Run("xclip -o -selection clipboard")};
+  }
+
   // A run shows each new line in the window's title; the last section ends it.
   void WaitForTheRunToEnd(const std::string& report) {
     const auto end = std::chrono::steady_clock::now() + 120s;
@@ -174,13 +185,9 @@ TEST_F(DesktopTest, TestThenSendShowsTheAnswer) {
   ExpectAtTopLeft(*report);
   WaitForTheRunToEnd(*report);
 
-  desktop_.Keys(*report, "alt+e");
-  const auto box = desktop_.FindWindow(kBoxTitle, 20s);
-  ASSERT_TRUE(box);
-  std::this_thread::sleep_for(500ms);
-  ExpectPainted(*box);
-  desktop_.Keys(*box, "ctrl+c");
-  const std::string copied = desktop_.Run("xclip -o -selection clipboard");
+  const auto sent = Send(*report);
+  ASSERT_TRUE(sent);
+  const auto& [box, copied] = *sent;
   std::smatch number;
   ASSERT_TRUE(std::regex_search(
       copied, number, std::regex(R"(Ihr Protokoll wurde unter der Nummer ([0-9]+) gespeichert)")))
@@ -188,7 +195,7 @@ TEST_F(DesktopTest, TestThenSendShowsTheAnswer) {
   const std::string stored =
       testing::ReadFile(testing::LocalServer::StoredFile(folder_.Path(), std::stoll(number[1])));
   EXPECT_NE(stored.find("Test Report"), std::string::npos);
-  desktop_.Keys(*box, "Return");
+  desktop_.Keys(box, "Return");
 
   // "Beenden" ends the program, its report window still open.
   desktop_.Keys(main_, "alt+b");
@@ -205,13 +212,9 @@ TEST_F(DesktopTest, AFailedSendSaysWhyAndKeepsTheReport) {
   const auto report = ReportWindow(20s);
   ASSERT_TRUE(report);
   WaitForTheRunToEnd(*report);
-  desktop_.Keys(*report, "alt+e");
-  const auto box = desktop_.FindWindow(kBoxTitle, 20s);
-  ASSERT_TRUE(box);
-  std::this_thread::sleep_for(500ms);
-  ExpectPainted(*box);
-  desktop_.Keys(*box, "ctrl+c");
-  const std::string copied = desktop_.Run("xclip -o -selection clipboard");
+  const auto sent = Send(*report);
+  ASSERT_TRUE(sent);
+  const auto& [box, copied] = *sent;
   EXPECT_NE(copied.find("Das Protokoll konnte nicht an den Velmora-Server gesendet werden: "
                         "keine Verbindung zum Server"),
             std::string::npos)
@@ -219,8 +222,8 @@ TEST_F(DesktopTest, AFailedSendSaysWhyAndKeepsTheReport) {
   std::smatch kept;
   ASSERT_TRUE(std::regex_search(copied, kept, std::regex(R"(Es liegt in (C:\\[^\r\n]*\.log)\.)")))
       << copied;
-  desktop_.Keys(*box, "Escape");
-  EXPECT_TRUE(desktop_.Gone(*box, 10s));
+  desktop_.Keys(box, "Escape");
+  EXPECT_TRUE(desktop_.Gone(box, 10s));
   const auto host = machine_.Paths().ToHost(kept[1].str());
   ASSERT_TRUE(host);
   EXPECT_NE(testing::ReadFile(*host).find("Test Report"), std::string::npos);
